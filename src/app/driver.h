@@ -1,0 +1,41 @@
+// The conversion driver and the start-up sequence.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "midi/event_list.h"
+#include "render/note_render.h"
+
+namespace lirabell {
+
+// What a conversion did, for the batch summary.
+struct ConversionReport {
+  bool converted = false;  // the song had melody and lyrics and was converted
+  bool written = false;    // the WAV file was written
+  std::uint32_t dataBytes = 0;
+  std::vector<NoteReport> notes;
+};
+
+struct ConvertOptions {
+  bool render = true;  // false: plan only, nothing rendered or written
+};
+
+// Start-up: settings folder, start directory, settings record, voice lists.
+void RunStartup(AppState& state);
+
+// Loads the song, converts its lyrics, renders its melody, adds the echo and
+// writes the WAV file. Paths are code page 932.
+ConversionReport ConvertSong(AppState& state, const std::string& inputPath, const std::string& outputPath,
+                             const ConvertOptions& options = {});
+
+// The syllable of the first lyric event at or after `tick` (empty if none).
+std::string FindLyricForNote(const MidiSong& song, std::int64_t tick);
+
+// The first two double-quoted strings of a Windows-style command-line text
+// (the part after the program's name), each at most 259 bytes.
+void ParseCommandLine(const std::string& commandLine, std::string& inputPath, std::string& outputPath);
+
+}  // namespace lirabell

@@ -1,0 +1,73 @@
+#include "platform/messages.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "platform/cp932.h"
+
+namespace lirabell {
+namespace {
+
+StderrSink& DefaultSink() {
+  static StderrSink sink;
+  return sink;
+}
+
+MessageSink* g_sink = nullptr;  // nullptr: standard error
+
+}  // namespace
+
+void StderrSink::Show(const std::string& text, MessageStyle) {
+  std::string utf8 = Cp932ToUtf8Lossy(text);
+  utf8 += '\n';
+  std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+  std::fflush(stderr);
+}
+
+void RecordingSink::Show(const std::string& text, MessageStyle style) {
+  entries.push_back({text, style});
+}
+
+void RecordingSink::Beep(int, int) { ++beeps; }
+
+std::vector<std::string> RecordingSink::Texts() const {
+  std::vector<std::string> out;
+  for (const auto& e : entries) out.push_back(e.text);
+  return out;
+}
+
+std::vector<std::string> RecordingSink::Utf8Texts() const {
+  std::vector<std::string> out;
+  for (const auto& e : entries) out.push_back(Cp932ToUtf8Lossy(e.text));
+  return out;
+}
+
+MessageSink* SetMessageSink(MessageSink* sink) {
+  MessageSink* previous = g_sink;
+  g_sink = sink;
+  return previous;
+}
+
+MessageSink* CurrentMessageSink() { return g_sink ? g_sink : &DefaultSink(); }
+
+void ShowMessage(const std::string& text, MessageStyle style) {
+  // A zero byte ends the text, as it would in the fixed buffers it came from.
+  std::string shown = text.substr(0, text.find('\0'));
+  CurrentMessageSink()->Show(shown, style);
+}
+
+std::string FormatCodedMessage(const char* tag, std::uint32_t code, const std::string& text) {
+  char head[32];
+  std::snprintf(head, sizeof head, "%s%08X ", tag, static_cast<unsigned>(code));
+  return head + text;
+}
+
+void ShowCodedMessage(const char* tag, std::uint32_t code, const std::string& text) {
+  ShowMessage(FormatCodedMessage(tag, code, text), MessageStyle::SystemModal);
+}
+
+void Beep(int frequency, int milliseconds) {
+  CurrentMessageSink()->Beep(frequency, milliseconds);
+}
+
+}  // namespace lirabell

@@ -1,0 +1,82 @@
+// Message boxes of the program, on Linux.
+//
+// Every report to the user goes through ShowMessage(). What happens to the
+// text depends on the installed sink: batch runs write it to standard error
+// (converted from code page 932 to UTF-8), the window shows a modal box, and
+// tests record it so that they can assert the exact texts in order.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lirabell {
+
+enum class MessageStyle {
+  Plain,        // ordinary modal box with an OK button
+  SystemModal,  // coded messages and the list reader's row-number box
+};
+
+class MessageSink {
+ public:
+  virtual ~MessageSink() = default;
+  // text: zero-free code-page-932 bytes; line breaks are byte 10.
+  virtual void Show(const std::string& text, MessageStyle style) = 0;
+  // The system beep (Hz, milliseconds). Silent unless a sink makes it heard.
+  virtual void Beep(int /*frequency*/, int /*milliseconds*/) {}
+};
+
+// Writes each text as UTF-8 to standard error, followed by one "\n".
+class StderrSink : public MessageSink {
+ public:
+  void Show(const std::string& text, MessageStyle style) override;
+};
+
+// Keeps everything; for tests.
+class RecordingSink : public MessageSink {
+ public:
+  struct Entry {
+    std::string text;  // code page 932
+    MessageStyle style;
+  };
+  void Show(const std::string& text, MessageStyle style) override;
+  void Beep(int frequency, int milliseconds) override;
+  std::vector<std::string> Texts() const;  // code page 932, in order
+  std::vector<std::string> Utf8Texts() const;
+  std::vector<Entry> entries;
+  int beeps = 0;
+};
+
+// Drops everything; for fuzzing and benchmarks.
+class DiscardSink : public MessageSink {
+ public:
+  void Show(const std::string&, MessageStyle) override {}
+};
+
+// Installs a sink; returns the one it replaces. nullptr restores standard error.
+MessageSink* SetMessageSink(MessageSink* sink);
+MessageSink* CurrentMessageSink();
+
+// Installs a sink for the life of the object.
+class ScopedMessageSink {
+ public:
+  explicit ScopedMessageSink(MessageSink* sink) : previous_(SetMessageSink(sink)) {}
+  ~ScopedMessageSink() { SetMessageSink(previous_); }
+  ScopedMessageSink(const ScopedMessageSink&) = delete;
+  ScopedMessageSink& operator=(const ScopedMessageSink&) = delete;
+
+ private:
+  MessageSink* previous_;
+};
+
+// Shows a code-page-932 text with an OK button.
+void ShowMessage(const std::string& text, MessageStyle style = MessageStyle::Plain);
+
+// Shows "TAG%08X %s" system-modal; `text` is code page 932.
+void ShowCodedMessage(const char* tag, std::uint32_t code, const std::string& text);
+std::string FormatCodedMessage(const char* tag, std::uint32_t code, const std::string& text);
+
+void Beep(int frequency, int milliseconds);
+
+}  // namespace lirabell

@@ -1,0 +1,74 @@
+// PCM audio in memory and WAV files.
+//
+// WaveData mirrors a canonical RIFF/WAVE header and then holds the samples.
+// Sample files of the voice library and the output are both held in it.
+// All sizes are in bytes unless a name says frames or samples.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lirabell {
+
+struct WaveData {
+  std::uint32_t riffTag = 0;   // first four bytes as read ("RIFF")
+  std::uint32_t riffSize = 0;  // RIFF size as read; never used
+  std::uint32_t waveTag = 0;   // form type as read ("WAVE")
+  std::uint32_t fmtTag = 0;    // tag found where the format chunk belongs
+  std::int32_t fmtSize = 0;    // that chunk's size
+  // The 16-byte body of a format chunk, in file order.
+  std::uint16_t formatTag = 0;  // 1 = PCM; never tested
+  std::uint16_t channels = 0;
+  std::uint32_t sampleRate = 0;  // frames per second
+  std::uint32_t byteRate = 0;    // bytes per second
+  std::uint16_t blockAlign = 0;  // bytes per frame, all channels
+  std::uint16_t bitsPerSample = 0;
+  std::uint32_t dataTag = 0;   // tag of the data chunk as read
+  std::uint32_t dataSize = 0;  // data chunk size as read
+  std::vector<std::uint8_t> data;  // the samples, little-endian
+  std::uint32_t length = 0;        // bytes in data; always data.size()
+  std::int32_t borrowed = 0;       // always 0 here: data is owned
+
+  // Replaces the samples, keeping `length` in step.
+  void SetData(std::vector<std::uint8_t> bytes) {
+    data = std::move(bytes);
+    length = static_cast<std::uint32_t>(data.size());
+  }
+  bool HasSamples() const { return !data.empty(); }
+};
+
+// Reads a sample file (RIFF/WAVE). On failure a message has been shown and
+// `wave` holds no samples. Never reads past the end of the file.
+void ReadWaveFile(WaveData& wave, const std::string& path);
+
+// Sets the format fields, and `length` = bitsPerSample x channels x frames / 8
+// bytes copied from `source` (which must hold at least that many bytes).
+// Returns false (after "ファイルが見つかりませんでした。") when the buffer
+// cannot be had.
+bool CreateOutputWave(WaveData& wave, std::uint16_t formatTag, std::uint16_t channels,
+                      std::uint32_t sampleRate, std::uint32_t byteRate, std::uint16_t blockAlign,
+                      std::uint16_t bitsPerSample, const std::uint8_t* source, std::uint32_t frames);
+
+// Writes the 44-byte header and the samples. On any failure shows
+// "ファイルが開けませんでした。", leaves no file (an existing file stays as
+// it was) and returns false.
+bool WriteWaveFile(const std::string& path, const WaveData& wave);
+
+// Format changes that note rendering applies to every sample.
+void ConvertTo16Bit(WaveData& wave);
+void ConvertToStereo(WaveData& wave);
+void ScaleSamples(WaveData& wave, double factor);
+
+// "不明なタグが検出されました。処理は継続可能です。 [name]"
+void ReportTagError(const std::string& name);
+
+// A four-character tag as the little-endian number the reader compares.
+constexpr std::uint32_t FourCC(const char (&tag)[5]) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(tag[0])) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(tag[1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(tag[2])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(tag[3])) << 24;
+}
+
+}  // namespace lirabell

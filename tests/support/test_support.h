@@ -1,0 +1,41 @@
+// Small helpers shared by the tests: temporary folders, files, texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/cp932.h"
+
+namespace lirabell::test {
+
+// A fresh folder below the system's temporary folder, removed with its
+// contents when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }  // UTF-8 (ASCII)
+  // path() + "/" + name
+  std::string File(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+void WriteBytes(const std::string& utf8Path, const std::vector<std::uint8_t>& bytes);
+void WriteText(const std::string& utf8Path, const std::string& bytes);
+std::vector<std::uint8_t> ReadBytes(const std::string& utf8Path);
+bool Exists(const std::string& utf8Path);
+
+// A UTF-8 literal as code page 932 bytes.
+inline std::string J(const std::string& utf8) { return Sjis(utf8); }
+
+// Little-endian writers for building binary fixtures.
+void PutU16(std::vector<std::uint8_t>& out, std::uint16_t v);
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v);
+void PutTag(std::vector<std::uint8_t>& out, const char* tag);
+
+}  // namespace lirabell::test
