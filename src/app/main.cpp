@@ -1,1 +1,25 @@
-int main() { return 2; }
+// lirabell-conv: batch conversion from the command line, or the window.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/cli.h"
+#include "platform/messages.h"
+
+#ifdef LIRABELL_HAVE_WINDOW
+#include "app/window/window_main.h"
+#endif
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  lirabell::CommandResult result = lirabell::RunCommandLine(args, std::cout);
+  std::cout.flush();
+  if (result.kind == lirabell::CommandKind::Run) return result.exitStatus;
+#ifdef LIRABELL_HAVE_WINDOW
+  return lirabell::RunWindow(argc, argv);
+#else
+  std::cerr << lirabell::UsageText();
+  std::cerr << "\nlirabell-conv: this build has no window; give the song file and the WAV file to write.\n";
+  return lirabell::kExitUsage;
+#endif
+}

@@ -1,0 +1,312 @@
+#include "app/cli.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+#include "app/app_state.h"
+#include "app/driver.h"
+#include "app/settings.h"
+#include "list/constants.h"
+#include "platform/cp932.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+
+namespace lirabell {
+namespace {
+
+std::string Utf8(const std::string& cp932) { return Cp932ToUtf8Lossy(cp932); }
+
+// An internal path as the user knows it: UTF-8 with "/" separators.
+std::string Display(const std::string& cp932Path) {
+  std::string s = Utf8(cp932Path);
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+
+void Error(const std::string& utf8) { std::fprintf(stderr, "lirabell-conv: %s\n", utf8.c_str()); }
+
+// An internal path from an argument, or nullopt after an error message.
+std::optional<std::string> PathArgument(const std::string& arg, const char* what) {
+  auto path = PathFromUtf8(arg);
+  if (!path) {
+    Error(std::string(what) + " \"" + arg + "\" cannot be written in Shift-JIS (code page 932); "
+          "rename it or choose another path.");
+    return std::nullopt;
+  }
+  if (path->size() > static_cast<std::size_t>(kPathBufferSize - 1)) {
+    Error(std::string(what) + " \"" + arg + "\" is longer than 259 bytes.");
+    return std::nullopt;
+  }
+  return path;
+}
+
+std::optional<int> IntegerArgument(const std::string& text) {
+  int value = 0;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+std::string SettingsPath() { return JoinPath(GetSettingsFolder(), "lirabell_conv_setup.ini"); }
+
+ConfigData DefaultConfig() {
+  ConfigData defaults;
+  defaults.SetFolder(DefaultVoiceLibraryFolder());
+  return defaults;
+}
+
+int ShowSettings(std::ostream& out) {
+  ConfigData config;
+  std::string path = SettingsPath();
+  {
+    ConfigData defaults = DefaultConfig();
+    config = defaults;
+    if (FileExists(path)) ReadSettings(path, config, kConfigRecordSize);
+  }
+  out << "settings file: " << Display(path) << (FileExists(path) ? "" : " (not written yet; defaults shown)") << "\n";
+  out << "voice library: " << Display(config.Folder()) << "\n";
+  std::string voiceListPath = config.Folder() + "\\voice.csv";
+  if (!FileExists(voiceListPath)) {
+    out << "voices: none (no voice list at " << Display(voiceListPath) << ")\n";
+  } else {
+    auto list = CListFile::Load(voiceListPath, 2);
+    int chosen = config.voiceIndex;
+    if (chosen < 0 || chosen >= list->rowCount) chosen = 0;
+    out << "voices:\n";
+    for (int r = 0; r < list->rowCount; ++r) {
+      out << (r == chosen ? " * " : "   ") << r << "  " << Utf8(list->Cell(r, 0)) << "  (" << Utf8(list->Cell(r, 1))
+          << ")\n";
+    }
+  }
+  out << "reverb: delay " << config.reverbDelay << " (1/100 s), level " << config.reverbLevel << " %, repeats "
+      << config.reverbRepeats << "\n";
+  return kExitWritten;
+}
+
+// Loads the record, lets `change` edit it, and saves it (the controller
+// writes the record when it goes).
+template <typename Change>
+int EditSettings(Change change) {
+  ConfigData config;
+  CConfigControl control(SettingsPath(), config, DefaultConfig());
+  change(config);
+  return kExitWritten;
+}
+
+int SetFolder(const std::string& arg) {
+  std::string absolute = arg;
+  if (!absolute.empty() && absolute[0] != '/') {
+    std::string cwd;
+    if (GetWorkingDirectory(cwd)) absolute = Utf8(cwd) + "/" + absolute;
+  }
+  auto path = PathArgument(absolute, "folder");
+  if (!path) return kExitUsage;
+  if (!FileExists(JoinPath(*path, "voice.csv")))
+    Error("note: \"" + absolute + "\" holds no voice.csv; the folder is stored all the same.");
+  return EditSettings([&](ConfigData& c) {
+    c.SetFolder(*path);
+  });
+}
+
+int SetVoice(const std::string& arg) {
+  auto n = IntegerArgument(arg);
+  if (!n) {
+    Error("--set-voice needs a voice number (a row of the voice list, from 0), not \"" + arg + "\".");
+    return kExitUsage;
+  }
+  ConfigData current = DefaultConfig();
+  std::string path = SettingsPath();
+  if (FileExists(path)) ReadSettings(path, current, kConfigRecordSize);
+  std::string voiceListPath = current.Folder() + "\\voice.csv";
+  if (!FileExists(voiceListPath)) {
+    Error("there is no voice list \"" + Display(voiceListPath) +
+          "\"; set the voice-library folder first (--set-folder DIR).");
+    return kExitNotWritten;
+  }
+  auto list = CListFile::Load(voiceListPath, 2);
+  if (*n < 0 || *n >= list->rowCount) {
+    Error("voice " + arg + " is out of range: the voice list has " + std::to_string(list->rowCount) +
+          " voice(s), numbered from 0.");
+    return kExitUsage;
+  }
+  return EditSettings([&](ConfigData& c) {
+    c.voiceIndex = *n;
+  });
+}
+
+int SetReverb(const std::string& d, const std::string& l, const std::string& r) {
+  struct Field {
+    const char* name;
+    const std::string& text;
+    int max;
+  } fields[] = {{"DELAY", d, 100}, {"LEVEL", l, 100}, {"REPEATS", r, 7}};
+  int values[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    auto v = IntegerArgument(fields[i].text);
+    if (!v || *v < 0 || *v > fields[i].max) {
+      Error(std::string("--set-reverb ") + fields[i].name + " must be a whole number from 0 to " +
+            std::to_string(fields[i].max) + ", not \"" + fields[i].text + "\".");
+      return kExitUsage;
+    }
+    values[i] = *v;
+  }
+  return EditSettings([&](ConfigData& c) {
+    c.reverbDelay = values[0];
+    c.reverbLevel = values[1];
+    c.reverbRepeats = values[2];
+  });
+}
+
+void PrintSummary(std::ostream& out, const AppState& state, const std::string& outputArg,
+                  const ConversionReport& report) {
+  int sung = 0, skipped = 0;
+  std::map<std::string, int> missing;  // syllable -> notes that took the fallback sample
+  for (const auto& note : report.notes) {
+    if (note.rendered) ++sung;
+    else ++skipped;
+    bool carried = false;
+    if (state.sampleList) {
+      for (int r = 0; r < state.sampleList->rowCount && !carried; ++r)
+        carried = state.sampleList->Cell(r, 1) == note.syllable;
+    }
+    if (!carried) ++missing[note.syllable];
+  }
+  double seconds = static_cast<double>(report.dataBytes) / kOutputByteRate;
+  char duration[32];
+  std::snprintf(duration, sizeof duration, "%.2f", seconds);
+  out << "wrote " << outputArg << " (" << duration << " s)\n";
+  out << "notes sung: " << sung << ", skipped: " << skipped << "\n";
+  for (const auto& [syllable, count] : missing) {
+    out << "no sample for \"" << Utf8(syllable) << "\": " << count << " note(s) sang the first sample instead\n";
+  }
+}
+
+int Plan(const std::string& songArg, std::ostream& out) {
+  auto song = PathArgument(songArg, "song file");
+  if (!song) return kExitUsage;
+  AppState state;
+  RunStartup(state);
+  ConvertOptions options;
+  options.render = false;
+  ConversionReport report = ConvertSong(state, *song, "", options);
+  for (const auto& n : report.notes) {
+    out << n.tick << '\t' << n.note << '\t' << n.duration << '\t' << n.startUs << '\t' << n.endUs << '\t'
+        << Utf8(n.syllable) << '\t' << (n.haveSample ? Utf8(n.sampleFile) : "") << '\t'
+        << (n.haveSample ? std::to_string(n.sampleNote) : "") << '\n';
+  }
+  state.Shutdown();
+  return report.converted ? kExitWritten : kExitNotWritten;
+}
+
+int Convert(const std::string& inArg, const std::string& outArg, bool quiet, std::ostream& out) {
+  auto in = PathArgument(inArg, "song file");
+  if (!in) return kExitUsage;
+  auto outPath = PathArgument(outArg, "output file");
+  if (!outPath) return kExitUsage;
+  AppState state;
+  RunStartup(state);
+  ConversionReport report = ConvertSong(state, *in, *outPath);
+  if (report.written && !quiet) PrintSummary(out, state, outArg, report);
+  state.Shutdown();
+  return report.written ? kExitWritten : kExitNotWritten;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  std::string data = Utf8(DefaultVoiceLibraryFolder());
+  for (char& c : data)
+    if (c == '\\') c = '/';
+  return "lirabell-conv " LIRABELL_VERSION
+         " - sings a Japanese karaoke song file (XF MIDI) with a syllable voice library\n"
+         "\n"
+         "usage:\n"
+         "  lirabell-conv SONG.mid OUT.wav     convert at once and end (batch run)\n"
+         "  lirabell-conv                      open the window\n"
+         "  lirabell-conv --plan SONG.mid      print what each note would sing; nothing is written\n"
+         "  lirabell-conv --show-settings      print the settings and the voices\n"
+         "  lirabell-conv --set-folder DIR     use the voice library in DIR\n"
+         "  lirabell-conv --set-voice N        sing with voice N of the voice list (from 0)\n"
+         "  lirabell-conv --set-reverb DELAY LEVEL REPEATS\n"
+         "                                     echo: DELAY 0-100 (1/100 s), LEVEL 0-100 (%), REPEATS 0-7\n"
+         "  lirabell-conv --quiet SONG.mid OUT.wav   convert without the summary\n"
+         "  lirabell-conv --help | --version\n"
+         "\n"
+         "Settings: $XDG_CONFIG_HOME/LirabellConv/lirabell_conv_setup.ini (or ~/.config/...).\n"
+         "Default voice library: " + data + "\n"
+         "Dictionaries kanji.csv and english.csv are read from the working directory.\n"
+         "Exit status: 0 written, 1 nothing written, 2 unusable command line.\n";
+}
+
+CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream& out) {
+  CommandResult result;
+  std::vector<std::string> positional;
+  bool quiet = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto need = [&](std::size_t n) {
+      if (i + n < args.size()) return true;
+      Error(a + " needs " + std::to_string(n) + " argument(s); see lirabell-conv --help.");
+      return false;
+    };
+    if (a.rfind("--", 0) != 0) {
+      positional.push_back(a);
+      continue;
+    }
+    if (a == "--help") {
+      out << UsageText();
+      return result;
+    }
+    if (a == "--version") {
+      out << "lirabell-conv " LIRABELL_VERSION "\n";
+      return result;
+    }
+    if (a == "--quiet") {
+      quiet = true;
+      continue;
+    }
+    if (a == "--show-settings") {
+      result.exitStatus = ShowSettings(out);
+      return result;
+    }
+    if (a == "--set-folder") {
+      result.exitStatus = need(1) ? SetFolder(args[i + 1]) : kExitUsage;
+      return result;
+    }
+    if (a == "--set-voice") {
+      result.exitStatus = need(1) ? SetVoice(args[i + 1]) : kExitUsage;
+      return result;
+    }
+    if (a == "--set-reverb") {
+      result.exitStatus = need(3) ? SetReverb(args[i + 1], args[i + 2], args[i + 3]) : kExitUsage;
+      return result;
+    }
+    if (a == "--plan") {
+      result.exitStatus = need(1) ? Plan(args[i + 1], out) : kExitUsage;
+      return result;
+    }
+    Error("unknown option " + a + "; see lirabell-conv --help.");
+    result.exitStatus = kExitUsage;
+    return result;
+  }
+  if (positional.size() > 2) {
+    Error("too many arguments; see lirabell-conv --help.");
+    result.exitStatus = kExitUsage;
+    return result;
+  }
+  // No second path, or an empty one: the window.
+  if (positional.size() < 2 || positional[1].empty()) {
+    result.kind = CommandKind::Window;
+    return result;
+  }
+  result.exitStatus = Convert(positional[0], positional[1], quiet, out);
+  return result;
+}
+
+}  // namespace lirabell

@@ -1,0 +1,35 @@
+// The command line of lirabell-conv on Linux.
+//
+//   lirabell-conv IN.mid OUT.wav     convert at once (batch run)
+//   lirabell-conv                    open the window
+//   lirabell-conv --plan IN.mid      print what each note would sing
+//   lirabell-conv --show-settings | --set-folder DIR | --set-voice N |
+//                 --set-reverb DELAY LEVEL REPEATS | --help | --version
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace lirabell {
+
+// Exit statuses of a run.
+inline constexpr int kExitWritten = 0;     // the WAV file was written (or the option did its work)
+inline constexpr int kExitNotWritten = 1;  // nothing was written
+inline constexpr int kExitUsage = 2;       // the command line cannot be used
+
+enum class CommandKind { Window, Run };
+
+struct CommandResult {
+  CommandKind kind = CommandKind::Run;
+  int exitStatus = kExitWritten;
+};
+
+// Runs what the arguments ask for (args excludes the program name). Reports
+// and listings go to `out` as UTF-8; messages go to the message sink.
+// Returns kind Window when the arguments ask for the window.
+CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream& out);
+
+std::string UsageText();
+
+}  // namespace lirabell

@@ -1,0 +1,135 @@
+#include "app/settings.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/app_state.h"
+#include "platform/cp932.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+
+namespace lirabell {
+namespace {
+
+constexpr std::uint32_t kGeneOpenFailed = 0x01000007;
+constexpr std::uint32_t kGeneWrongSize = 0x0100000A;
+
+const std::string& OpenFailedText() {
+  static const std::string text = Sjis(
+      "ファイルが開けませんでした。ファイルリストを絶対パスで記述してみてください。\n"
+      "あるいは、出力フォルダや作業フォルダの設定などを確認してください。");
+  return text;
+}
+
+void PutInt(std::uint8_t* at, std::int32_t v) {
+  auto u = static_cast<std::uint32_t>(v);
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(u >> (8 * i));
+}
+
+std::int32_t GetInt(const std::uint8_t* at) {
+  std::uint32_t u = 0;
+  for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(at[i]) << (8 * i);
+  return static_cast<std::int32_t>(u);
+}
+
+// Field offsets of the 276-byte record.
+constexpr std::size_t kFolderOffset = 0;
+constexpr std::size_t kVoiceIndexOffset = 260;
+constexpr std::size_t kReverbDelayOffset = 264;
+constexpr std::size_t kReverbLevelOffset = 268;
+constexpr std::size_t kReverbRepeatsOffset = 272;
+
+}  // namespace
+
+std::string ConfigData::Folder() const {
+  const char* begin = folder.data();
+  const char* end = std::find(begin, begin + folder.size(), '\0');
+  return std::string(begin, end);
+}
+
+void ConfigData::SetFolder(const std::string& text) {
+  folder.fill('\0');
+  std::size_t n = std::min(text.size(), folder.size() - 1);
+  std::memcpy(folder.data(), text.data(), n);
+}
+
+std::array<std::uint8_t, kConfigRecordSize> ConfigData::Pack() const {
+  std::array<std::uint8_t, kConfigRecordSize> bytes{};
+  std::memcpy(bytes.data() + kFolderOffset, folder.data(), folder.size());
+  PutInt(bytes.data() + kVoiceIndexOffset, voiceIndex);
+  PutInt(bytes.data() + kReverbDelayOffset, reverbDelay);
+  PutInt(bytes.data() + kReverbLevelOffset, reverbLevel);
+  PutInt(bytes.data() + kReverbRepeatsOffset, reverbRepeats);
+  return bytes;
+}
+
+void ConfigData::UnpackPrefix(const std::uint8_t* bytes, std::size_t count) {
+  auto record = Pack();
+  std::memcpy(record.data(), bytes, std::min(count, record.size()));
+  std::memcpy(folder.data(), record.data() + kFolderOffset, folder.size());
+  voiceIndex = GetInt(record.data() + kVoiceIndexOffset);
+  reverbDelay = GetInt(record.data() + kReverbDelayOffset);
+  reverbLevel = GetInt(record.data() + kReverbLevelOffset);
+  reverbRepeats = GetInt(record.data() + kReverbRepeatsOffset);
+}
+
+CConfigControl::CConfigControl(const std::string& settingsPath, ConfigData& record, const ConfigData& defaults)
+    : path(settingsPath), data(record) {
+  // The defaults stand for whatever a short or unreadable file does not give.
+  data = defaults;
+  if (FileExists(path)) ReadSettings(path, data, size);
+}
+
+CConfigControl::~CConfigControl() { WriteSettings(path, data, size); }
+
+bool ReadSettings(const std::string& path, ConfigData& record, int size) {
+  std::size_t want = static_cast<std::size_t>(std::clamp(size, 0, kConfigRecordSize));
+  auto bytes = ReadFileBytes(path, want);
+  if (!bytes) {
+    ShowCodedMessage("GENE", kGeneOpenFailed, OpenFailedText());
+    return false;
+  }
+  record.UnpackPrefix(bytes->data(), bytes->size());
+  if (bytes->size() != static_cast<std::size_t>(size))
+    ShowCodedMessage("GENE", kGeneWrongSize, Sjis("データが大きすぎます。"));
+  return true;
+}
+
+bool WriteSettings(const std::string& path, const ConfigData& record, int size) {
+  auto bytes = record.Pack();
+  std::size_t count = static_cast<std::size_t>(std::clamp(size, 0, kConfigRecordSize));
+  if (!WriteFileReplacing(path, bytes.data(), count)) {
+    ShowCodedMessage("GENE", kGeneOpenFailed, OpenFailedText());
+    return false;
+  }
+  return true;
+}
+
+bool FileExists(const std::string& path) { return CanOpenForReading(path); }
+
+std::string GetSettingsFolder() {
+  std::string folder = JoinPath(GetAppDataFolder(), "LirabellConv");
+  if (!PathExists(folder)) CreateFolderPath(folder);
+  return folder;
+}
+
+void CreateFolderPath(const std::string& path) { CreateFolderTree(path); }
+
+void LoadVoiceLists(const std::string& voiceListPath, AppState& state) {
+  if (state.voiceList) state.voiceList->Free();
+  state.voiceList = CListFile::Load(voiceListPath, 2);
+  ConfigData& config = state.config;
+  if (config.voiceIndex < 0 || config.voiceIndex >= state.voiceList->rowCount) config.voiceIndex = 0;
+  if (state.sampleList) state.sampleList->Free();
+  state.sampleList.reset();
+  // A voice list without rows names no voice folder: there is nothing to
+  // load, and the conversion reports the missing voice.
+  if (state.voiceList->rowCount == 0) {
+    state.voiceFolder.clear();
+    return;
+  }
+  state.voiceFolder = JoinPath(config.Folder(), state.voiceList->Cell(config.voiceIndex, 1));
+  state.sampleList = CListFile::Load(JoinPath(state.voiceFolder, "samples.txt"), 3);
+}
+
+}  // namespace lirabell

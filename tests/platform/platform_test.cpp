@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "platform/cp932.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "support/test_support.h"
+
+namespace lirabell {
+namespace {
+
+using test::J;
+
+TEST(Cp932, LeadBytesAreTheCodePageRanges) {
+  for (int b = 0; b < 256; ++b) {
+    bool expected = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    EXPECT_EQ(IsLeadByte(static_cast<unsigned char>(b)), expected) << b;
+  }
+}
+
+TEST(Cp932, ConvertsBothWaysAndRefusesWhatHasNoForm) {
+  EXPECT_EQ(J("あ"), std::string("\x82\xA0"));
+  EXPECT_EQ(*Cp932ToUtf8("\x95\x5C"), "表");
+  EXPECT_FALSE(Utf8ToCp932("😀").has_value());
+  EXPECT_FALSE(Cp932ToUtf8("\x82").has_value());  // a lone lead byte
+  EXPECT_EQ(Cp932ToUtf8Lossy("a\x82"), "a?");
+}
+
+TEST(NativePath, ConvertsBeforeTurningBackslashesIntoSlashes) {
+  // The second byte of 表 is 0x5C: it must not become a slash.
+  EXPECT_EQ(*NativePath(J("/tmp\\表\\a.wav")), "/tmp/表/a.wav");
+  EXPECT_EQ(JoinPath("/x", "voice.csv"), "/x\\voice.csv");
+  // A three-byte folder is no drive root on Linux: the separator is added.
+  EXPECT_EQ(JoinPath("C:\\", "a"), "C:\\\\a");
+}
+
+TEST(Messages, CodedMessagesAreTaggedAndSystemModal) {
+  RecordingSink sink;
+  ScopedMessageSink scope(&sink);
+  ShowCodedMessage("GNLL", 0x1E000003, J("リストの件数が多すぎます。"));
+  ShowMessage("err");
+  ASSERT_EQ(sink.entries.size(), 2u);
+  EXPECT_EQ(sink.entries[0].text, "GNLL1E000003 " + J("リストの件数が多すぎます。"));
+  EXPECT_EQ(sink.entries[0].style, MessageStyle::SystemModal);
+  EXPECT_EQ(sink.entries[1].text, "err");
+  EXPECT_EQ(sink.entries[1].style, MessageStyle::Plain);
+}
+
+TEST(Messages, StderrSinkWritesUtf8AndOneLineEnd) {
+  testing::internal::CaptureStderr();
+  StderrSink sink;
+  sink.Show(J("分解能警告") + "\n" + "x", MessageStyle::Plain);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "分解能警告\nx\n");
+}
+
+TEST(Folders, AppDataFollowsXdgConfigHomeThenHome) {
+  const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
+  std::string xdg = savedXdg ? savedXdg : "";
+  setenv("XDG_CONFIG_HOME", "/cfg/x/", 1);
+  EXPECT_EQ(GetAppDataFolder(), "/cfg/x");
+  setenv("XDG_CONFIG_HOME", "", 1);
+  setenv("HOME", "/home/u", 1);
+  EXPECT_EQ(GetAppDataFolder(), "/home/u/.config");
+  if (savedXdg) setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(DefaultVoiceLibraryFolder(), GetProgramFilesFolder() + "\\steinberg\\VSTplugins\\LIRABELL");
+}
+
+TEST(Files, ReplacingWritesWholeFilesOnly) {
+  test::TempDir dir;
+  std::string path = dir.File("out.bin");
+  const std::uint8_t first[] = {1, 2, 3};
+  ASSERT_TRUE(WriteFileReplacing(path, first, 3));
+  EXPECT_EQ(test::ReadBytes(path), (std::vector<std::uint8_t>{1, 2, 3}));
+  // A folder in the way, or a missing parent: false, and nothing is left.
+  EXPECT_FALSE(WriteFileReplacing(dir.path(), first, 3));
+  EXPECT_FALSE(WriteFileReplacing(dir.File("missing/out.bin"), first, 3));
+  // An unwritable folder keeps the old file as it was.
+  if (geteuid() != 0) {
+    chmod(dir.path().c_str(), 0500);
+    const std::uint8_t second[] = {9};
+    EXPECT_FALSE(WriteFileReplacing(path, second, 1));
+    chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(test::ReadBytes(path).size(), 3u);
+  }
+  auto read = ReadFileBytes(path, 2);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->size(), 2u);
+  EXPECT_FALSE(ReadFileBytes(dir.File("none"), 10));
+  EXPECT_FALSE(ReadFileBytes(dir.path(), 10));  // a folder is not a file
+}
+
+TEST(Files, CreateFolderTreeMakesEveryLevel) {
+  test::TempDir dir;
+  CreateFolderTree(dir.path() + "/a\\b/c");
+  EXPECT_TRUE(IsFolder(dir.path() + "/a/b/c"));
+  CreateFolderTree(dir.path() + "/a\\b/c");  // all there: nothing happens
+  EXPECT_TRUE(IsFolder(dir.path() + "/a/b/c"));
+}
+
+}  // namespace
+}  // namespace lirabell
