@@ -1,0 +1,367 @@
+#include "render/wave_data.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <optional>
+#include <stdexcept>
+
+#include "list/constants.h"
+#include "list/list_file.h"
+#include "platform/cp932.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+
+namespace lirabell {
+namespace {
+
+constexpr const char* kFileNotFound = "ファイルが見つかりませんでした。";
+constexpr const char* kCannotOpen = "ファイルが開けませんでした。";
+constexpr const char* kBitsChanged = "ビット数を変更しました。";
+
+// The body of a format chunk that the reader takes: format code, channels,
+// rate, byte rate, block align and bits per sample.
+constexpr std::uint64_t kFmtBodySize = 16;
+// A chunk header: four tag bytes and a four-byte size.
+constexpr std::uint64_t kChunkHeaderSize = 8;
+
+// Chunks that may stand before the format chunk, each skipped at most once
+// and only in this order.
+constexpr std::array<std::uint32_t, 4> kBeforeFormat = {FourCC("PAD "), FourCC("bext"), FourCC("minf"),
+                                                       FourCC("elm1")};
+
+// Chunks skipped without a word between the format chunk and the data chunk.
+constexpr std::array<std::uint32_t, 11> kSilentlySkipped = {
+    FourCC("PAD "), FourCC("bext"), FourCC("minf"), FourCC("elm1"), FourCC("vphd"), FourCC("sav1"),
+    FourCC("pad "), FourCC("elmo"), FourCC("regn"), FourCC("ovwf"), FourCC("umid")};
+
+bool Contains(const auto& tags, std::uint32_t tag) {
+  for (std::uint32_t t : tags)
+    if (t == tag) return true;
+  return false;
+}
+
+std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+std::uint32_t Get32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+void Put16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = static_cast<std::uint8_t>(v & 0xFF);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void Put32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
+}
+
+// The four characters of a tag as a name for a message; a zero byte ends it,
+// as it ends the text of the message.
+std::string TagName(std::uint32_t tag) {
+  std::string name;
+  for (int i = 0; i < 4; ++i) {
+    char c = static_cast<char>((tag >> (8 * i)) & 0xFF);
+    if (c == '\0') break;
+    name.push_back(c);
+  }
+  return name;
+}
+
+// A chunk header read from the file image.
+struct ChunkHeader {
+  std::uint32_t tag;
+  std::uint32_t size;  // body bytes, as the file says
+};
+
+// The file image and a position in it. Every access is checked against the
+// image's size; positions are 64-bit so that no skip can wrap around.
+class ChunkWalk {
+ public:
+  explicit ChunkWalk(const std::vector<std::uint8_t>& image) : image_(image) {}
+
+  std::uint64_t Remaining(std::uint64_t from) const {
+    return from < image_.size() ? image_.size() - from : 0;
+  }
+  // The chunk header at the position, when eight bytes are left for it.
+  std::optional<ChunkHeader> Header() const {
+    if (Remaining(pos_) < kChunkHeaderSize) return std::nullopt;
+    const std::uint8_t* p = image_.data() + pos_;
+    return ChunkHeader{Get32(p), Get32(p + 4)};
+  }
+  // The body of the chunk at the position, when all `size` bytes are there.
+  const std::uint8_t* Body(std::uint64_t size) const {
+    if (Remaining(pos_ + kChunkHeaderSize) < size) return nullptr;
+    return image_.data() + pos_ + kChunkHeaderSize;
+  }
+  // Moves past a chunk of that size and its pad byte when the size is odd.
+  // The position may pass the end; then no further header can be read.
+  void Skip(std::uint32_t size) { pos_ += kChunkHeaderSize + size + (size & 1u); }
+
+ private:
+  const std::vector<std::uint8_t>& image_;
+  std::uint64_t pos_ = 12;  // after "RIFF", its size and "WAVE"
+};
+
+// Reads the whole file; nullopt after a message when it cannot be had.
+std::optional<std::vector<std::uint8_t>> ReadImage(const std::string& path) {
+  // The image is sized by the file, so a lying chunk size never makes the
+  // reader allocate more than the file holds.
+  auto size = FileSize(path);
+  if (!size) {
+    ShowMessage(Sjis(kFileNotFound));
+    return std::nullopt;
+  }
+  try {
+    auto image = ReadFileBytes(path, static_cast<std::size_t>(*size));
+    if (!image) ShowMessage(Sjis(kFileNotFound));
+    return image;
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+  } catch (const std::length_error&) {
+    ReportOutOfMemory();
+  }
+  return std::nullopt;
+}
+
+// The chunk walk from the form type to the data chunk. On success `wave` has
+// its header fields and samples; on failure the message has been shown.
+bool ParseImage(WaveData& wave, const std::vector<std::uint8_t>& image) {
+  // A file too short for a tag fails as that tag would.
+  if (image.size() < 8) {
+    ReportTagError("RIFF");
+    return false;
+  }
+  wave.riffTag = Get32(image.data());
+  wave.riffSize = Get32(image.data() + 4);
+  if (wave.riffTag != FourCC("RIFF")) {
+    ReportTagError("RIFF");
+    return false;
+  }
+  if (image.size() < 12) {
+    ReportTagError("WAVE");
+    return false;
+  }
+  wave.waveTag = Get32(image.data() + 8);
+  if (wave.waveTag != FourCC("WAVE")) {
+    ReportTagError("WAVE");
+    return false;
+  }
+
+  ChunkWalk walk(image);
+  for (std::uint32_t optional : kBeforeFormat) {
+    auto header = walk.Header();
+    if (header && header->tag == optional) walk.Skip(header->size);
+  }
+
+  // The format chunk: its first 16 bytes must be there.
+  auto fmt = walk.Header();
+  if (!fmt) {
+    ReportTagError("fmt ");
+    return false;
+  }
+  wave.fmtTag = fmt->tag;
+  wave.fmtSize = static_cast<std::int32_t>(fmt->size);
+  const std::uint8_t* body = walk.Body(kFmtBodySize);
+  if (fmt->tag != FourCC("fmt ") || fmt->size < kFmtBodySize || body == nullptr) {
+    ReportTagError("fmt ");
+    return false;
+  }
+  wave.formatTag = Get16(body);
+  wave.channels = Get16(body + 2);
+  wave.sampleRate = Get32(body + 4);
+  wave.byteRate = Get32(body + 8);
+  wave.blockAlign = Get16(body + 12);
+  wave.bitsPerSample = Get16(body + 14);
+  walk.Skip(fmt->size);
+
+  if (auto fact = walk.Header(); fact && fact->tag == FourCC("fact")) {
+    if (fact->size != 4) {
+      ReportTagError("fact");
+      return false;
+    }
+    walk.Skip(fact->size);
+  }
+
+  while (true) {
+    auto chunk = walk.Header();
+    if (!chunk) {
+      // The file ends before its data chunk.
+      ReportTagError("data");
+      return false;
+    }
+    if (chunk->tag == FourCC("data")) {
+      const std::uint8_t* samples = walk.Body(chunk->size);
+      if (samples == nullptr) {
+        // The data chunk says more bytes than the file holds.
+        ReportTagError("data");
+        return false;
+      }
+      wave.dataTag = chunk->tag;
+      wave.dataSize = chunk->size;
+      wave.SetData(std::vector<std::uint8_t>(samples, samples + chunk->size));
+      return true;
+    }
+    if (!Contains(kSilentlySkipped, chunk->tag)) ReportTagError(TagName(chunk->tag));
+    walk.Skip(chunk->size);
+  }
+}
+
+// A new sample buffer of `count` bytes; nullopt after the out-of-memory
+// message when it cannot be had or its length does not fit `length`.
+std::optional<std::vector<std::uint8_t>> NewSampleBuffer(std::uint64_t count) {
+  if (count > std::numeric_limits<std::uint32_t>::max()) {
+    ReportOutOfMemory();
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> buffer;
+  if (!AllocZeroed(buffer, static_cast<std::size_t>(count))) return std::nullopt;
+  return buffer;
+}
+
+// The 16-bit sample factor x s, truncated toward zero and kept to its low 16
+// bits (two's complement, as 16-bit arithmetic wraps).
+std::int16_t ScaleOne(std::int16_t s, double factor) {
+  double v = std::trunc(factor * static_cast<double>(s));
+  constexpr double kLimit = 9.2e18;  // inside the 64-bit range
+  if (!(v > -kLimit)) v = -kLimit;   // also NaN
+  if (v > kLimit) v = kLimit;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::int64_t>(v) & 0xFFFF));
+}
+
+}  // namespace
+
+void ReportTagError(const std::string& name) {
+  ShowMessage(Sjis("不明なタグが検出されました。処理は継続可能です。") + " [" + name + "]");
+}
+
+void ReadWaveFile(WaveData& wave, const std::string& path) {
+  wave = WaveData{};
+  auto image = ReadImage(path);
+  if (!image) return;
+  if (!ParseImage(wave, *image)) {
+    wave.SetData({});
+  }
+}
+
+bool CreateOutputWave(WaveData& wave, std::uint16_t formatTag, std::uint16_t channels, std::uint32_t sampleRate,
+                      std::uint32_t byteRate, std::uint16_t blockAlign, std::uint16_t bitsPerSample,
+                      const std::uint8_t* source, std::uint32_t frames) {
+  wave.formatTag = formatTag;
+  wave.channels = channels;
+  wave.sampleRate = sampleRate;
+  wave.byteRate = byteRate;
+  wave.blockAlign = blockAlign;
+  wave.bitsPerSample = bitsPerSample;
+  wave.borrowed = 0;
+  wave.SetData({});
+  const std::uint64_t length = static_cast<std::uint64_t>(bitsPerSample) * channels * frames / 8;
+  std::vector<std::uint8_t> buffer;
+  try {
+    if (length > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+    if (source != nullptr)
+      buffer.assign(source, source + length);
+    else
+      buffer.assign(static_cast<std::size_t>(length), 0);
+  } catch (const std::bad_alloc&) {
+    ShowMessage(Sjis(kFileNotFound));
+    return false;
+  } catch (const std::length_error&) {
+    ShowMessage(Sjis(kFileNotFound));
+    return false;
+  }
+  wave.SetData(std::move(buffer));
+  return true;
+}
+
+bool WriteWaveFile(const std::string& path, const WaveData& wave) {
+  // Never more bytes than the buffer holds.
+  const std::uint64_t length = std::min<std::uint64_t>(wave.length, wave.data.size());
+  const std::uint64_t riffSize = length + kWaveHeaderSize - 8;
+  std::vector<std::uint8_t> image;
+  bool ok = riffSize <= std::numeric_limits<std::uint32_t>::max();
+  if (ok) {
+    try {
+      image.resize(static_cast<std::size_t>(length + kWaveHeaderSize));
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    } catch (const std::length_error&) {
+      ok = false;
+    }
+  }
+  if (ok) {
+    std::uint8_t* p = image.data();
+    Put32(p + 0, FourCC("RIFF"));
+    Put32(p + 4, static_cast<std::uint32_t>(riffSize));
+    Put32(p + 8, FourCC("WAVE"));
+    Put32(p + 12, FourCC("fmt "));
+    Put32(p + 16, 16);
+    Put16(p + 20, wave.formatTag);
+    Put16(p + 22, wave.channels);
+    Put32(p + 24, wave.sampleRate);
+    Put32(p + 28, wave.byteRate);
+    Put16(p + 32, wave.blockAlign);
+    Put16(p + 34, wave.bitsPerSample);
+    Put32(p + 36, FourCC("data"));
+    Put32(p + 40, static_cast<std::uint32_t>(length));
+    if (length > 0) std::memcpy(p + kWaveHeaderSize, wave.data.data(), static_cast<std::size_t>(length));
+    ok = WriteFileReplacing(path, image.data(), image.size());
+  }
+  if (!ok) ShowMessage(Sjis(kCannotOpen));
+  return ok;
+}
+
+void ConvertTo16Bit(WaveData& wave) {
+  // Only 8-bit samples are converted; other depths are left as they are.
+  if (wave.bitsPerSample != 8) return;
+  auto buffer = NewSampleBuffer(static_cast<std::uint64_t>(wave.data.size()) * 2);
+  if (!buffer) return;
+  for (std::size_t i = 0; i < wave.data.size(); ++i) {
+    const std::int32_t value = (static_cast<std::int32_t>(wave.data[i]) - 128) * 256;
+    Put16(buffer->data() + 2 * i, static_cast<std::uint16_t>(value));
+  }
+  wave.SetData(std::move(*buffer));
+  wave.byteRate *= 2;
+  wave.blockAlign = static_cast<std::uint16_t>(wave.blockAlign * 2);
+  wave.bitsPerSample = 16;
+}
+
+void ConvertToStereo(WaveData& wave) {
+  // Two channels (or any count other than one) stay as they are.
+  if (wave.channels != 1) return;
+  // The bytes are taken as 16-bit samples; a trailing odd byte, half a
+  // sample, is dropped rather than read past.
+  const std::size_t samples = wave.data.size() / 2;
+  auto buffer = NewSampleBuffer(static_cast<std::uint64_t>(samples) * 4);
+  if (!buffer) return;
+  for (std::size_t i = 0; i < samples; ++i) {
+    const std::uint8_t* s = wave.data.data() + 2 * i;
+    std::uint8_t* frame = buffer->data() + 4 * i;
+    frame[0] = frame[2] = s[0];
+    frame[1] = frame[3] = s[1];
+  }
+  wave.SetData(std::move(*buffer));
+  wave.byteRate *= 2;
+  wave.blockAlign = static_cast<std::uint16_t>(wave.blockAlign * 2);
+  wave.channels = 2;
+}
+
+void ScaleSamples(WaveData& wave, double factor) {
+  if (wave.bitsPerSample != 16) {
+    // 8-bit samples become 16-bit; any other depth is not converted, and
+    // its bytes are taken as 16-bit samples from here on.
+    ConvertTo16Bit(wave);
+    ShowMessage(Sjis(kBitsChanged));
+  }
+  // `length` / 2 whole samples; a trailing odd byte stays as it is.
+  const std::size_t samples = wave.data.size() / 2;
+  for (std::size_t i = 0; i < samples; ++i) {
+    std::uint8_t* p = wave.data.data() + 2 * i;
+    Put16(p, static_cast<std::uint16_t>(ScaleOne(static_cast<std::int16_t>(Get16(p)), factor)));
+  }
+}
+
+}  // namespace lirabell
