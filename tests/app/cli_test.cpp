@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/cli.h"
+#include "app/settings.h"
+#include "app_fixture.h"
+#include "platform/messages.h"
+#include "support/song_builder.h"
+#include "support/wav_fixture.h"
+
+namespace lirabell {
+namespace {
+
+using test::J;
+using test::TrackBuilder;
+
+struct Run {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Run Cli(std::vector<std::string> args) {
+  std::ostringstream out;
+  testing::internal::CaptureStderr();
+  CommandResult r = RunCommandLine(args, out);
+  Run run{r.exitStatus, out.str(), testing::internal::GetCapturedStderr()};
+  if (r.kind == CommandKind::Window) run.status = -1;
+  return run;
+}
+
+ConfigData ReadRecord(const std::string& path) {
+  auto bytes = test::ReadBytes(path);
+  EXPECT_EQ(bytes.size(), 276u);
+  ConfigData c;
+  c.UnpackPrefix(bytes.data(), bytes.size());
+  return c;
+}
+
+TEST(Cli, WindowWhenNoOutputPathIsGiven) {
+  EXPECT_EQ(Cli({}).status, -1);
+  EXPECT_EQ(Cli({"song.mid"}).status, -1);
+  EXPECT_EQ(Cli({"song.mid", ""}).status, -1);
+  EXPECT_EQ(Cli({"--bogus"}).status, kExitUsage);
+  EXPECT_EQ(Cli({"a", "b", "c"}).status, kExitUsage);
+  Run help = Cli({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("lirabell-conv SONG.mid OUT.wav"), std::string::npos);
+  EXPECT_EQ(Cli({"--version"}).out, "lirabell-conv " LIRABELL_VERSION "\n");
+}
+
+TEST(Cli, SettingsOptionsChangeTheRecordWithinTheirRanges) {
+  test::AppSandbox box;
+  box.MakeLibrary("a.wav," + J("あ") + ",60\r\n");
+  test::WriteText(box.Library() + "/voice.csv", J("一") + ",v\r\n" + J("二") + ",w\r\n");
+
+  EXPECT_EQ(Cli({"--set-folder", box.Library()}).status, 0);
+  EXPECT_EQ(ReadRecord(box.SettingsFile()).Folder(), box.Library());
+  EXPECT_EQ(Cli({"--set-voice", "1"}).status, 0);
+  EXPECT_EQ(Cli({"--set-reverb", "25", "50", "3"}).status, 0);
+  ConfigData c = ReadRecord(box.SettingsFile());
+  EXPECT_EQ(c.voiceIndex, 1);
+  EXPECT_EQ(c.reverbDelay, 25);
+  EXPECT_EQ(c.reverbLevel, 50);
+  EXPECT_EQ(c.reverbRepeats, 3);
+
+  auto before = test::ReadBytes(box.SettingsFile());
+  const std::vector<std::vector<std::string>> refused = {
+      {"--set-reverb", "101", "0", "0"}, {"--set-reverb", "0", "-1", "0"}, {"--set-reverb", "0", "0", "8"},
+      {"--set-reverb", "x", "0", "0"},   {"--set-reverb", "1", "2"},       {"--set-voice", "2"},
+      {"--set-voice", "-1"},             {"--set-voice", "1x"},            {"--set-folder"},
+  };
+  for (const auto& args : refused) {
+    Run r = Cli(args);
+    EXPECT_EQ(r.status, kExitUsage) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+    EXPECT_FALSE(r.err.empty());
+  }
+  EXPECT_EQ(test::ReadBytes(box.SettingsFile()), before);
+
+  Run shown = Cli({"--show-settings"});
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_NE(shown.out.find(" * 1  二"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("   0  一"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("delay 25"), std::string::npos);
+}
+
+TEST(Cli, SetVoiceNeedsAVoiceList) {
+  test::AppSandbox box;
+  box.WriteSettings();  // points at a library that has no voice.csv
+  auto before = test::ReadBytes(box.SettingsFile());
+  Run r = Cli({"--set-voice", "0"});
+  EXPECT_EQ(r.status, kExitNotWritten);
+  EXPECT_NE(r.err.find("voice.csv"), std::string::npos);
+  EXPECT_EQ(test::ReadBytes(box.SettingsFile()), before);
+  EXPECT_NE(Cli({"--show-settings"}).out.find("voices: none"), std::string::npos);
+}
+
+class CliConversion : public testing::Test {
+ protected:
+  void SetUp() override {
+    test::WriteText(box_.Work() + "/kanji.csv", "");
+    test::WriteText(box_.Work() + "/english.csv", "");
+    box_.MakeLibrary("ka.wav," + J("か") + ",60\r\n");
+    test::WriteBytes(box_.VoiceFolder() + "/ka.wav", test::MakeWav(std::vector<std::int16_t>(22050, 1000), 1, 44100));
+    box_.WriteSettings();
+    // か on the first note; に, which the voice lacks, on the second.
+    TrackBuilder melody;
+    melody.NoteOn(0, 0, 60, 100).NoteOff(480, 0, 60).NoteOn(0, 0, 62, 100).NoteOff(480, 0, 62).EndOfTrack(480);
+    TrackBuilder lyrics;
+    lyrics.Lyric(0, J("か")).Lyric(480, J("に")).EndOfTrack(480);
+    song_ = box_.dir().File("song.mid");
+    test::WriteSong(song_, test::MakeSongFile(melody.bytes(), test::MinimalXfih(), lyrics.bytes()));
+  }
+  test::AppSandbox box_;
+  std::string song_;
+};
+
+TEST_F(CliConversion, BatchRunWritesAndSummarises) {
+  std::string out = box_.dir().File("out.wav");
+  Run r = Cli({song_, out});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "wrote " + out + " (1.50 s)\nnotes sung: 2, skipped: 0\n"
+                   "no sample for \"に\": 1 note(s) sang the first sample instead\n");
+  EXPECT_EQ(Cli({"--quiet", song_, box_.dir().File("quiet.wav")}).out, "");
+  EXPECT_TRUE(test::Exists(box_.dir().File("quiet.wav")));
+  // A song that cannot be read: messages on standard error, exit 1, no file.
+  Run missing = Cli({box_.dir().File("none.mid"), box_.dir().File("x.wav")});
+  EXPECT_EQ(missing.status, kExitNotWritten);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_NE(missing.err.find("GENE01000007"), std::string::npos);
+  EXPECT_FALSE(test::Exists(box_.dir().File("x.wav")));
+}
+
+TEST_F(CliConversion, PlanPrintsOneLinePerNote) {
+  Run r = Cli({"--plan", song_});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "0\t60\t480\t0\t500000\tか\tka.wav\t60\n"
+            "480\t62\t480\t500000\t1000000\tに\tka.wav\t60\n");
+}
+
+}  // namespace
+}  // namespace lirabell

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "app/app_state.h"
+#include "app/driver.h"
+#include "midi/song_reader.h"
+#include "app_fixture.h"
+#include "platform/messages.h"
+#include "support/song_builder.h"
+#include "support/wav_fixture.h"
+
+namespace lirabell {
+namespace {
+
+using test::J;
+using test::TrackBuilder;
+
+// Sample values with odd and negative numbers, so that halving shows its
+// truncation toward zero.
+std::vector<std::int16_t> Ramp(int count) {
+  std::vector<std::int16_t> s(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) s[static_cast<std::size_t>(i)] = static_cast<std::int16_t>((i % 201) * 301 - 30001);
+  return s;
+}
+
+std::int16_t OutputSample(const std::vector<std::uint8_t>& file, std::size_t index) {
+  std::size_t at = 44 + 2 * index;
+  return static_cast<std::int16_t>(file[at] | (file[at + 1] << 8));
+}
+
+class DriverTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // Empty dictionaries: nothing to look up, nothing to report.
+    test::WriteText(box_.Work() + "/kanji.csv", "");
+    test::WriteText(box_.Work() + "/english.csv", "");
+  }
+  std::string Song(const test::Bytes& bytes) {
+    std::string path = box_.dir().File("song.mid");
+    test::WriteSong(path, bytes);
+    return path;
+  }
+  test::AppSandbox box_;
+  RecordingSink sink_;
+  ScopedMessageSink scope_{&sink_};
+};
+
+TEST_F(DriverTest, SingsANoteWithItsSampleHalvedInBothChannels) {
+  box_.MakeLibrary("ka.wav," + J("か") + ",60\r\n");
+  auto sample = Ramp(22050);  // exactly the note's 0.5 s: no stretch
+  test::WriteBytes(box_.VoiceFolder() + "/ka.wav", test::MakeWav(sample, 1, 44100));
+  box_.WriteSettings();
+  TrackBuilder melody;
+  melody.NoteOn(0, 0, 60, 100).NoteOff(480, 0, 60).EndOfTrack(480);
+  TrackBuilder lyrics;
+  lyrics.Lyric(0, J("か")).EndOfTrack(960);
+  std::string song = Song(test::MakeSongFile(melody.bytes(), test::MinimalXfih(), lyrics.bytes()));
+  std::string out = box_.dir().File("out.wav");
+
+  AppState state;
+  RunStartup(state);
+  ConversionReport report = ConvertSong(state, song, out);
+  state.Shutdown();
+
+  EXPECT_TRUE(sink_.entries.empty()) << sink_.Utf8Texts()[0];
+  ASSERT_TRUE(report.written);
+  ASSERT_EQ(report.notes.size(), 1u);
+  EXPECT_TRUE(report.notes[0].rendered);
+  auto file = test::ReadBytes(out);
+  ASSERT_EQ(file.size(), 44u + 176400u);
+  for (std::size_t i = 0; i < sample.size(); ++i) {
+    std::int16_t expected = static_cast<std::int16_t>(sample[i] / 2);
+    ASSERT_EQ(OutputSample(file, 2 * i), expected) << i;
+    ASSERT_EQ(OutputSample(file, 2 * i + 1), expected) << i;
+  }
+  for (std::size_t i = 2 * sample.size(); i < 88200; ++i) ASSERT_EQ(OutputSample(file, i), 0) << i;
+  EXPECT_EQ(test::ReadBytes(box_.SettingsFile()).size(), 276u);
+}
+
+TEST_F(DriverTest, SilentSongLastsItsExactLength) {
+  box_.MakeLibrary("ka.wav," + J("か") + ",60\r\n");
+  box_.WriteSettings();
+  // Tempo 400,000 us per quarter, end of track at 1440 ticks of 480: 1.2 s.
+  TrackBuilder melody;
+  melody.Tempo(0, 400000).NoteOn(0, 1, 60, 100).NoteOff(480, 1, 60).EndOfTrack(960);
+  TrackBuilder lyrics;
+  lyrics.Lyric(0, J("か")).EndOfTrack(0);
+  std::string song = Song(test::MakeSongFile(melody.bytes(), test::MinimalXfih(), lyrics.bytes()));
+  std::string out = box_.dir().File("out.wav");
+  AppState state;
+  RunStartup(state);
+  ConversionReport report = ConvertSong(state, song, out);
+  ASSERT_TRUE(report.written);
+  auto file = test::ReadBytes(out);
+  ASSERT_EQ(file.size(), 44u + 211680u);
+  EXPECT_EQ(file[4] | file[5] << 8 | file[6] << 16, 211680 + 36);
+  EXPECT_EQ(file[40] | file[41] << 8 | file[42] << 16, 211680);
+  for (std::size_t i = 44; i < file.size(); ++i) ASSERT_EQ(file[i], 0);
+}
+
+TEST_F(DriverTest, NothingIsWrittenWithoutLyricsVoiceOrDivision) {
+  std::string out = box_.dir().File("out.wav");
+  TrackBuilder melody;
+  melody.NoteOn(0, 0, 60, 100).NoteOff(480, 0, 60).EndOfTrack(0);
+  TrackBuilder lyrics;
+  lyrics.Lyric(0, J("か")).EndOfTrack(0);
+
+  {  // no voice list: a clear message, no file
+    box_.WriteSettings();
+    AppState state;
+    RunStartup(state);
+    sink_.entries.clear();
+    auto report = ConvertSong(state, Song(test::MakeSongFile(melody.bytes(), test::MinimalXfih(), lyrics.bytes())),
+                              out);
+    EXPECT_FALSE(report.written);
+    ASSERT_EQ(sink_.entries.size(), 1u);
+    EXPECT_NE(sink_.Utf8Texts()[0].find("--set-folder"), std::string::npos);
+    EXPECT_FALSE(test::Exists(out));
+  }
+  box_.MakeLibrary("ka.wav," + J("か") + ",60\r\n");
+  AppState state;
+  RunStartup(state);
+  sink_.entries.clear();
+  // No XFKM chunk: the reader's one message, nothing from the driver.
+  auto report = ConvertSong(state, Song(test::MakeSongFile(melody.bytes(), test::MinimalXfih(), std::nullopt)), out);
+  EXPECT_FALSE(report.written);
+  EXPECT_EQ(sink_.Texts(), std::vector<std::string>{"XFDT2F000001 " + J("カラオケ用MIDIファイルではありません。")});
+  EXPECT_FALSE(test::Exists(out));
+  // Division 0 cannot be timed: refused with a message.
+  sink_.entries.clear();
+  test::SongOptions zero;
+  zero.division = 0;
+  report = ConvertSong(state, Song(test::MakeSongFile(melody.bytes(), test::MinimalXfih(), lyrics.bytes(), zero)),
+                       out);
+  EXPECT_FALSE(report.written);
+  ASSERT_EQ(sink_.entries.size(), 1u);
+  EXPECT_EQ(sink_.entries[0].text.substr(0, 4), "M0DT");
+  EXPECT_FALSE(test::Exists(out));
+}
+
+TEST_F(DriverTest, FindLyricForNoteTakesTheFirstLyricAtOrAfterTheTick) {
+  box_.MakeLibrary("ka.wav," + J("か") + ",60\r\n");
+  TrackBuilder melody;
+  melody.NoteOn(0, 0, 60, 100).NoteOff(480, 0, 60).EndOfTrack(0);
+  TrackBuilder lyrics;
+  lyrics.Lyric(0, J("あ")).Lyric(0, J("い")).Lyric(480, J("う")).EndOfTrack(0);
+  MidiSong song;
+  LoadSong(song, Song(test::MakeSongFile(melody.bytes(), test::MinimalXfih(), lyrics.bytes())));
+  EXPECT_EQ(FindLyricForNote(song, 0), J("あ"));
+  EXPECT_EQ(FindLyricForNote(song, 1), J("う"));
+  EXPECT_EQ(FindLyricForNote(song, 481), "");
+  FreeSong(song);
+}
+
+}  // namespace
+}  // namespace lirabell
