@@ -1,0 +1,49 @@
+// The settings dialog (template 129): voice-library folder, voice and the
+// three reverb values. It edits the main window's record directly: OK reads
+// the controls back into it, and the browse button writes the chosen folder
+// into it at once, so that a browsed folder stays even without OK.
+#pragma once
+
+#include <QDialog>
+
+#include "app/settings.h"
+#include "list/list_file.h"
+
+class QComboBox;
+class QLineEdit;
+class QSpinBox;
+
+namespace lirabell {
+
+class FilePicker;
+
+class CConfigDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `voiceList` may be null (no voice list loaded): the voice drop-down is
+  // then empty.
+  CConfigDlg(ConfigData& config, const CListFile* voiceList, FilePicker& picker, QWidget* parent = nullptr);
+
+  // OK (button 1): folder, voice and reverb values back into the record.
+  // A folder text without a code-page-932 form is refused with a message and
+  // the dialog stays open.
+  void accept() override;
+
+  // The browse button (1003).
+  void OnBrowse();
+
+ private:
+  void AddSpinBox(QSpinBox*& box, const char* editId, const char* upDownId, int x, int y, int maximum,
+                  std::int32_t value);
+
+  ConfigData& config_;
+  FilePicker& picker_;
+  QLineEdit* folderEdit_ = nullptr;
+  QComboBox* voiceBox_ = nullptr;
+  QSpinBox* reverbDelay_ = nullptr;
+  QSpinBox* reverbLevel_ = nullptr;
+  QSpinBox* reverbRepeats_ = nullptr;
+};
+
+}  // namespace lirabell

@@ -1,0 +1,137 @@
+#include "app/window/pickers.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+#include "list/constants.h"
+#include "platform/cp932.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+
+namespace lirabell {
+namespace {
+
+std::optional<std::string> RunFileDialog(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return std::nullopt;
+  return files.first().toStdString();
+}
+
+// A UTF-8 text in code page 932 for a message: characters without a form
+// there become "?".
+std::string Utf8ToCp932ForDisplay(const std::string& utf8) {
+  std::string out;
+  const QString text = QString::fromStdString(utf8);
+  for (int i = 0; i < text.size();) {
+    int length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    auto converted = Utf8ToCp932(text.mid(i, length).toStdString());
+    out += converted ? *converted : std::string("?");
+    i += length;
+  }
+  return out;
+}
+
+bool IsDriveRoot(const std::string& path) {
+  return path.size() == 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+}
+
+}  // namespace
+
+std::optional<std::string> QtFilePicker::OpenFile(QWidget* parent, const QString& filter,
+                                                  const QString& defaultSuffix) {
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilter(filter);
+  dialog.setDefaultSuffix(defaultSuffix);
+  return RunFileDialog(dialog);
+}
+
+std::optional<std::string> QtFilePicker::SaveFile(QWidget* parent, const QString& filter,
+                                                  const QString& defaultSuffix) {
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(filter);
+  dialog.setDefaultSuffix(defaultSuffix);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, false);  // ask before replacing a file
+  return RunFileDialog(dialog);
+}
+
+std::optional<std::string> QtFilePicker::BrowseFolder(QWidget* parent, const QString& title,
+                                                      const std::string& initialFolder) {
+  QFileDialog dialog(parent, title);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  if (!initialFolder.empty()) dialog.setDirectory(QString::fromStdString(initialFolder));
+  return RunFileDialog(dialog);
+}
+
+QString QtFilterFromWindows(const std::string& cp932Filter) {
+  const QStringList parts = QString::fromStdString(Cp932ToUtf8Lossy(cp932Filter)).split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].isEmpty() && parts[i + 1].isEmpty()) break;
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
+std::optional<std::string> AcceptExternalPath(const std::string& utf8Path) {
+  auto path = PathFromUtf8(utf8Path);
+  if (!path) {
+    ShowMessage(Sjis("このパスにはシフトJISで表せない文字が含まれているため、使えません。\n") +
+                Utf8ToCp932ForDisplay(utf8Path));
+    return std::nullopt;
+  }
+  if (path->size() >= static_cast<std::size_t>(kPathBufferSize)) {
+    ShowMessage(Sjis("パスが長すぎるため、使えません（259 バイトまで）。\n") + *path);
+    return std::nullopt;
+  }
+  return path;
+}
+
+int PromptOpenFile(FilePicker& picker, QWidget* parent, std::string& output, const std::string& filter) {
+  auto chosen = picker.OpenFile(parent, QtFilterFromWindows(filter), QStringLiteral("mid"));
+  if (!chosen) return 0;
+  auto path = AcceptExternalPath(*chosen);
+  if (!path) return 0;
+  output = *path;
+  return 1;
+}
+
+int PromptSaveFile(FilePicker& picker, QWidget* parent, std::string& output) {
+  auto chosen = picker.SaveFile(parent, QtFilterFromWindows("wav files|*.wav|"), QStringLiteral("wav"));
+  if (!chosen) return 0;
+  auto path = AcceptExternalPath(*chosen);
+  if (!path) return 0;
+  output = *path;
+  return 1;
+}
+
+int BrowseForFolder(FilePicker& picker, QWidget* owner, const std::string& initialFolder, std::string& output) {
+  auto native = NativePath(initialFolder);
+  auto chosen = picker.BrowseFolder(owner, QString::fromUtf8("リラベルフォルダー"), native ? *native : std::string());
+  if (!chosen) return 2;
+  if (auto path = AcceptExternalPath(*chosen)) {
+    output = *path;
+    if (IsDriveRoot(output)) output.resize(2);
+  }
+  return 1;
+}
+
+std::string CutToBytes(const std::string& cp932, std::size_t maxBytes) {
+  std::size_t end = 0;
+  while (end < cp932.size()) {
+    std::size_t step = IsLeadByte(cp932[end]) && end + 1 < cp932.size() ? 2 : 1;
+    if (end + step > maxBytes) break;
+    end += step;
+  }
+  return cp932.substr(0, end);
+}
+
+}  // namespace lirabell
