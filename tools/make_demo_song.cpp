@@ -1,0 +1,214 @@
+// make_demo_song: writes an XF karaoke song file from a plain-text score.
+//
+//   make_demo_song SCORE.txt OUT.mid
+//
+// The score is UTF-8 text, one item per line; "#" starts a comment.
+//
+//   division 480        ticks per quarter note (default 480)
+//   tempo 80            quarter notes per minute (default 120)
+//   tail 480            ticks of silence after the last note (default 480)
+//   480 69 さ           a note: length in ticks, MIDI note number, lyric
+//   480 69              a note without a lyric of its own
+//   120 - /             a rest; a lyric on a rest stands at the rest's start
+//
+// Notes follow each other without gaps; rests make the gaps. A lyric is any
+// text without blanks; it is written in Shift-JIS (code page 932) at the
+// note's start tick.
+//
+// The file written: MThd (format 0, one track), MTrk (tempo, note on and
+// note off on channel 0, end of track), XFIH (end of track only) and XFKM
+// (the lyric meta events, end of track), in that order with nothing between.
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/cp932.h"
+
+namespace {
+
+struct ScoreItem {
+  uint32_t ticks = 0;
+  int note = -1;        // -1 for a rest
+  std::string lyric;    // code page 932; empty for none
+};
+
+struct Score {
+  uint32_t division = 480;
+  uint32_t microsecondsPerQuarter = 500000;
+  uint32_t tail = 480;
+  std::vector<ScoreItem> items;
+};
+
+// A failure names the line and what is wrong with it.
+struct ScoreError {
+  std::string text;
+};
+
+bool ParseNumber(const std::string& word, long lo, long hi, long& out) {
+  if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos || word.size() > 9)
+    return false;
+  out = std::stol(word);
+  return out >= lo && out <= hi;
+}
+
+Score ReadScore(std::istream& in) {
+  Score score;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.empty()) continue;
+    auto fail = [&](std::string_view what) {
+      return ScoreError{"line " + std::to_string(number) + ": " + std::string(what)};
+    };
+    long value = 0;
+    if (w[0] == "division" || w[0] == "tempo" || w[0] == "tail") {
+      if (w.size() != 2) throw fail("expected one number after " + w[0]);
+      if (w[0] == "division") {
+        if (!ParseNumber(w[1], 1, 0x7FFF, value)) throw fail("division must be 1..32767");
+        score.division = static_cast<uint32_t>(value);
+      } else if (w[0] == "tempo") {
+        if (!ParseNumber(w[1], 4, 1000, value)) throw fail("tempo must be 4..1000 quarter notes per minute");
+        score.microsecondsPerQuarter = static_cast<uint32_t>(60000000 / value);
+      } else {
+        if (!ParseNumber(w[1], 0, 0xFFFFFF, value)) throw fail("tail must be 0..16777215 ticks");
+        score.tail = static_cast<uint32_t>(value);
+      }
+      continue;
+    }
+    if (w.size() < 2 || w.size() > 3) throw fail("expected: ticks note [lyric]");
+    ScoreItem item;
+    if (!ParseNumber(w[0], 1, 0xFFFFFF, value)) throw fail("length must be 1..16777215 ticks");
+    item.ticks = static_cast<uint32_t>(value);
+    if (w[1] != "-") {
+      if (!ParseNumber(w[1], 1, 127, value)) throw fail("note must be 1..127 or - for a rest");
+      item.note = static_cast<int>(value);
+    }
+    if (w.size() == 3) {
+      auto sjis = lirabell::Utf8ToCp932(w[2]);
+      if (!sjis) throw fail("the lyric has no Shift-JIS form");
+      if (sjis->size() > 127) throw fail("the lyric is longer than 127 bytes");
+      item.lyric = *sjis;
+    }
+    score.items.push_back(std::move(item));
+  }
+  if (score.items.empty()) throw ScoreError{"the score has no notes"};
+  return score;
+}
+
+class TrackWriter {
+ public:
+  void Delta(uint32_t ticks) {
+    // Variable-length quantity: 7 bits per byte, most significant first.
+    uint8_t groups[5];
+    int n = 0;
+    do {
+      groups[n++] = ticks & 0x7F;
+      ticks >>= 7;
+    } while (ticks != 0);
+    while (n > 1) bytes_.push_back(static_cast<char>(groups[--n] | 0x80));
+    bytes_.push_back(static_cast<char>(groups[0]));
+  }
+  void Bytes(std::initializer_list<int> values) {
+    for (int v : values) bytes_.push_back(static_cast<char>(v));
+  }
+  void Meta(uint32_t delta, int type, std::string_view data) {
+    Delta(delta);
+    Bytes({0xFF, type});
+    Delta(static_cast<uint32_t>(data.size()));
+    bytes_.append(data);
+  }
+  // The chunk: tag, 32-bit big-endian length, events.
+  std::string Chunk(std::string_view tag) const {
+    std::string out(tag);
+    AppendBe32(out, static_cast<uint32_t>(bytes_.size()));
+    return out + bytes_;
+  }
+  static void AppendBe32(std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
+  }
+
+ private:
+  std::string bytes_;
+};
+
+std::string BuildSong(const Score& score, int& notes, int& lyrics, uint32_t& endTick) {
+  TrackWriter melody, info, karaoke;
+  const uint32_t tempo = score.microsecondsPerQuarter;
+  melody.Meta(0, 0x51, std::string{static_cast<char>(tempo >> 16), static_cast<char>((tempo >> 8) & 0xFF),
+                                   static_cast<char>(tempo & 0xFF)});
+  uint32_t tick = 0, melodyTick = 0, lyricTick = 0;
+  notes = lyrics = 0;
+  for (const ScoreItem& item : score.items) {
+    if (!item.lyric.empty()) {
+      karaoke.Meta(tick - lyricTick, 0x05, item.lyric);
+      lyricTick = tick;
+      ++lyrics;
+    }
+    if (item.note >= 0) {
+      melody.Delta(tick - melodyTick);
+      melody.Bytes({0x90, item.note, 100});
+      melody.Delta(item.ticks);
+      melody.Bytes({0x80, item.note, 64});
+      melodyTick = tick + item.ticks;
+      ++notes;
+    }
+    tick += item.ticks;
+  }
+  // The song ends a little after its last note, so that the last note lies
+  // wholly inside the song's length.
+  endTick = tick + score.tail;
+  melody.Meta(endTick - melodyTick, 0x2F, "");
+  info.Meta(0, 0x2F, "");
+  karaoke.Meta(endTick - lyricTick, 0x2F, "");
+
+  std::string file = "MThd";
+  TrackWriter::AppendBe32(file, 6);
+  file += std::string{0, 0, 0, 1};  // format 0, one track
+  file.push_back(static_cast<char>(score.division >> 8));
+  file.push_back(static_cast<char>(score.division & 0xFF));
+  return file + melody.Chunk("MTrk") + info.Chunk("XFIH") + karaoke.Chunk("XFKM");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make_demo_song SCORE.txt OUT.mid\n");
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "make_demo_song: cannot read %s\n", argv[1]);
+    return 1;
+  }
+  Score score;
+  try {
+    score = ReadScore(in);
+  } catch (const ScoreError& e) {
+    std::fprintf(stderr, "make_demo_song: %s: %s\n", argv[1], e.text.c_str());
+    return 1;
+  }
+  int notes = 0, lyrics = 0;
+  uint32_t endTick = 0;
+  const std::string song = BuildSong(score, notes, lyrics, endTick);
+  std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+  out.write(song.data(), static_cast<std::streamsize>(song.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "make_demo_song: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  const double seconds = static_cast<double>(endTick) / score.division * score.microsecondsPerQuarter / 1e6;
+  std::printf("%s: %d notes, %d lyrics, %u ticks (%.1f s), %zu bytes\n", argv[2], notes, lyrics, endTick,
+              seconds, song.size());
+  return 0;
+}
