@@ -1,0 +1,492 @@
+#include "midi/event_list.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "list/constants.h"
+#include "list/list_file.h"
+#include "midi/midi_messages.h"
+#include "platform/cp932.h"
+#include "platform/messages.h"
+
+namespace lirabell {
+
+namespace midi_messages {
+
+void ReportTrack(std::uint32_t code) {
+  static const std::string internalError = Sjis("Midiのトラックデータで内部エラーが発生しました。");
+  static const std::string undefinedEvent = Sjis("未定義のMIDIイベントが含まれていました。");
+  static const std::string badTempo = Sjis("テンポに誤りがあります。");
+  static const std::string tooMany = Sjis("データの量が多すぎます。");
+  static const std::string notTrack = Sjis("MIDIファイルではないか、マックバイナリがついているファイルです。");
+  static const std::string oversized = Sjis("サイズが大きすぎるイベントが含まれています。");
+  static const std::string badProgram = Sjis("プログラム・チェンジで不正な番号がありました。0に調整しました。");
+  static const std::string badNote =
+      Sjis("内部処理のエラーでノートナンバーが異常になりましたので０に修正しました。");
+  static const std::string addFailed = Sjis("データの追加に失敗しました。");
+  static const std::string badSignature = Sjis("拍子に異常が発生しました。");
+  const std::string* text = &internalError;
+  switch (code) {
+    case kUndefinedEvent: text = &undefinedEvent; break;
+    case kBadTempo: text = &badTempo; break;
+    case kTooManyEvents: text = &tooMany; break;
+    case kNotTrackChunk: text = &notTrack; break;
+    case kOversizedEvent: text = &oversized; break;
+    case kBadProgram: text = &badProgram; break;
+    case kBadNoteNumber: text = &badNote; break;
+    case kAddFailed: text = &addFailed; break;
+    case kBadTimeSignature: text = &badSignature; break;
+    default: break;
+  }
+  ShowCodedMessage("MDTK", code, *text);
+}
+
+void ReportEvent(std::uint32_t code) {
+  static const std::string tooLarge = Sjis(
+      "イベントのデータサイズが大きすぎます。MFiの機種依存の音色設定が含まれている場合は問題ありません。");
+  static const std::string dataError = Sjis("イベントのデータでエラーが発生しました。");
+  ShowCodedMessage("MUEV", code, code == kEventDataTooLarge ? tooLarge : dataError);
+}
+
+}  // namespace midi_messages
+
+using namespace midi_messages;
+
+namespace {
+
+// Once-per-track warnings, re-armed by BuildTrack: a note number above 127,
+// and an event of 256 bytes or more.
+bool g_noteWarningShown = false;
+bool g_oversizeWarningShown = false;
+
+// The meta type of sequencer-specific events; those may be long without a
+// warning.
+constexpr int kMetaSequencerSpecific = 0x7F;
+// An event whose data reaches this many bytes is reported as oversized.
+constexpr int kOversizedEventBytes = 256;
+// SetEventData warns above this many bytes.
+constexpr int kLargeEventDataBytes = 256;
+// Tempo used when the file says 0 microseconds per quarter note.
+constexpr int kDefaultTempo = 500000;
+// 4/4 as a time-signature value (numerator * 256 + denominator).
+constexpr int kFourFour = 0x404;
+
+// A byte of the track's buffer; 0 outside it. The chunk copy sits in a
+// zero-filled buffer, so bytes past the chunk read as 0 as well.
+int ByteAt(const MidiTrack& track, std::int64_t pos) {
+  if (pos < 0 || pos >= static_cast<std::int64_t>(track.data.size())) return 0;
+  return track.data[static_cast<std::size_t>(pos)];
+}
+
+// `count` bytes of the track's buffer from `pos`, zeros where the buffer ends.
+std::vector<std::uint8_t> BytesAt(const MidiTrack& track, std::int64_t pos, int count) {
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(std::max(count, 0)), 0);
+  for (int i = 0; i < count; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(ByteAt(track, pos + i));
+  return out;
+}
+
+// A variable-length quantity at `pos` (delta time or text length): 7 bits per
+// byte while the top bit is set. A quantity that runs to the chunk's last byte
+// is cut there with MDTK 0x0D000001. The value wraps at 32 bits like the int
+// it is stored in; `pos` ends past the final byte.
+int ReadVarLen(const MidiTrack& track, std::int64_t& pos) {
+  std::uint32_t value = 0;
+  while (ByteAt(track, pos) & 0x80) {
+    value = (value + static_cast<std::uint32_t>(ByteAt(track, pos)) - 128u) * 128u;
+    ++pos;
+    if (pos >= track.size - 1) {
+      ReportTrack(kTrackInternalError);
+      break;
+    }
+  }
+  value += static_cast<std::uint32_t>(ByteAt(track, pos));
+  ++pos;
+  return static_cast<int>(value);
+}
+
+void CheckNoteNumber(MidiEvent& event) {
+  if (event.note > 127) {
+    event.note = 0;
+    event.velocity = 0;
+    if (!g_noteWarningShown) {
+      g_noteWarningShown = true;
+      ReportTrack(kBadNoteNumber);
+    }
+  }
+}
+
+// A meta event in text form: the text length after the type is a
+// variable-length quantity; data is the text plus a zero byte. Returns the
+// bytes consumed from the status byte.
+int DecodeMetaText(MidiTrack& track, MidiEvent& event, std::int64_t pos) {
+  std::int64_t textPos = pos + 2;
+  int textLength = ReadVarLen(track, textPos);
+  // A length that would reach past the track buffer (or wrapped negative) is
+  // cut at the buffer's end: the copy may never read outside it.
+  const std::int64_t room = static_cast<std::int64_t>(track.data.size()) - textPos;
+  if (textLength < 0 || textLength > room) {
+    ReportTrack(kTrackInternalError);
+    textLength = static_cast<int>(std::max<std::int64_t>(room, 0));
+  }
+  if (textLength == 0) {
+    const std::uint8_t zero = 0;
+    SetEventData(event, &zero, 1);
+  } else {
+    std::vector<std::uint8_t> text = BytesAt(track, textPos, textLength);
+    SetEventData(event, text.data(), textLength);
+  }
+  return static_cast<int>(textPos - pos) + textLength;
+}
+
+// Meta event at `pos` (status 0xFF). Fixed-size types are taken at their
+// standard size whatever their length byte says.
+int DecodeMeta(MidiTrack& track, MidiEvent& event, std::int64_t pos) {
+  const int type = ByteAt(track, pos + 1);
+  event.kind = kKindMeta;
+  event.subtype = type;
+  auto zeroData = [&event](int length) {
+    std::vector<std::uint8_t> zeros(static_cast<std::size_t>(length), 0);
+    SetEventData(event, zeros.data(), length);
+  };
+  switch (type) {
+    case 0x00:  // sequence number
+      zeroData(2);
+      return 5;
+    case 0x20:  // channel prefix
+      zeroData(1);
+      return 4;
+    case kMetaEndOfTrack:
+      event.length = 0;
+      event.data.assign(8, 0);
+      return 3;
+    case kMetaTempo: {
+      zeroData(3);
+      int tempo = (ByteAt(track, pos + 3) << 16) | (ByteAt(track, pos + 4) << 8) | ByteAt(track, pos + 5);
+      if (tempo == 0) {
+        ReportTrack(kBadTempo);
+        tempo = kDefaultTempo;
+      }
+      event.value = tempo;
+      return 6;
+    }
+    case 0x54:  // SMPTE offset
+      zeroData(5);
+      return 8;
+    case 0x58: {  // time signature
+      std::vector<std::uint8_t> bytes(4, 0);
+      const int kept = std::min(ByteAt(track, pos + 2), 4);
+      for (int i = 0; i < kept; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(ByteAt(track, pos + 3 + i));
+      SetEventData(event, bytes.data(), 4);
+      const int numerator = ByteAt(track, pos + 3);
+      const int exponent = ByteAt(track, pos + 4);
+      if (numerator == 0 || exponent == 0) {
+        ReportTrack(kBadTimeSignature);
+        event.value = kFourFour;
+      } else {
+        // An exponent of 32 or more has no 32-bit power of two; it counts as 0.
+        const std::uint32_t denominator = exponent < 32 ? (1u << exponent) : 0u;
+        event.value = static_cast<int>(static_cast<std::uint32_t>(numerator) * 256u + denominator);
+      }
+      return 7;
+    }
+    case 0x59: {  // key signature
+      std::vector<std::uint8_t> bytes = BytesAt(track, pos + 3, 2);
+      SetEventData(event, bytes.data(), 2);
+      return 5;
+    }
+    default:
+      break;
+  }
+  const int consumed = DecodeMetaText(track, event, pos);
+  if ((type >= 0x01 && type <= 0x07) || type == kMetaSequencerSpecific) return consumed;
+  if (type == 0x09) {
+    event.subtype = 4;
+    return consumed;
+  }
+  event.kind = kKindDropped;  // a meta type nothing here uses
+  return consumed;
+}
+
+// System exclusive at `pos`: runs to the first 0xF7 after the status byte,
+// that byte included, or to the chunk's last byte.
+int DecodeSysEx(MidiTrack& track, MidiEvent& event, std::int64_t pos) {
+  event.kind = kKindSysEx;
+  std::int64_t end = -1;
+  for (std::int64_t j = pos + 1; j < track.size; ++j) {
+    if (ByteAt(track, j) == 0xF7) {
+      end = j;
+      break;
+    }
+  }
+  if (end < 0) {
+    ReportTrack(kTrackInternalError);
+    end = std::max<std::int64_t>(track.size - 1, pos);
+  }
+  const int length = static_cast<int>(end - pos + 1);
+  std::vector<std::uint8_t> bytes = BytesAt(track, pos, length);
+  SetEventData(event, bytes.data(), length);
+  return length;
+}
+
+// Decodes the event whose status is `status` and whose data bytes follow
+// `pos`. Returns the decoded length (the status position counted), 0 when the
+// status means nothing.
+int Decode(MidiTrack& track, MidiEvent& event, int status, std::int64_t pos) {
+  const int d1 = ByteAt(track, pos + 1);
+  const int d2 = ByteAt(track, pos + 2);
+  const int high = status & 0xF0;
+  const int channel = status & 0x0F;
+  auto channelEvent = [&event, channel](int kind, int length) {
+    event.kind = kind;
+    event.channel = channel;
+    event.length = length;
+    event.data.assign(static_cast<std::size_t>(length) + 8, 0);
+    return length;
+  };
+  if (status < 0x80) return 0;
+  switch (high) {
+    case 0x90:
+      event.note = d1;
+      if (d2 == 0) {
+        event.velocity = 0;
+        return channelEvent(kKindNoteOff, 3);
+      }
+      event.velocity = d2;
+      CheckNoteNumber(event);
+      return channelEvent(kKindNoteOn, 3);
+    case 0x80:
+      event.note = d1;
+      event.velocity = d2;
+      CheckNoteNumber(event);
+      return channelEvent(kKindNoteOff, 3);
+    case 0xA0:
+      event.note = d1;
+      event.value = d2;
+      return channelEvent(kKindKeyPressure, 3);
+    case 0xB0:
+      event.subtype = d1;
+      event.value = d2;
+      return channelEvent(kKindControl, 3);
+    case 0xC0:
+      event.value = d1;
+      if (event.value >= 128) {
+        ReportTrack(kBadProgram);
+        event.value = 0;
+      }
+      return channelEvent(kKindProgram, 2);
+    case 0xD0:
+      event.value = d1;
+      return channelEvent(kKindChannelPressure, 2);
+    case 0xE0:
+      event.note = d1;
+      event.value = d2;
+      return channelEvent(kKindPitchBend, 3);
+    default:
+      break;
+  }
+  switch (status) {
+    case 0xF0:
+      return DecodeSysEx(track, event, pos);
+    case 0xF7:
+      event.kind = kKindEscape;
+      event.length = d1 + 2;
+      event.data.assign(static_cast<std::size_t>(event.length) + 8, 0);
+      return event.length;
+    case 0xFF:
+      return DecodeMeta(track, event, pos);
+    default:
+      return 0;
+  }
+}
+
+// Parses the event at track.readPos and appends it. False when the list is
+// full and nothing more may be parsed.
+bool ParseOneEvent(MidiTrack& track) {
+  if (track.count() >= kMaxEventsPerTrack) {
+    ReportTrack(kTooManyEvents);
+    return false;
+  }
+  auto owned = std::make_unique<MidiEvent>();
+  MidiEvent& event = *owned;
+  InitEvent(event);
+  std::int64_t pos = track.readPos;
+  event.delta = ReadVarLen(track, pos);
+  track.events.push_back(std::move(owned));
+
+  if (pos >= track.size) {
+    ReportTrack(kTrackInternalError);
+    track.readPos = static_cast<int>(std::min<std::int64_t>(pos, track.size));
+    return true;
+  }
+  int status = ByteAt(track, pos);
+  int length = Decode(track, event, status, pos);
+  if (length == 0) {
+    // No status byte here: the bytes are data of the running status, whose
+    // copy starts one byte earlier (at the delta's last byte).
+    --pos;
+    status = RunningStatus();
+    length = Decode(track, event, status, pos);
+    if (length == 0) {
+      ReportTrack(kUndefinedEvent);
+      // Go on after the byte that decoded neither way.
+      track.readPos = static_cast<int>(pos + 2);
+      return true;
+    }
+  }
+  if (event.length >= kOversizedEventBytes && event.subtype != kMetaSequencerSpecific && !g_oversizeWarningShown) {
+    g_oversizeWarningShown = true;
+    ReportTrack(kOversizedEvent);
+  }
+  if (event.kind != kKindMeta && event.length != 0) {
+    std::vector<std::uint8_t> bytes = BytesAt(track, pos, event.length);
+    SetEventData(event, bytes.data(), event.length);
+  }
+  const std::int64_t next = pos + length;
+  track.readPos = static_cast<int>(std::min<std::int64_t>(next, track.size));
+  if (status != 0xFF) RunningStatus() = status;
+  return true;
+}
+
+}  // namespace
+
+int& RunningStatus() {
+  static int runningStatus = 0;
+  return runningStatus;
+}
+
+std::unique_ptr<MidiTrack> NewTrack() {
+  auto track = std::make_unique<MidiTrack>();
+  AllocZeroed(track->data, kTrackCapacity);
+  track->capacity = kTrackCapacity;
+  track->size = 0;
+  track->readPos = 0;
+  track->state = kTrackNew;
+  return track;
+}
+
+std::unique_ptr<MidiTrack> BuildTrack(int capacity, int limit, int offset, const std::uint8_t* base) {
+  auto track = std::make_unique<MidiTrack>();
+  track->capacity = std::max(capacity, 0);
+  track->readPos = 0;
+  track->size = 0;
+  AllocZeroed(track->data, static_cast<std::size_t>(track->capacity));
+  g_noteWarningShown = false;
+  g_oversizeWarningShown = false;
+
+  const std::int64_t start = offset;
+  const bool tagReadable = base != nullptr && start >= 0 && start + 4 <= limit;
+  const std::uint8_t* chunk = tagReadable ? base + offset : nullptr;
+  auto tagIs = [chunk](const char* tag) { return std::memcmp(chunk, tag, 4) == 0; };
+  if (!tagReadable || !(tagIs("MTrk") || tagIs("XFKM") || tagIs("XFIH"))) {
+    ReportTrack(kNotTrackChunk);
+    return track;
+  }
+  // A chunk whose length field or body lies past the valid bytes, or that
+  // would not fit the track buffer, is refused.
+  std::int64_t size = 8;
+  if (start + 8 <= limit) {
+    const std::uint32_t stated = (std::uint32_t{chunk[4]} << 24) | (std::uint32_t{chunk[5]} << 16) |
+                                 (std::uint32_t{chunk[6]} << 8) | std::uint32_t{chunk[7]};
+    size = static_cast<std::int64_t>(stated) + 8;
+  } else {
+    size = std::int64_t{limit} - start + 1;
+  }
+  if (start + size > limit || size > track->capacity || track->data.size() < static_cast<std::size_t>(size)) {
+    ReportTrack(kTrackInternalError);
+    track->size = 0;
+    return track;
+  }
+  track->size = static_cast<int>(size);
+  std::memcpy(track->data.data(), chunk, static_cast<std::size_t>(size));
+  track->state = kTrackCopied;
+  ParseTrackEvents(*track);
+  return track;
+}
+
+void ParseTrackEvents(MidiTrack& track) {
+  track.events.clear();
+  track.readPos = 8;
+  while (track.readPos < track.size) {
+    if (!ParseOneEvent(track)) break;
+  }
+  track.state = kTrackParsed;
+}
+
+void FreeTrack(MidiTrack& track) {
+  for (const auto& event : track.events) {
+    if (event && event->length >= kOversizedEventBytes && event->subtype != kMetaSequencerSpecific)
+      ReportTrack(kAddFailed);
+  }
+  track.events.clear();
+  track.events.shrink_to_fit();
+  track.data.clear();
+  track.data.shrink_to_fit();
+}
+
+void InitEvent(MidiEvent& event) {
+  event.kind = 0;
+  event.delta = 0;
+  event.note = 0;
+  event.duration = 0;
+  event.velocity = 0;
+  event.subtype = 0;
+  event.value = 0;
+  event.length = 0;
+  event.data.clear();
+  event.channel = 255;
+}
+
+void SetEventData(MidiEvent& event, const std::uint8_t* source, int count) {
+  count = std::max(count, 0);
+  event.data.assign(static_cast<std::size_t>(count) + 8, 0);
+  if (source != nullptr && count > 0) std::memcpy(event.data.data(), source, static_cast<std::size_t>(count));
+  event.length = count;
+  if (count > kLargeEventDataBytes) ReportEvent(kEventDataTooLarge);
+}
+
+void SetEventByte(MidiEvent& event, int index, std::uint8_t byte) {
+  if (!event.HasData() || index < 0) {
+    ReportEvent(kEventDataError);
+    return;
+  }
+  const std::int64_t reach = std::int64_t{event.length} + 8;
+  if (index >= reach || static_cast<std::size_t>(index) >= event.data.size()) {
+    // A grown buffer keeps only the event's `length` meaningful bytes.
+    std::vector<std::uint8_t> grown(static_cast<std::size_t>(index) + 9, 0);
+    const std::size_t keep =
+        std::min(static_cast<std::size_t>(std::max(event.length, 0)), std::min(event.data.size(), grown.size()));
+    std::copy_n(event.data.begin(), keep, grown.begin());
+    event.data = std::move(grown);
+  }
+  event.data[static_cast<std::size_t>(index)] = byte;
+}
+
+std::uint8_t GetEventByte(const MidiEvent& event, int index) {
+  if (!event.HasData() || index < 0 || index >= std::int64_t{event.length} + 8 ||
+      static_cast<std::size_t>(index) >= event.data.size()) {
+    ReportEvent(kEventDataError);
+    return 0;
+  }
+  return event.data[static_cast<std::size_t>(index)];
+}
+
+std::uint8_t* GetEventDataAt(MidiEvent& event, int index) {
+  if (!event.HasData() || index < 0 || index >= std::int64_t{event.length} + 8 ||
+      static_cast<std::size_t>(index) >= event.data.size()) {
+    ReportEvent(kEventDataError);
+    return nullptr;
+  }
+  return event.data.data() + index;
+}
+
+int CopyEventData(const MidiEvent& event, std::uint8_t* destination, int capacity) {
+  if (!event.HasData()) {
+    ReportEvent(kEventDataError);
+    return 0;
+  }
+  const int count = std::max(0, std::min({event.length, capacity, static_cast<int>(event.data.size())}));
+  if (destination != nullptr && count > 0) std::memcpy(destination, event.data.data(), static_cast<std::size_t>(count));
+  return count;
+}
+
+}  // namespace lirabell

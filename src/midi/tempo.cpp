@@ -1,0 +1,47 @@
+#include "midi/tempo.h"
+
+#include <cmath>
+#include <limits>
+
+namespace lirabell {
+
+namespace {
+
+// Microseconds per quarter note until the first tempo event.
+constexpr double kDefaultTempo = 500000.0;
+
+// ticks / division * tempo in double precision, in that order, truncated
+// toward zero. Saturates where a damaged song would leave 64 bits.
+std::int64_t ShareMicroseconds(std::int64_t ticks, int division, double tempo) {
+  const double share = static_cast<double>(ticks) / static_cast<double>(division) * tempo;
+  constexpr double kLimit = 9.0e18;
+  if (!(share < kLimit)) return share > 0 ? static_cast<std::int64_t>(kLimit) : 0;
+  if (share <= -kLimit) return -static_cast<std::int64_t>(kLimit);
+  return static_cast<std::int64_t>(share);
+}
+
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
+  std::int64_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum))
+    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+  return sum;
+}
+
+}  // namespace
+
+std::int64_t TicksToMicroseconds(const MidiTrack& track, std::int64_t targetTick, int division,
+                                 std::int64_t extraTicks) {
+  if (track.count() == 0 || division == 0) return 0;
+  double tempo = kDefaultTempo;
+  std::int64_t total = 0;
+  std::int64_t position = 0;
+  for (const auto& event : track.events) {
+    position += event->delta;
+    total = SaturatingAdd(total, ShareMicroseconds(event->delta, division, tempo));
+    if (event->IsTempo()) tempo = static_cast<double>(event->value);
+    if (position == targetTick) return SaturatingAdd(total, ShareMicroseconds(extraTicks, division, tempo));
+  }
+  return total;
+}
+
+}  // namespace lirabell
