@@ -1,0 +1,196 @@
+// Rendering one melody note: choose the recording, load it, bring it to
+// 16-bit stereo at half level, shift it to the note's pitch, stretch it to
+// the note's length and add it into the output.
+#include "render/note_render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "midi/tempo.h"
+#include "platform/cp932.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "render/pitch_shift.h"
+#include "render/time_stretch.h"
+
+namespace lirabell {
+namespace {
+
+// The sample path is built in a buffer of 264 bytes, its terminating zero
+// included.
+constexpr std::size_t kSamplePathMax = 263;
+
+const std::string& NotFoundText() {
+  static const std::string text = Sjis("ファイルが見つかりませんでした。");
+  return text;
+}
+
+// The recorded note number of a sample-list row, read like the C library's
+// text-to-integer conversion: leading blanks, an optional sign, digits; no
+// number gives 0. Out-of-range values stop at the ends of int.
+int ParseNoteNumber(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  std::int64_t value = 0;
+  constexpr std::int64_t kLimit = static_cast<std::int64_t>(std::numeric_limits<int>::max()) + 1;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > kLimit) value = kLimit;
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<int>::max()) value = std::numeric_limits<int>::max();
+  return static_cast<int>(value);
+}
+
+std::int64_t Distance(int a, int b) {
+  const std::int64_t d = static_cast<std::int64_t>(a) - b;
+  return d < 0 ? -d : d;
+}
+
+// A time in microseconds as a byte position at `byteRate` bytes per second,
+// truncated to a whole frame of `blockAlign` bytes; false when the product
+// would not fit 64 bits (no output is that long).
+bool BytePosition(std::int64_t microseconds, std::uint32_t byteRate, std::uint32_t blockAlign, std::int64_t& out) {
+  if (byteRate != 0 && microseconds > std::numeric_limits<std::int64_t>::max() / byteRate) return false;
+  if (byteRate != 0 && microseconds < std::numeric_limits<std::int64_t>::min() / byteRate) return false;
+  const std::int64_t bytes = microseconds * static_cast<std::int64_t>(byteRate) / 1000 / 1000;
+  out = bytes / blockAlign * blockAlign;
+  return true;
+}
+
+std::int16_t GetSample(const std::uint8_t* p) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+}
+
+}  // namespace
+
+bool ChooseSample(const CListFile& sampleList, const std::string& syllable, int note, std::string& fileName,
+                  int& sampleNote) {
+  fileName.clear();
+  sampleNote = 0;
+  const int rows = sampleList.rowCount;
+  if (rows <= 0) return false;
+  int chosen = -1;
+  int chosenNote = 0;
+  for (int row = 0; row < rows; ++row) {
+    if (sampleList.Cell(row, 1) != syllable) continue;
+    const int n = ParseNoteNumber(sampleList.Cell(row, 2));
+    if (note > n) {
+      // Below the note: the nearest so far from beneath; walk on.
+      chosen = row;
+      chosenNote = n;
+      continue;
+    }
+    // The first row at or above the note ends the walk; it wins only when
+    // strictly closer than the row below.
+    if (chosen < 0 || Distance(note, n) < Distance(note, chosenNote)) chosen = row;
+    break;
+  }
+  // No row sings the syllable: the first row of the list stands in.
+  if (chosen < 0) chosen = 0;
+  fileName = sampleList.Cell(chosen, 0);
+  sampleNote = ParseNoteNumber(sampleList.Cell(chosen, 2));
+  return true;
+}
+
+void MixNote(WaveData& sample, WaveData& output, std::uint32_t len, std::uint32_t s, int semitones) {
+  if (semitones != 0) {
+    if (sample.bitsPerSample == 16) {
+      PitchShift(sample, std::pow(2.0, semitones / 12.0));
+    } else {
+      ShowMessage(NotFoundText());
+    }
+  }
+  TimeStretch(sample, static_cast<double>(sample.length) / static_cast<double>(len));
+
+  // Bytes to add: the note's length, or as much of the sample as it holds
+  // in whole stereo frames; a sample shorter than its note fills only the
+  // start of it.
+  std::uint64_t n = len <= sample.length ? len : (sample.length & ~std::uint32_t{3});
+  n = std::min<std::uint64_t>(n, sample.data.size());
+  // Never past the end of the output.
+  if (s >= output.data.size()) return;
+  n = std::min<std::uint64_t>(n, output.data.size() - s);
+  for (std::uint64_t k = 0; k < n / 2; ++k) {
+    std::uint8_t* out = output.data.data() + s + 2 * k;
+    const int sum = GetSample(out) + GetSample(sample.data.data() + 2 * k);
+    // 16-bit two's complement: the sum wraps (32767 + 1 gives -32768).
+    const auto bits = static_cast<std::uint16_t>(sum);
+    out[0] = static_cast<std::uint8_t>(bits & 0xFF);
+    out[1] = static_cast<std::uint8_t>(bits >> 8);
+  }
+}
+
+void RenderNote(const std::string& syllable, WaveData& output, const CListFile* sampleList,
+                const std::string& voiceFolder, const MidiSong& song, std::int64_t tick, int note, int duration,
+                NoteReport& report, bool render) {
+  report = NoteReport{};
+  report.tick = tick;
+  report.note = note;
+  report.duration = duration;
+  report.syllable = syllable;
+
+  // Without a melody or with a division of 0 no time can be worked out.
+  if (!song.melodyTrack || song.division == 0) return;
+  report.startUs = TicksToMicroseconds(*song.melodyTrack, tick, song.division, 0);
+  report.endUs = TicksToMicroseconds(*song.melodyTrack, tick, song.division, duration);
+
+  // No voice loaded, or a sample list without rows: the note is not sung.
+  if (sampleList == nullptr) return;
+  std::string fileName;
+  int sampleNote = 0;
+  if (!ChooseSample(*sampleList, syllable, note, fileName, sampleNote)) return;
+  report.sampleFile = fileName;
+  report.sampleNote = sampleNote;
+  report.haveSample = true;
+  if (!render) return;
+
+  const std::string path = JoinPath(voiceFolder, fileName);
+  if (path.size() > kSamplePathMax) {
+    // No such path fits the path buffer: the file cannot be found.
+    ShowMessage(NotFoundText());
+    return;
+  }
+  WaveData sample;
+  ReadWaveFile(sample, path);
+  if (!sample.HasSamples()) return;  // the reader has said why
+  if (sample.channels != 1 && sample.channels != 2) {
+    ReportTagError("channels");
+    return;
+  }
+  ScaleSamples(sample, 0.5);
+  if (sample.bitsPerSample != 16) {
+    // A depth other than 8 or 16 bits is not taken as 16-bit samples.
+    ShowMessage(NotFoundText());
+    return;
+  }
+  ConvertToStereo(sample);
+
+  // Positions in bytes of the output at the sample's own byte rate (no rate
+  // conversion), whole frames of the sample's block size.
+  const std::uint32_t byteRate = sample.byteRate;
+  const std::uint32_t blockAlign = sample.blockAlign;
+  if (blockAlign == 0) return;
+  std::int64_t s = 0;
+  std::int64_t e = 0;
+  if (!BytePosition(report.startUs, byteRate, blockAlign, s) || !BytePosition(report.endUs, byteRate, blockAlign, e))
+    return;
+  // A note that reaches the end of the output is dropped whole, not cut.
+  if (e < 0 || static_cast<std::uint64_t>(e) >= output.data.size()) return;
+  if (s < 0 || e < s) return;
+
+  const std::int64_t semitones = static_cast<std::int64_t>(note) - sampleNote;
+  const int clamped = static_cast<int>(std::clamp<std::int64_t>(semitones, std::numeric_limits<int>::min(),
+                                                                std::numeric_limits<int>::max()));
+  MixNote(sample, output, static_cast<std::uint32_t>(e - s), static_cast<std::uint32_t>(s), clamped);
+  report.rendered = true;
+}
+
+}  // namespace lirabell

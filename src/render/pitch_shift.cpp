@@ -1,0 +1,107 @@
+// Pitch shift by plain resampling with linear interpolation.
+//
+// A factor above 1 reads the recording faster: the pitch rises by the factor
+// and the number of frames shrinks by it. The sample rate stays, so the
+// time stretch that follows restores the note's length.
+#include "render/pitch_shift.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace lirabell {
+namespace {
+
+std::int16_t GetSample(const std::uint8_t* p) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+}
+
+void PutSample(std::uint8_t* p, std::int16_t value) {
+  const auto bits = static_cast<std::uint16_t>(value);
+  p[0] = static_cast<std::uint8_t>(bits & 0xFF);
+  p[1] = static_cast<std::uint8_t>(bits >> 8);
+}
+
+// Frames of the result: trunc(frames / factor), or nothing when the factor
+// is no usable number or the result would not fit the 32-bit byte length of
+// a wave (bytesPerFrame bytes each).
+bool ResultFrames(std::size_t frames, double factor, std::size_t bytesPerFrame, std::size_t& out) {
+  if (!std::isfinite(factor) || !(factor > 0.0)) return false;
+  const double n = std::trunc(static_cast<double>(frames) / factor);
+  const double limit = static_cast<double>(std::numeric_limits<std::uint32_t>::max() / bytesPerFrame);
+  if (!(n >= 0.0) || n > limit) return false;
+  out = static_cast<std::size_t>(n);
+  return true;
+}
+
+}  // namespace
+
+void ResampleLinear(const std::int16_t* source, std::size_t sourceCount, std::size_t targetCount, double step,
+                    std::int16_t* target) {
+  if (sourceCount == 0) {
+    for (std::size_t i = 0; i < targetCount; ++i) target[i] = 0;
+    return;
+  }
+  const std::size_t last = sourceCount - 1;
+  for (std::size_t i = 0; i < targetCount; ++i) {
+    const double a = static_cast<double>(i) * step;
+    const double whole = std::floor(a);
+    // k never passes the last sample; the one after the last stands for
+    // the last one repeated.
+    std::size_t k = 0;
+    if (whole >= static_cast<double>(last)) {
+      k = last;
+    } else if (whole > 0.0) {
+      k = static_cast<std::size_t>(whole);
+    }
+    // In range f lies in [0, 1); the clamp only matters for a step that is
+    // no positive number, so that the value stays between y0 and y1.
+    double f = a - static_cast<double>(k);
+    if (!(f >= 0.0)) f = 0.0;
+    if (f > 1.0) f = 1.0;
+    const int y0 = source[k];
+    const int y1 = k < last ? source[k + 1] : source[last];
+    const double delta = std::trunc(static_cast<double>(y1 - y0) * f);
+    target[i] = static_cast<std::int16_t>(y0 + static_cast<int>(delta));
+  }
+}
+
+void PitchShift(WaveData& wave, double factor) {
+  if (wave.channels == 1) {
+    const std::size_t count = wave.data.size() / 2;
+    std::size_t n = 0;
+    if (!ResultFrames(count, factor, 2, n)) return;
+    std::vector<std::int16_t> source(count);
+    for (std::size_t i = 0; i < count; ++i) source[i] = GetSample(wave.data.data() + 2 * i);
+    std::vector<std::int16_t> target(n);
+    ResampleLinear(source.data(), count, n, factor, target.data());
+    std::vector<std::uint8_t> bytes(2 * n);
+    for (std::size_t i = 0; i < n; ++i) PutSample(bytes.data() + 2 * i, target[i]);
+    wave.SetData(std::move(bytes));
+    return;
+  }
+
+  // Interleaved pairs, left first: each channel is resampled on its own.
+  const std::size_t frames = wave.data.size() / 4;
+  std::size_t n = 0;
+  if (!ResultFrames(frames, factor, 4, n)) return;
+  std::vector<std::int16_t> left(frames);
+  std::vector<std::int16_t> right(frames);
+  for (std::size_t i = 0; i < frames; ++i) {
+    left[i] = GetSample(wave.data.data() + 4 * i);
+    right[i] = GetSample(wave.data.data() + 4 * i + 2);
+  }
+  std::vector<std::int16_t> newLeft(n);
+  std::vector<std::int16_t> newRight(n);
+  ResampleLinear(left.data(), frames, n, factor, newLeft.data());
+  ResampleLinear(right.data(), frames, n, factor, newRight.data());
+  std::vector<std::uint8_t> bytes(4 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    PutSample(bytes.data() + 4 * i, newLeft[i]);
+    PutSample(bytes.data() + 4 * i + 2, newRight[i]);
+  }
+  wave.SetData(std::move(bytes));
+}
+
+}  // namespace lirabell

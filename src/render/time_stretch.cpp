@@ -1,0 +1,218 @@
+// Time stretch by repeating or dropping whole segments between rising zero
+// crossings, in passes that each spread their changes over the sequence.
+//
+// Units: a sequence's length L and target T are in bytes (2 per sample) as
+// the pass rule works on them; N and every index are in samples.
+#include "render/time_stretch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/cp932.h"
+#include "platform/messages.h"
+
+namespace lirabell {
+namespace {
+
+// The largest target of one channel sequence, in bytes. An extending pass
+// overshoots by less than one segment, so a sequence ends below twice its
+// target and two interleaved channels below 2^32 bytes: the 32-bit length
+// of a wave always holds the result. A larger target (a hostile ratio)
+// leaves the sequence as it is.
+constexpr double kMaxTargetBytes = 1073741823.0;  // 2^30 - 1
+
+const std::string& NotFoundText() {
+  static const std::string text = Sjis("ファイルが見つかりませんでした。");
+  return text;
+}
+
+std::int16_t GetSample(const std::uint8_t* p) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+}
+
+void PutSample(std::uint8_t* p, std::int16_t value) {
+  const auto bits = static_cast<std::uint16_t>(value);
+  p[0] = static_cast<std::uint8_t>(bits & 0xFF);
+  p[1] = static_cast<std::uint8_t>(bits >> 8);
+}
+
+// The guard G in samples: about 18 ms, (sampleRate / 441) x 8 with integer
+// division (800 at 44100 Hz).
+int GuardSamples(const WaveData& wave) { return static_cast<int>(wave.sampleRate / 441 * 8); }
+
+// T = trunc(L0 / ratio) in bytes; false when there is nothing sound to aim
+// at (an empty sequence, a ratio that is no positive number, a target of 0
+// or one too large to hold).
+bool TargetBytes(const SampleSequence& sequence, double ratio, double& target) {
+  const double start = 2.0 * static_cast<double>(sequence.size());
+  if (sequence.empty() || !std::isfinite(ratio) || !(ratio > 0.0)) return false;
+  target = std::trunc(start / ratio);
+  return target >= 1.0 && target <= kMaxTargetBytes;
+}
+
+double LengthBytes(const SampleSequence& sequence) { return 2.0 * static_cast<double>(sequence.size()); }
+
+using ChannelStretch = void (*)(SampleSequence&, double, int);
+
+// Mono: the whole data is one sequence. Any other channel count: the even
+// and odd samples are two sequences, stretched on their own, cut to the
+// shorter and interleaved again, left first.
+void StretchWave(WaveData& wave, double ratio, ChannelStretch stretch) {
+  const int guard = GuardSamples(wave);
+  if (wave.channels == 1) {
+    SampleSequence sequence(wave.data.size() / 2);
+    for (std::size_t i = 0; i < sequence.size(); ++i) sequence[i] = GetSample(wave.data.data() + 2 * i);
+    stretch(sequence, ratio, guard);
+    std::vector<std::uint8_t> bytes(2 * sequence.size());
+    for (std::size_t i = 0; i < sequence.size(); ++i) PutSample(bytes.data() + 2 * i, sequence[i]);
+    wave.SetData(std::move(bytes));
+    return;
+  }
+  const std::size_t frames = wave.data.size() / 4;
+  SampleSequence left(frames);
+  SampleSequence right(frames);
+  for (std::size_t i = 0; i < frames; ++i) {
+    left[i] = GetSample(wave.data.data() + 4 * i);
+    right[i] = GetSample(wave.data.data() + 4 * i + 2);
+  }
+  stretch(left, ratio, guard);
+  stretch(right, ratio, guard);
+  const std::size_t n = std::min(left.size(), right.size());
+  std::vector<std::uint8_t> bytes(4 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    PutSample(bytes.data() + 4 * i, left[i]);
+    PutSample(bytes.data() + 4 * i + 2, right[i]);
+  }
+  wave.SetData(std::move(bytes));
+}
+
+}  // namespace
+
+void TimeStretch(WaveData& wave, double ratio) {
+  if (wave.bitsPerSample != 16) {
+    ShowMessage(NotFoundText());
+    return;
+  }
+  if (ratio == 1.0) return;
+  if (ratio < 1.0) {
+    ExtendWave(wave, ratio);
+  } else if (ratio > 1.0) {
+    ReduceWave(wave, ratio);
+  }
+  // A ratio that is not a number is neither: nothing to do.
+}
+
+void ExtendWave(WaveData& wave, double ratio) { StretchWave(wave, ratio, &ExtendChannel); }
+
+void ReduceWave(WaveData& wave, double ratio) { StretchWave(wave, ratio, &ReduceChannel); }
+
+void ExtendChannel(SampleSequence& sequence, double ratio, int guard) {
+  double target = 0.0;
+  if (!TargetBytes(sequence, ratio, target)) return;
+  // Every pass that goes on lengthens the sequence by at least one sample
+  // and stops at the target, so the loop ends.
+  for (;;) {
+    const double length = LengthBytes(sequence);
+    const double c = length / target;
+    if (c > 1.0) break;
+    ExtendPass(sequence, c, guard);
+    const double after = LengthBytes(sequence);
+    if (after <= length || after >= target) break;
+  }
+}
+
+void ReduceChannel(SampleSequence& sequence, double ratio, int guard) {
+  double target = 0.0;
+  if (!TargetBytes(sequence, ratio, target)) return;
+  // Every pass that goes on shortens the sequence by at least one sample.
+  for (;;) {
+    const double length = LengthBytes(sequence);
+    const double c = length / target;
+    if (c < 1.0) break;
+    ReducePass(sequence, c, guard);
+    const double after = LengthBytes(sequence);
+    if (after >= length || after <= target) break;
+  }
+}
+
+void ExtendPass(SampleSequence& sequence, double c, int guard) {
+  const double n = static_cast<double>(sequence.size());
+  const double extra = std::trunc(n / c) - n;
+  if (!std::isfinite(extra)) return;
+  const std::vector<std::uint8_t> marks = MarkCrossings(sequence, guard);
+  sequence = RepeatSegments(sequence, marks, extra);
+}
+
+void ReducePass(SampleSequence& sequence, double c, int guard) {
+  const double n = static_cast<double>(sequence.size());
+  const double excess = n - std::trunc(n / c);
+  if (!std::isfinite(excess)) return;
+  const std::vector<std::uint8_t> marks = MarkCrossings(sequence, guard);
+  sequence = DropSegments(sequence, marks, excess);
+}
+
+std::vector<std::uint8_t> MarkCrossings(const SampleSequence& sequence, int guard) {
+  std::vector<std::uint8_t> marks(sequence.size(), 0);
+  std::int64_t last = 0;
+  for (std::size_t i = 1; i < sequence.size(); ++i) {
+    const bool rising = sequence[i - 1] < 0 && sequence[i] >= 0;
+    if (rising && static_cast<std::int64_t>(i) - last > guard) {
+      marks[i] = 1;
+      last = static_cast<std::int64_t>(i);
+    }
+  }
+  return marks;
+}
+
+SampleSequence RepeatSegments(const SampleSequence& sequence, const std::vector<std::uint8_t>& marks, double extra) {
+  const std::size_t n = sequence.size();
+  const auto marked = [&marks](std::size_t i) { return i < marks.size() && marks[i] != 0; };
+  const double count = static_cast<double>(n);
+  SampleSequence out;
+  out.reserve(n);
+  std::size_t inserted = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (marked(i) && static_cast<double>(inserted) < std::trunc(extra / count * static_cast<double>(i))) {
+      // The segment that starts here runs to the next mark, or to just
+      // before the last sample when no mark follows.
+      std::size_t next = i + 1;
+      while (next < n && !marked(next)) ++next;
+      const std::size_t f = next < n ? next - i : n - 1 - i;
+      out.insert(out.end(), sequence.begin() + static_cast<std::ptrdiff_t>(i),
+                 sequence.begin() + static_cast<std::ptrdiff_t>(i + f));
+      inserted += f;
+    }
+    out.push_back(sequence[i]);
+  }
+  return out;
+}
+
+SampleSequence DropSegments(const SampleSequence& sequence, const std::vector<std::uint8_t>& marks, double excess) {
+  const std::size_t n = sequence.size();
+  const auto marked = [&marks](std::size_t i) { return i < marks.size() && marks[i] != 0; };
+  const double count = static_cast<double>(n);
+  SampleSequence out;
+  out.reserve(n);
+  std::size_t dropped = 0;
+  bool skipping = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (marked(i)) {
+      if (!skipping && static_cast<double>(dropped) < std::trunc(excess / count * static_cast<double>(i))) {
+        skipping = true;
+        ++dropped;
+      } else {
+        skipping = false;
+        out.push_back(sequence[i]);
+      }
+    } else if (skipping) {
+      ++dropped;
+    } else {
+      out.push_back(sequence[i]);
+    }
+  }
+  return out;
+}
+
+}  // namespace lirabell
