@@ -1,0 +1,139 @@
+#include "render/reverb.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/messages.h"
+#include "support/test_support.h"
+#include "support/wav_fixture.h"
+
+namespace lirabell {
+namespace {
+
+using test::J;
+using test::Pcm16Bytes;
+using test::Samples16;
+
+WaveData Wave(const std::vector<std::int16_t>& samples, int channels, int bits = 16) {
+  WaveData wave;
+  wave.channels = static_cast<std::uint16_t>(channels);
+  wave.sampleRate = 44100;
+  wave.bitsPerSample = static_cast<std::uint16_t>(bits);
+  wave.blockAlign = static_cast<std::uint16_t>(channels * bits / 8);
+  wave.byteRate = 44100u * wave.blockAlign;
+  wave.SetData(Pcm16Bytes(samples));
+  return wave;
+}
+
+TEST(Reverb, DelayFramesTruncateTheProduct) {
+  // 44100 x (35 / 100.0) is just under 15435, and so on.
+  const std::vector<std::pair<int, std::uint32_t>> cases = {
+      {25, 11025}, {35, 15434}, {57, 25136}, {69, 30428}, {70, 30869}, {1, 441}, {100, 44100}};
+  for (auto [delay, frames] : cases) {
+    WaveData wave = Wave({8, -8}, 2);
+    ApplyReverb(wave, 0, delay / 100.0, 0.5);
+    EXPECT_EQ(wave.length, 4 * (1 + frames)) << delay;
+    // No echoes: the input at half level, then silence.
+    const std::vector<std::int16_t> got = Samples16(wave.data);
+    EXPECT_EQ(got[0], 4);
+    EXPECT_EQ(got[1], -4);
+    EXPECT_EQ(std::count(got.begin() + 2, got.end(), 0), static_cast<long>(2 * frames)) << delay;
+  }
+}
+
+TEST(Reverb, EchoesFallOffAsOneOverK) {
+  // Delay 25, level 50, three repeats on 16-bit stereo at 44100 Hz.
+  const std::size_t frames = 22051;
+  std::vector<std::int16_t> input(2 * frames, 0);
+  input[0] = 1000;
+  WaveData wave = Wave(input, 2);
+  ApplyReverb(wave, 3, 0.25, 0.5);
+  ASSERT_EQ(wave.length, 4 * (frames + 11025));
+  const std::vector<std::int16_t> got = Samples16(wave.data);
+  EXPECT_EQ(got[0], 500);
+  EXPECT_EQ(got[2 * 11025], 250);
+  EXPECT_EQ(got[2 * 22050], 125);
+  EXPECT_EQ(got[2 * 33075], 83);  // the last frame of the lengthened output
+  long nonZero = 0;
+  for (std::int16_t v : got) nonZero += v != 0;
+  EXPECT_EQ(nonZero, 4);  // the right channel stays silent
+}
+
+TEST(Reverb, MonoEchoesTruncateAndWrap) {
+  struct Case {
+    std::vector<std::int16_t> input;
+    std::uint32_t delay;
+    int repeats;
+    double level;
+    std::vector<std::int16_t> expected;
+  };
+  const std::vector<Case> cases = {
+      // e = trunc(-3.5) = -3; the second echo adds -3 / 2 = -1.
+      {{-7, 0, 0}, 1, 2, 1.0, {-3, -3, -1, 0}},
+      // Of the last frame only the first echo survives, in the last frame.
+      {{0, 0, 100}, 2, 3, 1.0, {0, 0, 50, 0, 50}},
+      // 16383 + 16383 + 8191 passes 32767 and wraps to -24579.
+      {{32767, 32767, 32767}, 1, 3, 1.0, {16383, 32766, -24579, 30035}},
+      // Delay 0: the echoes land on their own frame.
+      {{100}, 0, 2, 1.0, {50 + 50 + 25}},
+      {{-32768, 5}, 1, 0, 1.0, {-16384, 2, 0}},
+  };
+  for (const Case& c : cases) {
+    WaveData wave = Wave(c.input, 1);
+    AddEchoes(wave, c.delay, c.repeats, c.level);
+    EXPECT_EQ(Samples16(wave.data), c.expected);
+    EXPECT_EQ(wave.length, 2 * c.expected.size());
+  }
+}
+
+TEST(Reverb, RefusedFormatsKeepTheWave) {
+  struct Case {
+    int channels;
+    int bits;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {1, 8, J("不明なタグが検出されました。")},
+      {2, 8, J("不明なタグが検出されました。")},
+      {2, 24, J("不明なタグが検出されました。処理は継続可能です。") + " [bitswidth]"},
+      {3, 16, J("不明なタグが検出されました。処理は継続可能です。") + " [channels]"},
+      {0, 16, J("不明なタグが検出されました。処理は継続可能です。") + " [channels]"},
+  };
+  for (const Case& c : cases) {
+    RecordingSink sink;
+    ScopedMessageSink scope(&sink);
+    WaveData wave = Wave({1, 2, 3, 4, 5, 6}, c.channels, c.bits);
+    ApplyReverb(wave, 3, 0.25, 0.5);
+    EXPECT_EQ(Samples16(wave.data), (std::vector<std::int16_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{c.message}) << c.channels << " " << c.bits;
+  }
+}
+
+TEST(Reverb, AbsurdSettingsLeaveTheWaveQuietly) {
+  RecordingSink sink;
+  ScopedMessageSink scope(&sink);
+  // A negative or unusable delay, and one whose output would pass 2^32 bytes.
+  for (double delay : {-0.5, std::nan(""), 30000.0, 1e6, 1e30}) {
+    WaveData wave = Wave({10, 20}, 2);
+    ApplyReverb(wave, 1, delay, 0.5);
+    EXPECT_EQ(Samples16(wave.data), (std::vector<std::int16_t>{10, 20})) << delay;
+  }
+  // A level far beyond 1 gives no 16-bit echo (the conversion's indefinite
+  // value), a huge repeat count ends when the echoes reach 0.
+  WaveData loud = Wave({1000}, 1);
+  AddEchoes(loud, 1, 3, 1e12);
+  EXPECT_EQ(Samples16(loud.data), (std::vector<std::int16_t>{500, 0}));
+  WaveData many = Wave({100}, 1);
+  AddEchoes(many, 0, 2000000000, 1.0);
+  int expected = 50;
+  for (int k = 1; k <= 50; ++k) expected += 50 / k;
+  EXPECT_EQ(Samples16(many.data), (std::vector<std::int16_t>{static_cast<std::int16_t>(expected)}));
+  EXPECT_TRUE(sink.Texts().empty());
+}
+
+}  // namespace
+}  // namespace lirabell
