@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include "app/window/config_dlg.h"
+#include "app/window/lirabell_conv_dlg.h"
+#include "support/test_support.h"
+#include "window_fixture.h"
+
+namespace lirabell::test {
+namespace {
+
+template <typename T>
+T* Control(QWidget& dialog, const char* id) {
+  T* control = dialog.findChild<T*>(QString::fromLatin1(id));
+  EXPECT_NE(control, nullptr) << id;
+  return control;
+}
+
+class ConfigDlgTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    MakeLibrary(library.path());
+    WriteStartSettings(library.path(), 1, 20, 30, 4);
+    window = std::make_unique<CLirabellConvDlg>(picker);
+    window->SetConverter([](AppState&, const std::string&, const std::string&) {});
+  }
+  // Opens the settings dialog from the main window; `act` plays the user.
+  void RunSettings(const std::function<void(CConfigDlg&)>& act) {
+    window->SetDialogRunner([&](QDialog& dialog) {
+      auto* config = qobject_cast<CConfigDlg*>(&dialog);
+      EXPECT_NE(config, nullptr);
+      if (config) act(*config);
+      return dialog.result();
+    });
+    window->findChild<QPushButton*>(QStringLiteral("1001"))->click();
+  }
+  static void PressOk(CConfigDlg& dialog) { Control<QPushButton>(dialog, "1")->click(); }
+  static void PressEscape(CConfigDlg& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }
+
+  std::unique_ptr<CLirabellConvDlg> window;
+};
+
+TEST_F(ConfigDlgTest, ShowsTheRecordAndTheVoices) {
+  RunSettings([&](CConfigDlg& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("設定"));
+    EXPECT_EQ(Control<QLineEdit>(dialog, "1002")->text(), QString::fromStdString(library.path()));
+    EXPECT_EQ(Control<QPushButton>(dialog, "1003")->text(), QStringLiteral("..."));
+    auto* voices = Control<QComboBox>(dialog, "1005");
+    ASSERT_EQ(voices->count(), 2);
+    EXPECT_EQ(voices->itemText(0), QString::fromUtf8("アルト"));
+    EXPECT_EQ(voices->itemText(1), QString::fromUtf8("バス"));
+    EXPECT_EQ(voices->currentIndex(), 1);
+    auto* delay = Control<QSpinBox>(dialog, "1007");
+    auto* level = Control<QSpinBox>(dialog, "1009");
+    auto* repeats = Control<QSpinBox>(dialog, "1011");
+    EXPECT_EQ(delay->value(), 20);
+    EXPECT_EQ(level->value(), 30);
+    EXPECT_EQ(repeats->value(), 4);
+    EXPECT_EQ(delay->maximum(), 100);
+    EXPECT_EQ(level->maximum(), 100);
+    EXPECT_EQ(repeats->maximum(), 7);
+    EXPECT_EQ(delay->minimum(), 0);
+    EXPECT_EQ(Control<QLineEdit>(dialog, "1006")->parentWidget(), delay);
+    EXPECT_EQ(Control<QLineEdit>(dialog, "1010")->text(), QStringLiteral("4"));
+    EXPECT_TRUE(Control<QPushButton>(dialog, "1")->isDefault());
+    PressEscape(dialog);
+  });
+}
+
+TEST_F(ConfigDlgTest, OkWritesTheRecord) {
+  std::string other = library.File("other");
+  MakeLibrary(other);
+  RunSettings([&](CConfigDlg& dialog) {
+    Control<QLineEdit>(dialog, "1002")->setText(QString::fromStdString(other));
+    Control<QComboBox>(dialog, "1005")->setCurrentIndex(0);
+    Control<QSpinBox>(dialog, "1007")->setValue(100);
+    Control<QSpinBox>(dialog, "1009")->setValue(0);
+    Control<QSpinBox>(dialog, "1011")->setValue(7);
+    PressOk(dialog);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  });
+  const ConfigData& config = window->State().config;
+  EXPECT_EQ(config.Folder(), other);
+  EXPECT_EQ(config.voiceIndex, 0);
+  EXPECT_EQ(config.reverbDelay, 100);
+  EXPECT_EQ(config.reverbLevel, 0);
+  EXPECT_EQ(config.reverbRepeats, 7);
+  // The lists now come from the new folder.
+  EXPECT_EQ(window->State().voiceFolder, other + "\\alto");
+  window.reset();
+  ConfigData saved;
+  ASSERT_TRUE(ReadSettings(SettingsFile(), saved, kConfigRecordSize));
+  EXPECT_EQ(saved.Folder(), other);
+  EXPECT_EQ(saved.reverbRepeats, 7);
+}
+
+TEST_F(ConfigDlgTest, ValuesTypedButNotConfirmedCountOnOk) {
+  RunSettings([&](CConfigDlg& dialog) {
+    auto* edit = Control<QLineEdit>(dialog, "1008");
+    edit->selectAll();
+    QTest::keyClicks(edit, "75");
+    PressOk(dialog);
+  });
+  EXPECT_EQ(window->State().config.reverbLevel, 75);
+}
+
+TEST_F(ConfigDlgTest, ClosingWithoutOkKeepsValuesButReloadsTheLists) {
+  // A third voice appears on disk while the dialog is open.
+  WriteText(library.File("voice.csv"), J("アルト,alto\r\nバス,bass\r\nテノール,alto\r\n"));
+  RunSettings([&](CConfigDlg& dialog) {
+    Control<QComboBox>(dialog, "1005")->setCurrentIndex(0);
+    Control<QSpinBox>(dialog, "1007")->setValue(99);
+    Control<QSpinBox>(dialog, "1011")->setValue(1);
+    PressEscape(dialog);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  });
+  const AppState& state = window->State();
+  EXPECT_EQ(state.config.voiceIndex, 1);
+  EXPECT_EQ(state.config.reverbDelay, 20);
+  EXPECT_EQ(state.config.reverbLevel, 30);
+  EXPECT_EQ(state.config.reverbRepeats, 4);
+  ASSERT_NE(state.voiceList, nullptr);
+  EXPECT_EQ(state.voiceList->rowCount, 3);
+  EXPECT_NE(state.sampleList, nullptr);
+}
+
+TEST_F(ConfigDlgTest, BrowsedFolderStaysAfterClosingWithoutOk) {
+  std::string other = library.File("browsed");
+  MakeLibrary(other);
+  picker.folderAnswer = other;
+  RunSettings([&](CConfigDlg& dialog) {
+    Control<QPushButton>(dialog, "1003")->click();
+    EXPECT_EQ(Control<QLineEdit>(dialog, "1002")->text(), QString::fromStdString(other));
+    EXPECT_EQ(window->State().config.Folder(), other);  // written at once
+    PressEscape(dialog);
+  });
+  EXPECT_EQ(picker.folderCalls, 1);
+  EXPECT_EQ(picker.folderInitial, *NativePath(DefaultVoiceLibraryFolder()));
+  EXPECT_EQ(window->State().config.Folder(), other);
+  EXPECT_EQ(window->State().voiceFolder, other + "\\bass");
+}
+
+TEST_F(ConfigDlgTest, CancelledBrowseChangesNothing) {
+  RunSettings([&](CConfigDlg& dialog) {
+    Control<QPushButton>(dialog, "1003")->click();
+    EXPECT_EQ(Control<QLineEdit>(dialog, "1002")->text(), QString::fromStdString(library.path()));
+    PressEscape(dialog);
+  });
+  EXPECT_EQ(window->State().config.Folder(), library.path());
+}
+
+TEST_F(ConfigDlgTest, OutOfRangeValuesAreShownWithinTheRanges) {
+  window->State().config.reverbRepeats = 9;
+  window->State().config.reverbDelay = 65536 + 50;  // a 16-bit position: 50
+  window->State().config.voiceIndex = 5;            // names no voice
+  RunSettings([&](CConfigDlg& dialog) {
+    EXPECT_EQ(Control<QSpinBox>(dialog, "1011")->value(), 7);
+    EXPECT_EQ(Control<QSpinBox>(dialog, "1007")->value(), 50);
+    EXPECT_EQ(Control<QComboBox>(dialog, "1005")->currentIndex(), -1);
+    PressOk(dialog);
+  });
+  // No voice selected: -1, which the reload turns into the first voice.
+  EXPECT_EQ(window->State().config.reverbRepeats, 7);
+  EXPECT_EQ(window->State().config.voiceIndex, 0);
+}
+
+TEST_F(ConfigDlgTest, MissingFolderIsReportedByTheListReaderAndTheWindowStaysUsable) {
+  sink.entries.clear();
+  RunSettings([&](CConfigDlg& dialog) {
+    Control<QLineEdit>(dialog, "1002")->setText(QString::fromStdString(library.File("missing")));
+    PressOk(dialog);
+  });
+  ASSERT_FALSE(sink.entries.empty());
+  EXPECT_EQ(sink.Texts()[0].rfind("GNLL1E000001 ", 0), 0u) << sink.Utf8Texts()[0];
+  EXPECT_EQ(window->State().voiceList->rowCount, 0);
+  EXPECT_EQ(window->State().sampleList, nullptr);
+  // Settings again, back to the library: the voices return.
+  RunSettings([&](CConfigDlg& dialog) {
+    Control<QLineEdit>(dialog, "1002")->setText(QString::fromStdString(library.path()));
+    PressOk(dialog);
+  });
+  EXPECT_EQ(window->State().voiceList->rowCount, 2);
+  EXPECT_NE(window->State().sampleList, nullptr);
+}
+
+TEST_F(ConfigDlgTest, FolderWithoutCodePage932FormKeepsTheDialogOpen) {
+  sink.entries.clear();
+  RunSettings([&](CConfigDlg& dialog) {
+    Control<QLineEdit>(dialog, "1002")->setText(QString::fromUtf8("/tmp/\xF0\x9F\x8E\xB5"));
+    PressOk(dialog);
+    EXPECT_EQ(sink.entries.size(), 1u);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    Control<QLineEdit>(dialog, "1002")->setText(QString::fromStdString(library.path()));
+    PressOk(dialog);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  });
+  EXPECT_EQ(window->State().config.Folder(), library.path());
+}
+
+TEST_F(ConfigDlgTest, WithoutAVoiceListTheDropDownIsEmpty) {
+  ConfigData config;
+  config.SetFolder("/x");
+  CConfigDlg dialog(config, nullptr, picker);
+  EXPECT_EQ(Control<QComboBox>(dialog, "1005")->count(), 0);
+  PressOk(dialog);
+  EXPECT_EQ(config.voiceIndex, -1);
+  EXPECT_EQ(config.Folder(), "/x");
+}
+
+}  // namespace
+}  // namespace lirabell::test

@@ -1,0 +1,73 @@
+// Saves PNG pictures of the real dialogs: the main window, its window menu,
+// the settings dialog with a voice library loaded, and the version dialog.
+//
+//   window_screenshots LIBRARY-FOLDER OUTPUT-FOLDER
+//
+// Runs on any Qt platform (offscreen works). The settings are read from and
+// saved to the usual place, so run it with a scratch XDG_CONFIG_HOME.
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QPixmap>
+#include <cstdio>
+#include <string>
+
+#include "app/settings.h"
+#include "app/window/about_dlg.h"
+#include "app/window/config_dlg.h"
+#include "app/window/lirabell_conv_dlg.h"
+#include "app/window/pickers.h"
+#include "platform/files.h"
+
+namespace {
+
+bool Save(QWidget& widget, const QString& file) {
+  widget.show();
+  QApplication::processEvents();
+  const bool saved = widget.grab().save(file, "PNG");
+  std::fprintf(stderr, "%s %s\n", saved ? "saved" : "could not save", file.toLocal8Bit().constData());
+  return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: window_screenshots LIBRARY-FOLDER OUTPUT-FOLDER\n");
+    return 2;
+  }
+  auto library = lirabell::PathFromUtf8(argv[1]);
+  if (!library) {
+    std::fprintf(stderr, "the library folder has no code page 932 form\n");
+    return 2;
+  }
+  const QDir out(QString::fromLocal8Bit(argv[2]));
+  // Messages go to standard error: nobody is there to press OK.
+  lirabell::QtFilePicker picker;
+  // The settings name the library, so that the start-up loads its voices.
+  lirabell::ConfigData start;
+  start.SetFolder(*library);
+  start.voiceIndex = 1;
+  start.reverbDelay = 25;
+  start.reverbLevel = 40;
+  start.reverbRepeats = 3;
+  lirabell::WriteSettings(lirabell::JoinPath(lirabell::GetSettingsFolder(), "lirabell_conv_setup.ini"), start,
+                          lirabell::kConfigRecordSize);
+  lirabell::CLirabellConvDlg window(picker);
+  lirabell::AppState& state = window.State();
+
+  bool ok = Save(window, out.filePath(QStringLiteral("main.png")));
+  window.WindowMenu()->popup(window.mapToGlobal(QPoint(20, 20)));
+  ok = Save(*window.WindowMenu(), out.filePath(QStringLiteral("menu.png"))) && ok;
+  window.WindowMenu()->hide();
+  {
+    lirabell::CConfigDlg settings(state.config, state.voiceList.get(), picker, &window);
+    ok = Save(settings, out.filePath(QStringLiteral("settings.png"))) && ok;
+  }
+  {
+    lirabell::CAboutDlg about(&window);
+    ok = Save(about, out.filePath(QStringLiteral("about.png"))) && ok;
+  }
+  return ok ? 0 : 1;
+}
