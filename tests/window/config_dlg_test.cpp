@@ -113,6 +113,7 @@ TEST_F(ConfigDlgTest, ClosingWithoutOkKeepsValuesButReloadsTheLists) {
   // A third voice appears on disk while the dialog is open.
   WriteText(library.File("voice.csv"), J("アルト,alto\r\nバス,bass\r\nテノール,alto\r\n"));
   RunSettings([&](CConfigDlg& dialog) {
+    Control<QLineEdit>(dialog, "1002")->setText(QStringLiteral("/typed/but/not/taken"));
     Control<QComboBox>(dialog, "1005")->setCurrentIndex(0);
     Control<QSpinBox>(dialog, "1007")->setValue(99);
     Control<QSpinBox>(dialog, "1011")->setValue(1);
@@ -120,6 +121,7 @@ TEST_F(ConfigDlgTest, ClosingWithoutOkKeepsValuesButReloadsTheLists) {
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
   });
   const AppState& state = window->State();
+  EXPECT_EQ(state.config.Folder(), library.path());
   EXPECT_EQ(state.config.voiceIndex, 1);
   EXPECT_EQ(state.config.reverbDelay, 20);
   EXPECT_EQ(state.config.reverbLevel, 30);

@@ -222,3 +222,27 @@ TEST_F(MainWindowTest, MessageBoxSinkShowsTheTextWithOnlyAnOkButton) {
 
 }  // namespace
 }  // namespace lirabell::test
+
+namespace lirabell::test {
+namespace {
+
+TEST_F(MainWindowTest, FailingSongIsReportedAndTheWindowStaysUsable) {
+  MakeLibrary(library.path());
+  WriteStartSettings(library.path());
+  CLirabellConvDlg window(picker);  // the real conversion
+  window.show();
+  sink.entries.clear();
+  TempDir out;
+  picker.openAnswer = out.File("no-such-song.mid");
+  picker.saveAnswer = out.File("sung.wav");
+  window.findChild<QPushButton*>(QStringLiteral("1000"))->click();
+  EXPECT_FALSE(sink.entries.empty());
+  EXPECT_FALSE(Exists(out.File("sung.wav")));
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.IsBusy());
+  EXPECT_TRUE(window.findChild<QPushButton*>(QStringLiteral("1000"))->isEnabled());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
+}  // namespace lirabell::test
