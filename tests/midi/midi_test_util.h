@@ -65,4 +65,28 @@ inline std::unique_ptr<MidiEvent> MakeEvent(int kind, int delta, int note = 0, i
   return event;
 }
 
+inline std::unique_ptr<MidiEvent> TempoEvent(int delta, int microseconds) {
+  auto event = MakeEvent(kKindMeta, delta);
+  event->subtype = kMetaTempo;
+  event->value = microseconds;
+  event->channel = 255;
+  return event;
+}
+
+inline std::unique_ptr<MidiEvent> EndEvent(int delta) {
+  auto event = MakeEvent(kKindMeta, delta);
+  event->subtype = kMetaEndOfTrack;
+  event->channel = 255;
+  return event;
+}
+
+// A lyric event (meta type 5) holding a code-page-932 text.
+inline std::unique_ptr<MidiEvent> LyricEvent(int delta, const std::string& cp932) {
+  auto event = MakeEvent(kKindMeta, delta);
+  event->subtype = kMetaLyric;
+  event->channel = 255;
+  SetEventData(*event, reinterpret_cast<const std::uint8_t*>(cp932.data()), static_cast<int>(cp932.size()));
+  return event;
+}
+
 }  // namespace lirabell::test

@@ -1,0 +1,71 @@
+#include "midi/tempo.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <limits>
+
+#include "midi_test_util.h"
+
+namespace lirabell::test {
+namespace {
+
+MidiTrack MakeTrack(std::vector<std::unique_ptr<MidiEvent>> events) {
+  MidiTrack track;
+  track.events = std::move(events);
+  return track;
+}
+
+template <typename... E>
+MidiTrack Track(E... events) {
+  std::vector<std::unique_ptr<MidiEvent>> list;
+  (list.push_back(std::move(events)), ...);
+  return MakeTrack(std::move(list));
+}
+
+TEST(TempoTest, Examples) {
+  struct Case {
+    const char* name;
+    MidiTrack track;
+    std::int64_t target;
+    int division;
+    std::int64_t extra;
+    std::int64_t expected;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"note start, default tempo", Track(MakeEvent(16, 480, 60, 240), EndEvent(480)), 480, 480, 0, 500000});
+  cases.push_back({"note end", Track(MakeEvent(16, 480, 60, 240), EndEvent(480)), 480, 480, 240, 750000});
+  cases.push_back({"tempo 400000, note start",
+                   Track(TempoEvent(0, 400000), MakeEvent(16, 960), EndEvent(480)), 960, 480, 0, 800000});
+  cases.push_back({"tempo 400000, song length",
+                   Track(TempoEvent(0, 400000), MakeEvent(16, 960), EndEvent(480)), 1440, 480, 0, 1200000});
+  cases.push_back({"tempo after the note at its tick does not count",
+                   Track(MakeEvent(16, 480), TempoEvent(0, 1000000), EndEvent(480)), 480, 480, 480, 1000000});
+  cases.push_back({"tempo before the note at its tick counts",
+                   Track(TempoEvent(480, 1000000), MakeEvent(16, 0), EndEvent(480)), 480, 480, 480, 1500000});
+  cases.push_back({"target between events: whole list, no extra",
+                   Track(MakeEvent(16, 480), EndEvent(480)), 700, 480, 480, 1000000});
+  cases.push_back({"no end of track (-1)", Track(MakeEvent(16, 480), EndEvent(480)), -1, 480, 0, 1000000});
+  cases.push_back({"each share truncated",
+                   Track(MakeEvent(16, 1), MakeEvent(16, 1), MakeEvent(16, 1)), 3, 3, 0, 499998});
+  cases.push_back({"empty track", Track(), 0, 480, 100, 0});
+  cases.push_back({"division 0", Track(MakeEvent(16, 480)), 480, 0, 0, 0});
+  // 5000 quarter notes at 0.5 s: 2500 s, past the 32-bit range of microseconds.
+  cases.push_back({"longer than 35 minutes", Track(EndEvent(480 * 5000)), 480 * 5000, 480, 0, 2500000000LL});
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TicksToMicroseconds(c.track, c.target, c.division, c.extra), c.expected);
+  }
+}
+
+TEST(TempoTest, HugeValuesSaturate) {
+  std::vector<std::unique_ptr<MidiEvent>> events;
+  events.push_back(TempoEvent(0, 0xFFFFFF));
+  for (int i = 0; i < 1000; ++i) events.push_back(MakeEvent(16, INT_MAX));
+  MidiTrack track = MakeTrack(std::move(events));
+  EXPECT_EQ(TicksToMicroseconds(track, -5, 1, 0), std::numeric_limits<std::int64_t>::max());
+  EXPECT_GT(TicksToMicroseconds(track, 0, 1, std::numeric_limits<std::int64_t>::max()), 0);
+}
+
+}  // namespace
+}  // namespace lirabell::test
