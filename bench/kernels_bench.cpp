@@ -1,0 +1,95 @@
+// Throughput of the audio kernels, in samples per second (items processed).
+// Input: one second of a voiced-like 16-bit stereo signal at 44100 Hz, a
+// 220 Hz tone with a little harmonic, which has rising zero crossings for
+// the time stretch to cut at.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/messages.h"
+#include "render/pitch_shift.h"
+#include "render/reverb.h"
+#include "render/time_stretch.h"
+
+namespace {
+
+using lirabell::WaveData;
+
+WaveData Voice(std::size_t frames) {
+  WaveData wave;
+  wave.formatTag = 1;
+  wave.channels = 2;
+  wave.sampleRate = 44100;
+  wave.byteRate = 176400;
+  wave.blockAlign = 4;
+  wave.bitsPerSample = 16;
+  std::vector<std::uint8_t> bytes(frames * 4);
+  const double pi = std::acos(-1.0);
+  for (std::size_t i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / 44100.0;
+    const double v = 8000.0 * std::sin(2 * pi * 220.0 * t) + 2000.0 * std::sin(2 * pi * 660.0 * t);
+    const auto s = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
+    for (int c = 0; c < 2; ++c) {
+      bytes[4 * i + 2 * c] = static_cast<std::uint8_t>(s & 0xFF);
+      bytes[4 * i + 2 * c + 1] = static_cast<std::uint8_t>(s >> 8);
+    }
+  }
+  wave.SetData(std::move(bytes));
+  return wave;
+}
+
+// Samples (both channels) of the input that one call reads.
+std::int64_t InputSamples(const WaveData& wave) { return static_cast<std::int64_t>(wave.data.size() / 2); }
+
+// state.range(0): semitones.
+void BM_PitchShift(benchmark::State& state) {
+  const WaveData input = Voice(44100);
+  const double factor = std::pow(2.0, static_cast<double>(state.range(0)) / 12.0);
+  for (auto _ : state) {
+    WaveData wave = input;
+    lirabell::PitchShift(wave, factor);
+    benchmark::DoNotOptimize(wave.data.data());
+  }
+  state.SetItemsProcessed(state.iterations() * InputSamples(input));
+}
+BENCHMARK(BM_PitchShift)->Arg(-7)->Arg(1)->Arg(12);
+
+// state.range(0): the wanted length in percent of the input's.
+void BM_TimeStretch(benchmark::State& state) {
+  const WaveData input = Voice(44100);
+  const double ratio = 100.0 / static_cast<double>(state.range(0));
+  for (auto _ : state) {
+    WaveData wave = input;
+    lirabell::TimeStretch(wave, ratio);
+    benchmark::DoNotOptimize(wave.data.data());
+  }
+  state.SetItemsProcessed(state.iterations() * InputSamples(input));
+}
+BENCHMARK(BM_TimeStretch)->Arg(25)->Arg(80)->Arg(125)->Arg(400);
+
+// state.range(0): repeats, at the dialog's default-like delay of 0.25 s.
+void BM_AddEchoes(benchmark::State& state) {
+  const WaveData input = Voice(44100 * 10);
+  const int repeats = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    WaveData wave = input;
+    lirabell::AddEchoes(wave, 11025, repeats, 0.5);
+    benchmark::DoNotOptimize(wave.data.data());
+  }
+  state.SetItemsProcessed(state.iterations() * InputSamples(input));
+}
+BENCHMARK(BM_AddEchoes)->Arg(0)->Arg(3)->Arg(7);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  lirabell::DiscardSink sink;
+  lirabell::ScopedMessageSink scope(&sink);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
