@@ -15,17 +15,17 @@ namespace {
 using test::J;
 using test::TrackBuilder;
 
-struct Run {
+struct CliRun {
   int status;
   std::string out;
   std::string err;
 };
 
-Run Cli(std::vector<std::string> args) {
+CliRun Cli(std::vector<std::string> args) {
   std::ostringstream out;
   testing::internal::CaptureStderr();
   CommandResult r = RunCommandLine(args, out);
-  Run run{r.exitStatus, out.str(), testing::internal::GetCapturedStderr()};
+  CliRun run{r.exitStatus, out.str(), testing::internal::GetCapturedStderr()};
   if (r.kind == CommandKind::Window) run.status = -1;
   return run;
 }
@@ -44,7 +44,7 @@ TEST(Cli, WindowWhenNoOutputPathIsGiven) {
   EXPECT_EQ(Cli({"song.mid", ""}).status, -1);
   EXPECT_EQ(Cli({"--bogus"}).status, kExitUsage);
   EXPECT_EQ(Cli({"a", "b", "c"}).status, kExitUsage);
-  Run help = Cli({"--help"});
+  CliRun help = Cli({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("lirabell-conv SONG.mid OUT.wav"), std::string::npos);
   EXPECT_EQ(Cli({"--version"}).out, "lirabell-conv " LIRABELL_VERSION "\n");
@@ -72,13 +72,13 @@ TEST(Cli, SettingsOptionsChangeTheRecordWithinTheirRanges) {
       {"--set-voice", "-1"},             {"--set-voice", "1x"},            {"--set-folder"},
   };
   for (const auto& args : refused) {
-    Run r = Cli(args);
+    CliRun r = Cli(args);
     EXPECT_EQ(r.status, kExitUsage) << args[0] << " " << (args.size() > 1 ? args[1] : "");
     EXPECT_FALSE(r.err.empty());
   }
   EXPECT_EQ(test::ReadBytes(box.SettingsFile()), before);
 
-  Run shown = Cli({"--show-settings"});
+  CliRun shown = Cli({"--show-settings"});
   EXPECT_EQ(shown.status, 0);
   EXPECT_NE(shown.out.find(" * 1  二"), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("   0  一"), std::string::npos) << shown.out;
@@ -89,7 +89,7 @@ TEST(Cli, SetVoiceNeedsAVoiceList) {
   test::AppSandbox box;
   box.WriteSettings();  // points at a library that has no voice.csv
   auto before = test::ReadBytes(box.SettingsFile());
-  Run r = Cli({"--set-voice", "0"});
+  CliRun r = Cli({"--set-voice", "0"});
   EXPECT_EQ(r.status, kExitNotWritten);
   EXPECT_NE(r.err.find("voice.csv"), std::string::npos);
   EXPECT_EQ(test::ReadBytes(box.SettingsFile()), before);
@@ -118,7 +118,7 @@ class CliConversion : public testing::Test {
 
 TEST_F(CliConversion, BatchRunWritesAndSummarises) {
   std::string out = box_.dir().File("out.wav");
-  Run r = Cli({song_, out});
+  CliRun r = Cli({song_, out});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "wrote " + out + " (1.50 s)\nnotes sung: 2, skipped: 0\n"
@@ -126,7 +126,7 @@ TEST_F(CliConversion, BatchRunWritesAndSummarises) {
   EXPECT_EQ(Cli({"--quiet", song_, box_.dir().File("quiet.wav")}).out, "");
   EXPECT_TRUE(test::Exists(box_.dir().File("quiet.wav")));
   // A song that cannot be read: messages on standard error, exit 1, no file.
-  Run missing = Cli({box_.dir().File("none.mid"), box_.dir().File("x.wav")});
+  CliRun missing = Cli({box_.dir().File("none.mid"), box_.dir().File("x.wav")});
   EXPECT_EQ(missing.status, kExitNotWritten);
   EXPECT_EQ(missing.out, "");
   EXPECT_NE(missing.err.find("GENE01000007"), std::string::npos);
@@ -134,7 +134,7 @@ TEST_F(CliConversion, BatchRunWritesAndSummarises) {
 }
 
 TEST_F(CliConversion, PlanPrintsOneLinePerNote) {
-  Run r = Cli({"--plan", song_});
+  CliRun r = Cli({"--plan", song_});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "0\t60\t480\t0\t500000\tか\tka.wav\t60\n"

@@ -32,7 +32,7 @@ TEST(ParseCommandLine, LongTextsAreCutAtTheirBuffers) {
   EXPECT_EQ(in.size(), 254u);  // the command line itself holds 255 bytes
   EXPECT_EQ(out, "");
   ParseCommandLine("\"a\" \"" + std::string(300, 'b') + "\"", in, out);
-  EXPECT_EQ(out.size(), 251u);
+  EXPECT_EQ(out.size(), 250u);  // 255 bytes less the 5 of "a" "
 }
 
 }  // namespace
