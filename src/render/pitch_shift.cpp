@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <vector>
+
+#include "list/list_file.h"
 
 namespace lirabell {
 namespace {
@@ -67,7 +70,10 @@ void ResampleLinear(const std::int16_t* source, std::size_t sourceCount, std::si
   }
 }
 
-void PitchShift(WaveData& wave, double factor) {
+namespace {
+
+// Resamples mono, or each channel of interleaved pairs, by `factor`.
+void ShiftSamples(WaveData& wave, double factor) {
   if (wave.channels == 1) {
     const std::size_t count = wave.data.size() / 2;
     std::size_t n = 0;
@@ -102,6 +108,18 @@ void PitchShift(WaveData& wave, double factor) {
     PutSample(bytes.data() + 4 * i + 2, newRight[i]);
   }
   wave.SetData(std::move(bytes));
+}
+
+}  // namespace
+
+void PitchShift(WaveData& wave, double factor) {
+  // The wave is replaced only once the new samples are complete, so a
+  // buffer that cannot be had leaves it as it was.
+  try {
+    ShiftSamples(wave, factor);
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+  }
 }
 
 }  // namespace lirabell

@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "list/list_file.h"
 #include "platform/cp932.h"
 #include "platform/messages.h"
 
@@ -74,7 +75,8 @@ void AddEchoes(WaveData& wave, std::uint32_t delayFrames, int repeats, double le
   // The result must fit the 32-bit byte length of a wave.
   if (outFrames * frameBytes > std::numeric_limits<std::uint32_t>::max()) return;
 
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(outFrames * frameBytes), 0);
+  std::vector<std::uint8_t> out;
+  if (!AllocZeroed(out, static_cast<std::size_t>(outFrames * frameBytes))) return;  // after its message
   for (std::uint64_t i = 0; i < frames; ++i) {
     for (std::uint64_t c = 0; c < channels; ++c) {
       const std::uint64_t offset = i * frameBytes + 2 * c;

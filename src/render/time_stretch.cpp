@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <vector>
 
+#include "list/list_file.h"
 #include "platform/cp932.h"
 #include "platform/messages.h"
 
@@ -59,7 +61,7 @@ using ChannelStretch = void (*)(SampleSequence&, double, int);
 // Mono: the whole data is one sequence. Any other channel count: the even
 // and odd samples are two sequences, stretched on their own, cut to the
 // shorter and interleaved again, left first.
-void StretchWave(WaveData& wave, double ratio, ChannelStretch stretch) {
+void StretchSamples(WaveData& wave, double ratio, ChannelStretch stretch) {
   const int guard = GuardSamples(wave);
   if (wave.channels == 1) {
     SampleSequence sequence(wave.data.size() / 2);
@@ -86,6 +88,16 @@ void StretchWave(WaveData& wave, double ratio, ChannelStretch stretch) {
     PutSample(bytes.data() + 4 * i + 2, right[i]);
   }
   wave.SetData(std::move(bytes));
+}
+
+// The wave is replaced only once the new samples are complete, so a buffer
+// that cannot be had leaves it as it was.
+void StretchWave(WaveData& wave, double ratio, ChannelStretch stretch) {
+  try {
+    StretchSamples(wave, ratio, stretch);
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+  }
 }
 
 }  // namespace
