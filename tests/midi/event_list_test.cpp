@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "midi/track_edit.h"
+
 #include "midi_test_util.h"
 
 namespace lirabell::test {
@@ -309,6 +313,32 @@ TEST_F(EventListTest, EventDataAccess) {
   EXPECT_EQ(sink.Texts(), std::vector<std::string>{DataTooLarge()});
   // The copy never writes past the caller's buffer.
   EXPECT_EQ(CopyEventData(event, copy, 8), 8);
+}
+
+}  // namespace
+}  // namespace lirabell::test
+
+namespace lirabell::test {
+namespace {
+
+TEST(EventListRobustnessTest, RandomChunksParseAndEditSafely) {
+  DiscardSink discard;
+  ScopedMessageSink scoped(&discard);
+  std::mt19937 random(2024);
+  for (int trial = 0; trial < 1000; ++trial) {
+    Bytes body(random() % 80);
+    for (auto& b : body) b = static_cast<std::uint8_t>(random() % 4 == 0 ? 0xFF : random());
+    auto track = ParseBody(body, trial % 2 ? "MTrk" : "XFKM");
+    EXPECT_EQ(track->state, kTrackParsed);
+    EXPECT_LE(track->count(), static_cast<int>(body.size()));
+    PairNoteEvents(*track);
+    KeepTopNotes(*track, 255);
+    MidiSong song;
+    song.lyricTrack = std::move(track);
+    ReplaceRubyReadings(song);
+    IsSingleByteLyrics(song);
+    FreeTrack(*song.lyricTrack);
+  }
 }
 
 }  // namespace
