@@ -96,18 +96,26 @@ std::unique_ptr<MidiTrack> NewTrack();
 // A track from the chunk at base + offset; `limit` is the number of valid
 // bytes from base. Empty (size 0) when the chunk is refused.
 std::unique_ptr<MidiTrack> BuildTrack(int capacity, int limit, int offset, const std::uint8_t* base);
+// Parses data[8 .. size) into events. A full list (kMaxEventsPerTrack) shows
+// MDTK 0x0D000006 once and ends the parse.
 void ParseTrackEvents(MidiTrack& track);
 // Shows MDTK 0x0D00001A for each long event, then releases everything.
 void FreeTrack(MidiTrack& track);
 
 void InitEvent(MidiEvent& event);
 void SetEventData(MidiEvent& event, const std::uint8_t* source, int count);
+// Stores a byte at `index`; an index at or past length + 8 first grows data
+// to index + 9 zero bytes keeping only the first `length` bytes. No data or a
+// negative index: MUEV 0x06000002 and nothing is written.
 void SetEventByte(MidiEvent& event, int index, std::uint8_t byte);
+// The byte at `index`; 0 after MUEV 0x06000002 when the index is negative, at
+// or past length + 8, or the event has no data.
 std::uint8_t GetEventByte(const MidiEvent& event, int index);
 // The address of data + index, or nullptr (after MUEV 0x06000002).
 std::uint8_t* GetEventDataAt(MidiEvent& event, int index);
-// Copies `length` bytes of data to `destination` (at most `capacity` bytes)
-// and returns `length`.
+// Copies `length` bytes of data to `destination`, but never more than
+// `capacity` bytes, and returns the number of bytes copied. No data: MUEV
+// 0x06000002 and 0.
 int CopyEventData(const MidiEvent& event, std::uint8_t* destination, int capacity);
 
 }  // namespace lirabell
