@@ -65,7 +65,8 @@ std::array<std::uint8_t, kConfigRecordSize> ConfigData::Pack() const {
 
 void ConfigData::UnpackPrefix(const std::uint8_t* bytes, std::size_t count) {
   auto record = Pack();
-  std::memcpy(record.data(), bytes, std::min(count, record.size()));
+  // An empty file gives no bytes at all (and possibly no buffer).
+  if (bytes && count > 0) std::memcpy(record.data(), bytes, std::min(count, record.size()));
   std::memcpy(folder.data(), record.data() + kFolderOffset, folder.size());
   voiceIndex = GetInt(record.data() + kVoiceIndexOffset);
   reverbDelay = GetInt(record.data() + kReverbDelayOffset);
