@@ -82,6 +82,21 @@ TEST(Settings, LongFileIsCutAndShortFileKeepsTheDefaultsBeyondIt) {
   EXPECT_EQ(record.reverbDelay, 33);
 }
 
+TEST(Settings, EmptyFileKeepsTheDefaults) {
+  test::AppSandbox box;
+  box.WriteSettings();
+  test::WriteBytes(box.SettingsFile(), {});
+  RecordingSink sink;
+  ScopedMessageSink scope(&sink);
+  ConfigData record;
+  ConfigData defaults;
+  defaults.SetFolder("/lib");
+  defaults.reverbRepeats = 7;
+  CConfigControl control(box.SettingsFile(), record, defaults);
+  EXPECT_EQ(sink.Texts(), std::vector<std::string>{"GENE0100000A " + J("データが大きすぎます。")});
+  EXPECT_EQ(record.Pack(), defaults.Pack());
+}
+
 TEST(Settings, VoiceIndexBeyondTheListIsResetAndSaved) {
   test::AppSandbox box;
   box.MakeLibrary("a.wav," + J("あ") + ",60\r\n");
