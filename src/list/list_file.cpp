@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "list/constants.h"
@@ -209,8 +210,8 @@ void CListFile::ReadData() {
                     "ショートカットに対して行ってください。");
     return;
   }
-  data = std::move(*bytes);
-  dataLength = static_cast<int>(std::min<std::size_t>(data.size(), kListDataCapacity));
+  data = std::move(*bytes);  // at most kListDataCapacity bytes
+  dataLength = static_cast<int>(data.size());
 }
 
 bool CListFile::Parse() {

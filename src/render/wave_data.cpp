@@ -239,12 +239,9 @@ void ReportTagError(const std::string& name) {
 }
 
 void ReadWaveFile(WaveData& wave, const std::string& path) {
-  wave = WaveData{};
+  wave = WaveData{};  // no samples until the data chunk is found
   auto image = ReadImage(path);
-  if (!image) return;
-  if (!ParseImage(wave, *image)) {
-    wave.SetData({});
-  }
+  if (image) ParseImage(wave, *image);
 }
 
 bool CreateOutputWave(WaveData& wave, std::uint16_t formatTag, std::uint16_t channels, std::uint32_t sampleRate,

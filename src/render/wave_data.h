@@ -39,25 +39,43 @@ struct WaveData {
 };
 
 // Reads a sample file (RIFF/WAVE). On failure a message has been shown and
-// `wave` holds no samples. Never reads past the end of the file.
+// `wave` holds no samples. Never reads past the end of the file, and never
+// holds more sample bytes than the file has. Besides the usual messages, a
+// file too short for its "RIFF" or "WAVE" tag, a format chunk missing or
+// shorter than 16 bytes, and a file that ends before its "data" chunk or
+// whose "data" chunk says more bytes than the file holds are reported with
+// ReportTagError and the name that was expected ("RIFF", "WAVE", "fmt ",
+// "data").
 void ReadWaveFile(WaveData& wave, const std::string& path);
 
 // Sets the format fields, and `length` = bitsPerSample x channels x frames / 8
-// bytes copied from `source` (which must hold at least that many bytes).
-// Returns false (after "ファイルが見つかりませんでした。") when the buffer
-// cannot be had.
+// bytes copied from `source` (which must hold at least that many bytes;
+// nullptr gives silence). Returns false (after "ファイルが見つかりませんでした。")
+// when the buffer cannot be had or its length does not fit 32 bits.
 bool CreateOutputWave(WaveData& wave, std::uint16_t formatTag, std::uint16_t channels,
                       std::uint32_t sampleRate, std::uint32_t byteRate, std::uint16_t blockAlign,
                       std::uint16_t bitsPerSample, const std::uint8_t* source, std::uint32_t frames);
 
-// Writes the 44-byte header and the samples. On any failure shows
-// "ファイルが開けませんでした。", leaves no file (an existing file stays as
-// it was) and returns false.
+// Writes the 44-byte header and the samples (`length` bytes, never more than
+// `data` holds) as one image, through a temporary file beside the target.
+// On any failure (no image, a file too long for the 32-bit RIFF size, the
+// file cannot be written) shows "ファイルが開けませんでした。", leaves no
+// file (an existing file stays as it was) and returns false.
 bool WriteWaveFile(const std::string& path, const WaveData& wave);
 
-// Format changes that note rendering applies to every sample.
+// Format changes that note rendering applies to every sample. Each keeps
+// the tags and chunk sizes that the reader found.
+// 8-bit b -> 16-bit (b - 128) x 256; length, byteRate, blockAlign doubled.
+// Other depths are left as they are.
 void ConvertTo16Bit(WaveData& wave);
+// One channel -> two: each 16-bit sample s becomes the frame (s, s); a
+// trailing odd byte (half a sample) is dropped. Any other channel count is
+// left as it is.
 void ConvertToStereo(WaveData& wave);
+// Every 16-bit sample s -> factor x s truncated toward zero (kept to 16 bits,
+// wrapping). 8-bit data is first converted, with "ビット数を変更しました。";
+// other depths get that message too but no conversion, and their bytes are
+// taken as 16-bit samples. A trailing odd byte is left as it is.
 void ScaleSamples(WaveData& wave, double factor);
 
 // "不明なタグが検出されました。処理は継続可能です。 [name]"

@@ -10,23 +10,17 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
+
+#include "support/test_support.h"
 
 namespace lirabell::test {
 
 namespace wav_detail {
 
-inline void Put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-inline void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF));
-}
-
+// A tag of up to four characters, padded with blanks (so that a short tag
+// never reads past its text).
 inline void PutTag4(std::vector<std::uint8_t>& out, const std::string& tag) {
   for (int i = 0; i < 4; ++i)
     out.push_back(i < static_cast<int>(tag.size()) ? static_cast<std::uint8_t>(tag[i]) : ' ');
@@ -39,12 +33,12 @@ inline std::vector<std::uint8_t> FmtBody(int channels, int sampleRate, int bitsP
                                          std::uint16_t formatTag = 1) {
   std::vector<std::uint8_t> body;
   const int blockAlign = channels * bitsPerSample / 8;
-  wav_detail::Put16(body, formatTag);
-  wav_detail::Put16(body, static_cast<std::uint16_t>(channels));
-  wav_detail::Put32(body, static_cast<std::uint32_t>(sampleRate));
-  wav_detail::Put32(body, static_cast<std::uint32_t>(sampleRate * blockAlign));
-  wav_detail::Put16(body, static_cast<std::uint16_t>(blockAlign));
-  wav_detail::Put16(body, static_cast<std::uint16_t>(bitsPerSample));
+  PutU16(body, formatTag);
+  PutU16(body, static_cast<std::uint16_t>(channels));
+  PutU32(body, static_cast<std::uint32_t>(sampleRate));
+  PutU32(body, static_cast<std::uint32_t>(sampleRate * blockAlign));
+  PutU16(body, static_cast<std::uint16_t>(blockAlign));
+  PutU16(body, static_cast<std::uint16_t>(bitsPerSample));
   return body;
 }
 
@@ -52,7 +46,7 @@ inline std::vector<std::uint8_t> FmtBody(int channels, int sampleRate, int bitsP
 inline std::vector<std::uint8_t> Pcm16Bytes(const std::vector<std::int16_t>& samples) {
   std::vector<std::uint8_t> bytes;
   bytes.reserve(samples.size() * 2);
-  for (std::int16_t s : samples) wav_detail::Put16(bytes, static_cast<std::uint16_t>(s));
+  for (std::int16_t s : samples) PutU16(bytes, static_cast<std::uint16_t>(s));
   return bytes;
 }
 
@@ -77,7 +71,7 @@ class WavBuilder {
   WavBuilder& ChunkWithSize(const std::string& tag, std::uint32_t size,
                             const std::vector<std::uint8_t>& body, bool pad = true) {
     wav_detail::PutTag4(body_, tag);
-    wav_detail::Put32(body_, size);
+    PutU32(body_, size);
     body_.insert(body_.end(), body.begin(), body.end());
     if (pad && (body.size() % 2) == 1) body_.push_back(0);
     return *this;
@@ -103,7 +97,7 @@ class WavBuilder {
     std::vector<std::uint8_t> out;
     out.reserve(body_.size() + 12);
     wav_detail::PutTag4(out, riffTag_);
-    wav_detail::Put32(out, hasRiffSize_ ? riffSize_ : static_cast<std::uint32_t>(body_.size() + 4));
+    PutU32(out, hasRiffSize_ ? riffSize_ : static_cast<std::uint32_t>(body_.size() + 4));
     wav_detail::PutTag4(out, waveTag_);
     out.insert(out.end(), body_.begin(), body_.end());
     return out;
