@@ -84,10 +84,6 @@ int FindCandidates(const CKanjiToKana& dictionary, const std::string& text, std:
   if (last < 0) return 0;
 
   for (int row = last; row >= 0 && SameFirstTwoBytes(table.Cell(row, 0), text); --row) {
-    if (count == kCandidateSlots) {
-      Beep(1000, 1000);
-      break;
-    }
     std::string key = table.Cell(row, 0);
     std::string reading = table.Cell(row, 1);
     TruncateText(key, kSlotTextLimit);
@@ -95,6 +91,11 @@ int FindCandidates(const CKanjiToKana& dictionary, const std::string& text, std:
     keys.push_back(std::move(key));
     readings.push_back(std::move(reading));
     ++count;
+    // Every slot filled: the beep, and the rest of the block is not tried.
+    if (count == kCandidateSlots) {
+      Beep(1000, 1000);
+      break;
+    }
   }
   return longest;
 }

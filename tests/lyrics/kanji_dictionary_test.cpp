@@ -102,7 +102,7 @@ TEST(FindCandidates, TakesAtMost512RowsFromTheEndOfTheBlock) {
     int count;
     int beeps;
   };
-  const Case cases[] = {{600, 512, 1}, {512, 512, 0}, {3, 3, 0}};
+  const Case cases[] = {{600, 512, 1}, {512, 512, 1}, {511, 511, 0}, {3, 3, 0}};
   for (const Case& c : cases) {
     TempDir dir;
     WriteText(dir.File("kanji.csv"), Block(c.rows, 1));
