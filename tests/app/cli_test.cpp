@@ -141,5 +141,34 @@ TEST_F(CliConversion, PlanPrintsOneLinePerNote) {
             "480\t62\t480\t500000\t1000000\tに\tka.wav\t60\n");
 }
 
+TEST(CliPlan, ShowsWhatTheLyricPipelineMadeOfKanjiEnglishAndMarks) {
+  test::AppSandbox box;
+  box.WriteSettings();  // no voice list: the sample fields stay empty
+  test::WriteText(box.Work() + "/kanji.csv", J("漢字,かんじ") + "\r\n");
+  test::WriteText(box.Work() + "/english.csv", "love," + J("らぶ") + "\r\n");
+  // 漢 字 | か ー | love | 3: six notes of 240 ticks.
+  const std::vector<std::string> lyrics = {J("漢"), J("字"), J("か"), J("ー"), "love", "3"};
+  TrackBuilder melody;
+  TrackBuilder words;
+  for (std::size_t i = 0; i < lyrics.size(); ++i) {
+    melody.NoteOn(0, 0, 60 + static_cast<int>(i), 100).NoteOff(240, 0, 60 + static_cast<int>(i));
+    words.Lyric(i == 0 ? 0 : 240, lyrics[i]);
+  }
+  melody.EndOfTrack(0);
+  words.EndOfTrack(240);
+  std::string song = box.dir().File("song.mid");
+  test::WriteSong(song, test::MakeSongFile(melody.bytes(), test::MinimalXfih(), words.bytes()));
+  CliRun r = Cli({"--plan", song});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "err\n");  // the missing voice list, as at every start
+  EXPECT_EQ(r.out,
+            "0\t60\t240\t0\t250000\tかん\t\t\n"
+            "240\t61\t240\t250000\t500000\tじ\t\t\n"
+            "480\t62\t240\t500000\t750000\tか\t\t\n"
+            "720\t63\t240\t750000\t1000000\tあ\t\t\n"
+            "960\t64\t240\t1000000\t1250000\tらぶ\t\t\n"
+            "1200\t65\t240\t1250000\t1500000\tさん\t\t\n");
+}
+
 }  // namespace
 }  // namespace lirabell
