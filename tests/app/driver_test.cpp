@@ -97,6 +97,55 @@ TEST_F(DriverTest, SilentSongLastsItsExactLength) {
   for (std::size_t i = 44; i < file.size(); ++i) ASSERT_EQ(file[i], 0);
 }
 
+TEST_F(DriverTest, OutputLastsUntilTheFirstEndOfTrack) {
+  box_.MakeLibrary("ka.wav," + J("か") + ",60\r\n");
+  // A delay of 0 keeps the output dry whatever the level and repeats say.
+  box_.WriteSettings(0, 0, 50, 3);
+  struct Case {
+    const char* name;
+    test::Bytes melody;  // notes on the second channel: timed, never sung
+    std::uint32_t dataBytes;
+  };
+  const std::vector<Case> cases = {
+      // The note-off goes with pairing; the control change then stands at 960.
+      {"no end of track: the whole list",
+       TrackBuilder().NoteOn(0, 1, 60, 100).NoteOff(480, 1, 60).Control(480, 0, 7, 100).bytes(), 176400},
+      {"end of track at tick 0", TrackBuilder().EndOfTrack(0).NoteOn(0, 1, 60, 100).NoteOff(480, 1, 60).bytes(), 0},
+      {"the first end of track counts",
+       TrackBuilder().NoteOn(0, 1, 60, 100).NoteOff(240, 1, 60).EndOfTrack(0).Control(480, 0, 7, 1).EndOfTrack(480)
+           .bytes(),
+       44100},
+      // 10 us: B = 10 x 176400 / 1000 / 1000 = 1, no whole frame.
+      {"a partial frame is dropped", TrackBuilder().Tempo(0, 1).NoteOn(0, 1, 60, 100).NoteOff(1, 1, 60)
+           .EndOfTrack(4799).bytes(), 0},
+      // 1,000,020 us: B = 176403, 44100 frames.
+      {"B truncated to whole frames",
+       TrackBuilder().Tempo(0, 1000020).NoteOn(0, 1, 60, 100).NoteOff(240, 1, 60).EndOfTrack(240).bytes(), 176400},
+  };
+  AppState state;
+  RunStartup(state);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink_.entries.clear();
+    const std::string out = box_.dir().File("out.wav");
+    TrackBuilder lyrics;
+    lyrics.Lyric(0, J("か")).EndOfTrack(0);
+    ConversionReport report =
+        ConvertSong(state, Song(test::MakeSongFile(c.melody, test::MinimalXfih(), lyrics.bytes())), out);
+    EXPECT_TRUE(sink_.entries.empty());
+    ASSERT_TRUE(report.written);
+    EXPECT_TRUE(report.notes.empty());
+    auto file = test::ReadBytes(out);
+    ASSERT_EQ(file.size(), 44u + c.dataBytes);
+    auto le32 = [&file](std::size_t at) {
+      return static_cast<std::uint32_t>(file[at] | file[at + 1] << 8 | file[at + 2] << 16 | file[at + 3] << 24);
+    };
+    EXPECT_EQ(le32(4), c.dataBytes + 36);
+    EXPECT_EQ(le32(40), c.dataBytes);
+  }
+  state.Shutdown();
+}
+
 TEST_F(DriverTest, NothingIsWrittenWithoutLyricsVoiceOrDivision) {
   std::string out = box_.dir().File("out.wav");
   TrackBuilder melody;
