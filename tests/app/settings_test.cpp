@@ -145,6 +145,54 @@ TEST(Settings, VoiceListWithoutRowsNamesNoVoiceFolder) {
   EXPECT_FALSE(state.sampleList);
 }
 
+TEST(Settings, ChosenVoiceNamesTheFolderOfItsSampleList) {
+  test::AppSandbox box;
+  mkdir(box.Library().c_str(), 0700);
+  for (const char* voice : {"va", "vb"}) mkdir((box.Library() + "/" + voice).c_str(), 0700);
+  test::WriteText(box.Library() + "/voice.csv", J("甲,va\r\n乙,vb\r\n"));
+  test::WriteText(box.Library() + "/va/samples.txt", "a.wav,a,60\r\n");
+  test::WriteText(box.Library() + "/vb/samples.txt", "b1.wav,b,62\r\nb2.wav,b,64\r\n");
+  RecordingSink sink;
+  ScopedMessageSink scope(&sink);
+  AppState state;
+  state.config.SetFolder(box.Library());
+  state.config.voiceIndex = 1;
+  const std::string voiceList = box.Library() + "\\voice.csv";
+  LoadVoiceLists(voiceList, state);
+  EXPECT_EQ(state.config.voiceIndex, 1);
+  EXPECT_EQ(state.voiceFolder, box.Library() + "\\vb");
+  ASSERT_TRUE(state.sampleList);
+  EXPECT_EQ(state.sampleList->path, box.Library() + "\\vb\\samples.txt");
+  EXPECT_EQ(state.sampleList->columnCount, 3);
+  EXPECT_EQ(state.sampleList->rowCount, 2);
+  // Loading again after the choice changed replaces both lists.
+  state.config.voiceIndex = 0;
+  LoadVoiceLists(voiceList, state);
+  EXPECT_EQ(state.voiceFolder, box.Library() + "\\va");
+  ASSERT_TRUE(state.sampleList);
+  EXPECT_EQ(state.sampleList->Cell(0, 0), "a.wav");
+  EXPECT_EQ(state.voiceList->Cell(1, 0), J("乙"));
+  EXPECT_TRUE(sink.entries.empty());
+}
+
+TEST(Settings, FileThatCannotBeOpenedShowsTheOpenMessageSystemModal) {
+  test::AppSandbox box;
+  RecordingSink sink;
+  ScopedMessageSink scope(&sink);
+  ConfigData record;
+  record.reverbLevel = 9;
+  EXPECT_FALSE(ReadSettings(box.dir().File("missing.ini"), record, 276));
+  EXPECT_EQ(record.reverbLevel, 9);
+  EXPECT_FALSE(WriteSettings(box.dir().path(), record, 276));
+  const std::string text = "GENE01000007 " + J("ファイルが開けませんでした。ファイルリストを絶対パスで記述してみてください。\n"
+                                                  "あるいは、出力フォルダや作業フォルダの設定などを確認してください。");
+  ASSERT_EQ(sink.entries.size(), 2u);
+  for (const auto& entry : sink.entries) {
+    EXPECT_EQ(entry.text, text);
+    EXPECT_EQ(entry.style, MessageStyle::SystemModal);
+  }
+}
+
 TEST(Settings, UnwritableSettingsFileIsReportedAndLeftAlone) {
   test::AppSandbox box;
   box.WriteSettings(0, 1, 2, 3);
