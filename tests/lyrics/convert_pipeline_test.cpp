@@ -45,6 +45,17 @@ TEST(StripCharacters, RemovesBlanksAndOpeningAngles) {
   }
 }
 
+TEST(StripCharacters, GivesALyricWithoutDataAnEmptyText) {
+  MidiSong song = MakeSong({}, {{0, J("か")}});
+  MidiEvent& event = *song.lyricTrack->events[0];
+  event.data.clear();
+  event.length = 0;
+  CCantorixConvert(song).StripCharacters(' ', J("　"));
+  EXPECT_EQ(event.length, 1);
+  ASSERT_FALSE(event.data.empty());
+  EXPECT_EQ(event.data[0], 0);
+}
+
 TEST(DeleteCharacters, KeepsDoubleByteCharactersWhole) {
   // 0x81 0x40 is the full-width blank; 0x8D 0x20 is not a character this
   // step knows, but its second byte is a blank and must stay with it.
@@ -108,6 +119,39 @@ TEST(SplitAtNoteStarts, LooksPastALineBreak) {
   CCantorixConvert(song).SplitAtNoteStarts();
   using P = std::pair<int, std::string>;
   EXPECT_EQ(LyricsWithTicks(song), (std::vector<P>{{0, J("さ")}, {10, "/"}, {480, J("く")}, {960, J("ら")}}));
+}
+
+TEST(SplitAtNoteStarts, KeepsTwoBytesAndMovesTheRestToTheNote) {
+  MidiSong song = MakeSong(Beats(2), {{0, J("さくら")}});
+  CCantorixConvert(song).SplitAtNoteStarts();
+  const MidiTrack& lyrics = *song.lyricTrack;
+  EXPECT_EQ(EventText(lyrics.at(0)), J("さ"));
+  EXPECT_EQ(lyrics.at(0).length, 2);
+  EXPECT_EQ(EventText(lyrics.at(1)), J("くら"));
+  EXPECT_EQ(lyrics.at(1).length, 4);
+  EXPECT_EQ(lyrics.at(1).delta, 480);
+}
+
+TEST(SplitAtNoteStarts, NeedsALyricEventJustBeforeTheNote) {
+  struct Case {
+    std::vector<LyricAt> lyrics;
+    int notLyric;  // index of an event turned into a plain text event, or -1
+    std::vector<NoteAt> notes;
+  };
+  const Case cases[] = {
+      {{{0, J("あ")}, {10, J("さくら")}}, 1, Beats(2)},  // a text event stands before the note
+      {{{0, J("さくら")}, {10, "/"}}, 0, Beats(2)},      // a text event stands before the line break
+      {{{10, "/"}, {20, J("さくら")}}, -1, {{0, 5}}},    // the note comes before the first event
+      {{{0, "/"}}, -1, Beats(2)},                        // a line break with nothing before it
+      {{{0, J("さくら")}}, -1, {{0, 480}, {480, 480, 60, 1}}},  // the second note is on another channel
+  };
+  for (const Case& c : cases) {
+    MidiSong song = MakeSong(c.notes, c.lyrics);
+    if (c.notLyric >= 0) song.lyricTrack->at(c.notLyric).subtype = 1;
+    const auto before = LyricsWithTicks(song);
+    CCantorixConvert(song).SplitAtNoteStarts();
+    EXPECT_EQ(LyricsWithTicks(song), before) << c.lyrics.size() << " " << c.notLyric;
+  }
 }
 
 TEST(FindLyricAtTick, PicksTheSungText) {

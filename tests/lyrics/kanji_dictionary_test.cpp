@@ -78,6 +78,56 @@ TEST(KanjiDictionary, ReportsOddReadingsAndWritesThemAllTheSame) {
   }
 }
 
+TEST(KanjiDictionary, OnlyTheFirstEventTakesTheLengthOfItsNewText) {
+  struct Case {
+    std::vector<std::string> lyrics;
+    const char* row;
+    std::vector<std::string> texts;
+    std::vector<int> lengths;
+  };
+  const Case cases[] = {
+      {{"楽しい"}, "楽しい,たのしい", {"たの"}, {4}},
+      // じ goes to the next event of the list, the empty one between the
+      // word's two events; its length stays that of the empty text.
+      {{"漢", "", "字"}, "漢字,かんじ", {"かん", "じ", "字"}, {4, 1, 2}},
+      {{"漢", "字", "楽"}, "漢字楽,か", {"", "か", "楽"}, {0, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteText(dir.File("kanji.csv"), J(c.row) + "\r\n");
+    MidiSong song = MakeSong(Beats(static_cast<int>(c.lyrics.size())), OnBeats(Js(c.lyrics)));
+    RecordingSink sink;
+    {
+      ScopedMessageSink scope(&sink);
+      CCantorixConvertDictionary step(dir.path(), song, 0);
+    }
+    std::vector<int> lengths;
+    for (const auto& event : song.lyricTrack->events) {
+      if (IsLyricEvent(*event)) lengths.push_back(event->length);
+    }
+    EXPECT_EQ(LyricTexts(song), Js(c.texts)) << c.row;
+    EXPECT_EQ(lengths, c.lengths) << c.row;
+  }
+}
+
+TEST(KanjiDictionary, AnEmptyReadingEndsTheSearchForThatNote) {
+  // 漢字 (the last row) is tried first; its empty reading leaves the word as
+  // it is, and 漢 is not tried after it.
+  std::vector<std::string> messages;
+  EXPECT_EQ(RunStep(Js({"漢", "字"}), J("漢,かん\r\n漢字,\r\n"), &messages), Js({"漢", "字"}));
+  EXPECT_EQ(messages, std::vector<std::string>{"KanjiToKanaFunc"});
+}
+
+TEST(KanjiDictionary, AnOddReadingIsReportedWhenItsSuffixMatchReachesTheOddByte) {
+  // The reading "a" + じ matches じ from its end and leaves the single byte:
+  // the first event takes nothing, and the one character placed after it
+  // is the reading's first two bytes.
+  std::vector<std::string> messages;
+  EXPECT_EQ(RunStep(Js({"漢", "じ"}), J("漢じ,aじ\r\n"), &messages),
+            (std::vector<std::string>{"", "a" + J("じ").substr(0, 1)}));
+  EXPECT_EQ(messages, std::vector<std::string>{"KanjiToKanaFunc 2"});
+}
+
 TEST(KanjiDictionary, AKeyEndingInsideACharacterIsReported) {
   // The key is 漢 and the first byte of 字: the word ends at an odd byte.
   const std::string key = J("漢") + J("字").substr(0, 1);
