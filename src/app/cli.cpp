@@ -295,11 +295,8 @@ CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream&
     result.exitStatus = kExitUsage;
     return result;
   }
-  if (positional.size() > 2) {
-    Error("too many arguments; see lirabell-conv --help.");
-    result.exitStatus = kExitUsage;
-    return result;
-  }
+  // The first two arguments are the song and the output; like further
+  // quoted strings on a Windows command line, any others are ignored.
   // No second path, or an empty one: the window.
   if (positional.size() < 2 || positional[1].empty()) {
     result.kind = CommandKind::Window;

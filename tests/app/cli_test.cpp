@@ -43,7 +43,6 @@ TEST(Cli, WindowWhenNoOutputPathIsGiven) {
   EXPECT_EQ(Cli({"song.mid"}).status, -1);
   EXPECT_EQ(Cli({"song.mid", ""}).status, -1);
   EXPECT_EQ(Cli({"--bogus"}).status, kExitUsage);
-  EXPECT_EQ(Cli({"a", "b", "c"}).status, kExitUsage);
   CliRun help = Cli({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("lirabell-conv SONG.mid OUT.wav"), std::string::npos);
@@ -123,7 +122,7 @@ TEST_F(CliConversion, BatchRunWritesAndSummarises) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "wrote " + out + " (1.50 s)\nnotes sung: 2, skipped: 0\n"
                    "no sample for \"に\": 1 note(s) sang the first sample instead\n");
-  EXPECT_EQ(Cli({"--quiet", song_, box_.dir().File("quiet.wav")}).out, "");
+  EXPECT_EQ(Cli({"--quiet", song_, box_.dir().File("quiet.wav"), "ignored"}).out, "");
   EXPECT_TRUE(test::Exists(box_.dir().File("quiet.wav")));
   // A song that cannot be read: messages on standard error, exit 1, no file.
   CliRun missing = Cli({box_.dir().File("none.mid"), box_.dir().File("x.wav")});
