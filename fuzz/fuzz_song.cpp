@@ -1,41 +1,124 @@
 // The song path: a song file from the bytes, its lyrics converted with small
 // fixed dictionaries and no reading service, then the melody walked as the
-// conversion does it, every note timed and its syllable and sample chosen.
+// conversion does it: every note timed, its syllable and sample chosen, and
+// the sample read, shifted, stretched and mixed into an output held in
+// memory. The output is sized from the song as the conversion sizes it but
+// never beyond kOutputCap bytes (notes past its end are dropped as the
+// renderer drops notes past the end of any output), and the echo runs on it
+// at the end. The voice is a tiny generated library: 16-bit mono, 16-bit
+// stereo and 8-bit stereo at another rate, a row whose file is missing and
+// rows with extreme recorded note numbers.
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "app/driver.h"
 #include "fuzz_support.h"
+#include "list/constants.h"
 #include "list/list_file.h"
 #include "lyrics/lyrics.h"
 #include "midi/song_reader.h"
 #include "midi/tempo.h"
 #include "platform/cp932.h"
 #include "render/note_render.h"
+#include "render/reverb.h"
 
 namespace {
 
+// About 0.37 seconds of output.
+constexpr std::int64_t kOutputCap = 1 << 16;
+// Timing walks the whole track per note; keep hostile songs bounded.
+constexpr int kMaxTimedNotes = 400;
+constexpr int kMaxRenderedNotes = 16;
+
+void Put(const std::string& path, const std::string& text) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) std::abort();
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+void PutLE(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A canonical PCM WAV file around `data`.
+std::string Wav(int channels, int rate, int bits, const std::string& data) {
+  std::string out = "RIFF";
+  PutLE(out, static_cast<std::uint32_t>(36 + data.size()), 4);
+  out += "WAVEfmt ";
+  PutLE(out, 16, 4);
+  PutLE(out, 1, 2);
+  PutLE(out, static_cast<std::uint32_t>(channels), 2);
+  PutLE(out, static_cast<std::uint32_t>(rate), 4);
+  PutLE(out, static_cast<std::uint32_t>(rate * channels * bits / 8), 4);
+  PutLE(out, static_cast<std::uint32_t>(channels * bits / 8), 2);
+  PutLE(out, static_cast<std::uint32_t>(bits), 2);
+  out += "data";
+  PutLE(out, static_cast<std::uint32_t>(data.size()), 4);
+  return out + data;
+}
+
+// A tone with rising zero crossings every `period` frames, so that the time
+// stretch finds segments to repeat or drop.
+std::string Tone(int frames, int channels, int bits, int period) {
+  std::string data;
+  for (int i = 0; i < frames; ++i) {
+    const double v = std::sin(2.0 * 3.14159265358979 * i / period);
+    for (int c = 0; c < channels; ++c) {
+      if (bits == 16) {
+        PutLE(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(v * (c ? 12000 : 30000))), 2);
+      } else {
+        data.push_back(static_cast<char>(128 + static_cast<int>(v * 100)));
+      }
+    }
+  }
+  return data;
+}
+
 struct Fixture {
   std::string dictionaries;
+  std::string voiceFolder;
   std::unique_ptr<lirabell::CListFile> samples;
   Fixture() {
     using lirabell::Sjis;
     dictionaries = lirabell::fuzz::ScratchFolder() + "/dict";
     mkdir(dictionaries.c_str(), 0700);
-    std::string kanji = Sjis("漢,かん\r\n漢字,かんじ\r\n日本語,にほんご\r\n楽しい,たのしい\r\n空,そら\r\n");
-    std::string english = "love," + Sjis("らぶ") + "\r\nyou," + Sjis("ゆう") + "\r\nsky,\r\n";
-    std::string rows = "a.wav," + Sjis("あ") + ",60\r\nka.wav," + Sjis("か") + ",64\r\n";
-    auto put = [](const std::string& path, const std::string& text) {
-      FILE* f = std::fopen(path.c_str(), "wb");
-      std::fwrite(text.data(), 1, text.size(), f);
-      std::fclose(f);
-    };
-    put(dictionaries + "/kanji.csv", kanji);
-    put(dictionaries + "/english.csv", english);
-    put(dictionaries + "/samples.txt", rows);
-    samples = lirabell::CListFile::Load(dictionaries + "/samples.txt", 3);
+    voiceFolder = lirabell::fuzz::ScratchFolder() + "/voice";
+    mkdir(voiceFolder.c_str(), 0700);
+    Put(dictionaries + "/kanji.csv", Sjis("漢,かん\r\n漢字,かんじ\r\n日本語,にほんご\r\n楽しい,たのしい\r\n空,そら\r\n"));
+    Put(dictionaries + "/english.csv", "love," + Sjis("らぶ") + "\r\nyou," + Sjis("ゆう") + "\r\nsky,\r\n");
+    Put(voiceFolder + "/a.wav", Wav(1, 44100, 16, Tone(3000, 1, 16, 210)));
+    Put(voiceFolder + "/ka.wav", Wav(2, 44100, 16, Tone(2500, 2, 16, 330)));
+    Put(voiceFolder + "/sa.wav", Wav(2, 22050, 8, Tone(1200, 2, 8, 100)));
+    const std::string rows = "a.wav," + Sjis("あ") + ",60\r\nka.wav," + Sjis("か") + ",64\r\nsa.wav," +
+                             Sjis("さ") + ",72\r\nka.wav," + Sjis("ら") + ",-2147483648\r\na.wav," + Sjis("ぶ") +
+                             ",9999999999\r\nmissing.wav," + Sjis("ん") + ",60\r\na.wav,,40\r\n";
+    Put(voiceFolder + "/samples.txt", rows);
+    samples = lirabell::CListFile::Load(voiceFolder + "/samples.txt", 3);
     lirabell::SetReadingServiceEnabled(false);
   }
 };
+
+std::int64_t OutputBytes(const lirabell::MidiSong& song) {
+  using namespace lirabell;
+  const MidiTrack& melody = *song.melodyTrack;
+  std::int64_t lengthTicks = -1;
+  std::int64_t tick = 0;
+  for (const auto& event : melody.events) {
+    tick += event->delta;
+    if (event->IsEndOfTrack()) {
+      lengthTicks = tick;
+      break;
+    }
+  }
+  const std::int64_t us = TicksToMicroseconds(melody, lengthTicks, song.division, 0);
+  if (us < 0) return 0;
+  const std::int64_t bytes = us > INT64_MAX / kOutputByteRate ? INT64_MAX : us * kOutputByteRate / 1000 / 1000;
+  return std::min(bytes, kOutputCap) / 4 * 4;
+}
 
 }  // namespace
 
@@ -49,18 +132,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (song.melodyTrack && song.melodyTrack->count() > 0 && song.lyricTrack && song.division != 0) {
     ConvertLyrics(song, fixture.dictionaries);
     const MidiTrack& melody = *song.melodyTrack;
-    WaveData output;  // not rendered into: only choices and times
+    WaveData output;
+    output.formatTag = 1;
+    output.channels = kOutputChannels;
+    output.sampleRate = kOutputSampleRate;
+    output.byteRate = kOutputByteRate;
+    output.blockAlign = kOutputBlockAlign;
+    output.bitsPerSample = kOutputBitsPerSample;
+    output.SetData(std::vector<std::uint8_t>(static_cast<std::size_t>(OutputBytes(song)), 0));
+    const std::uint32_t outputLength = output.length;
     std::int64_t tick = 0;
     int timed = 0;
+    int attempts = 0;  // every attempt reads and converts a sample file
     for (const auto& event : melody.events) {
       tick += event->delta;
       if (event->kind != kKindPairedNote || event->channel != 0) continue;
-      // Timing walks the whole track per note; keep hostile songs bounded.
-      if (++timed > 2000) break;
+      if (++timed > kMaxTimedNotes) break;
       NoteReport report;
-      RenderNote(FindLyricForNote(song, tick), output, fixture.samples.get(), fixture.dictionaries, song, tick,
-                 event->note, event->duration, report, false);
+      const bool render = ++attempts <= kMaxRenderedNotes;
+      RenderNote(FindLyricForNote(song, tick), output, fixture.samples.get(), fixture.voiceFolder, song, tick,
+                 event->note, event->duration, report, render);
+      // Mixing changes samples only.
+      if (output.length != outputLength || output.data.size() != outputLength) std::abort();
     }
+    // The echo with settings from the song's last bytes.
+    const int repeats = size > 0 ? data[size - 1] % 8 : 0;
+    const int delay = size > 1 ? data[size - 2] % 101 : 0;
+    if (output.HasSamples() && delay != 0) ApplyReverb(output, repeats, delay / 100.0, 0.5);
   }
   FreeSong(song);
   return 0;
