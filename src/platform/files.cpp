@@ -161,6 +161,11 @@ std::optional<std::uint64_t> FileSize(const std::string& cp932Path) {
 }
 
 bool WriteFileReplacing(const std::string& cp932Path, const std::uint8_t* bytes, std::size_t count) {
+  return WriteFileReplacing(cp932Path, bytes, count, nullptr, 0);
+}
+
+bool WriteFileReplacing(const std::string& cp932Path, const std::uint8_t* head, std::size_t headCount,
+                        const std::uint8_t* body, std::size_t bodyCount) {
   auto native = NativePath(cp932Path);
   if (!native || native->empty() || native->back() == '/') return false;
   struct stat st;
@@ -172,8 +177,10 @@ bool WriteFileReplacing(const std::string& cp932Path, const std::uint8_t* bytes,
   mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(fd.get(), 0666 & ~mask);
-  bool ok = WriteAll(fd.get(), bytes, count) && ::fsync(fd.get()) == 0;
+  bool ok = WriteAll(fd.get(), head, headCount) && WriteAll(fd.get(), body, bodyCount);
   ok = fd.Close() && ok;
+  // The complete file takes the name in one step: a reader sees the old
+  // file or the new one, never a part.
   if (ok) ok = ::rename(temp.c_str(), native->c_str()) == 0;
   if (!ok) ::unlink(temp.c_str());
   return ok;

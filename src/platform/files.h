@@ -62,6 +62,10 @@ std::optional<std::uint64_t> FileSize(const std::string& cp932Path);
 // ever replaced by a complete new one. On any failure nothing is left behind
 // and false is returned.
 bool WriteFileReplacing(const std::string& cp932Path, const std::uint8_t* bytes, std::size_t count);
+// The same for a file made of a head and a body, written one after the other
+// (so that a large body needs no second copy in memory).
+bool WriteFileReplacing(const std::string& cp932Path, const std::uint8_t* head, std::size_t headCount,
+                        const std::uint8_t* body, std::size_t bodyCount);
 
 // Creates one folder; false when it exists already or cannot be made.
 bool CreateOneFolder(const std::string& cp932Path);

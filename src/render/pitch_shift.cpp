@@ -47,16 +47,17 @@ void ResampleLinear(const std::int16_t* source, std::size_t sourceCount, std::si
     return;
   }
   const std::size_t last = sourceCount - 1;
+  const double lastAsDouble = static_cast<double>(last);
   for (std::size_t i = 0; i < targetCount; ++i) {
     const double a = static_cast<double>(i) * step;
-    const double whole = std::floor(a);
-    // k never passes the last sample; the one after the last stands for
-    // the last one repeated.
+    // k = floor(a), which for a >= 0 is the conversion's truncation; k never
+    // passes the last sample, and the one after the last stands for the
+    // last one repeated.
     std::size_t k = 0;
-    if (whole >= static_cast<double>(last)) {
+    if (a >= lastAsDouble) {
       k = last;
-    } else if (whole > 0.0) {
-      k = static_cast<std::size_t>(whole);
+    } else if (a > 0.0) {
+      k = static_cast<std::size_t>(a);
     }
     // In range f lies in [0, 1); the clamp only matters for a step that is
     // no positive number, so that the value stays between y0 and y1.
@@ -65,8 +66,9 @@ void ResampleLinear(const std::int16_t* source, std::size_t sourceCount, std::si
     if (f > 1.0) f = 1.0;
     const int y0 = source[k];
     const int y1 = k < last ? source[k + 1] : source[last];
-    const double delta = std::trunc(static_cast<double>(y1 - y0) * f);
-    target[i] = static_cast<std::int16_t>(y0 + static_cast<int>(delta));
+    // |(y1 - y0) x f| < 65536: the conversion to int truncates toward zero.
+    const int delta = static_cast<int>(static_cast<double>(y1 - y0) * f);
+    target[i] = static_cast<std::int16_t>(y0 + delta);
   }
 }
 

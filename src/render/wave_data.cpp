@@ -278,19 +278,11 @@ bool WriteWaveFile(const std::string& path, const WaveData& wave) {
   // Never more bytes than the buffer holds.
   const std::uint64_t length = std::min<std::uint64_t>(wave.length, wave.data.size());
   const std::uint64_t riffSize = length + kWaveHeaderSize - 8;
-  std::vector<std::uint8_t> image;
   bool ok = riffSize <= std::numeric_limits<std::uint32_t>::max();
   if (ok) {
-    try {
-      image.resize(static_cast<std::size_t>(length + kWaveHeaderSize));
-    } catch (const std::bad_alloc&) {
-      ok = false;
-    } catch (const std::length_error&) {
-      ok = false;
-    }
-  }
-  if (ok) {
-    std::uint8_t* p = image.data();
+    // The 44-byte header, then the samples as they stand in memory.
+    std::array<std::uint8_t, kWaveHeaderSize> header{};
+    std::uint8_t* p = header.data();
     Put32(p + 0, FourCC("RIFF"));
     Put32(p + 4, static_cast<std::uint32_t>(riffSize));
     Put32(p + 8, FourCC("WAVE"));
@@ -304,8 +296,7 @@ bool WriteWaveFile(const std::string& path, const WaveData& wave) {
     Put16(p + 34, wave.bitsPerSample);
     Put32(p + 36, FourCC("data"));
     Put32(p + 40, static_cast<std::uint32_t>(length));
-    if (length > 0) std::memcpy(p + kWaveHeaderSize, wave.data.data(), static_cast<std::size_t>(length));
-    ok = WriteFileReplacing(path, image.data(), image.size());
+    ok = WriteFileReplacing(path, header.data(), header.size(), wave.data.data(), static_cast<std::size_t>(length));
   }
   if (!ok) ShowMessage(Sjis(kCannotOpen));
   return ok;
@@ -355,6 +346,15 @@ void ScaleSamples(WaveData& wave, double factor) {
   }
   // `length` / 2 whole samples; a trailing odd byte stays as it is.
   const std::size_t samples = wave.data.size() / 2;
+  if (factor == 0.5) {
+    // Every sample is halved as it is read: trunc(s x 0.5) is the integer
+    // division s / 2, which truncates toward zero too.
+    for (std::size_t i = 0; i < samples; ++i) {
+      std::uint8_t* p = wave.data.data() + 2 * i;
+      Put16(p, static_cast<std::uint16_t>(static_cast<std::int16_t>(Get16(p)) / 2));
+    }
+    return;
+  }
   for (std::size_t i = 0; i < samples; ++i) {
     std::uint8_t* p = wave.data.data() + 2 * i;
     Put16(p, static_cast<std::uint16_t>(ScaleOne(static_cast<std::int16_t>(Get16(p)), factor)));
