@@ -14,6 +14,7 @@
 #include "platform/messages.h"
 #include "render/pitch_shift.h"
 #include "render/time_stretch.h"
+#include "render/sample_bytes.h"
 
 namespace lirabell {
 namespace {
@@ -63,10 +64,6 @@ bool BytePosition(std::int64_t microseconds, std::uint32_t byteRate, std::uint32
   const std::int64_t bytes = microseconds * static_cast<std::int64_t>(byteRate) / 1000 / 1000;
   out = bytes / blockAlign * blockAlign;
   return true;
-}
-
-std::int16_t GetSample(const std::uint8_t* p) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
 }
 
 }  // namespace

@@ -12,19 +12,10 @@
 #include <vector>
 
 #include "list/list_file.h"
+#include "render/sample_bytes.h"
 
 namespace lirabell {
 namespace {
-
-std::int16_t GetSample(const std::uint8_t* p) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
-}
-
-void PutSample(std::uint8_t* p, std::int16_t value) {
-  const auto bits = static_cast<std::uint16_t>(value);
-  p[0] = static_cast<std::uint8_t>(bits & 0xFF);
-  p[1] = static_cast<std::uint8_t>(bits >> 8);
-}
 
 // Frames of the result: trunc(frames / factor), or nothing when the factor
 // is no usable number or the result would not fit the 32-bit byte length of

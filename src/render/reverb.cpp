@@ -13,19 +13,10 @@
 #include "list/list_file.h"
 #include "platform/cp932.h"
 #include "platform/messages.h"
+#include "render/sample_bytes.h"
 
 namespace lirabell {
 namespace {
-
-std::int16_t GetSample(const std::uint8_t* p) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
-}
-
-void PutSample(std::uint8_t* p, std::int16_t value) {
-  const auto bits = static_cast<std::uint16_t>(value);
-  p[0] = static_cast<std::uint8_t>(bits & 0xFF);
-  p[1] = static_cast<std::uint8_t>(bits >> 8);
-}
 
 // Adds as 16-bit two's complement: the sum wraps, it is never clipped.
 void AddWrapping(std::uint8_t* p, int value) {

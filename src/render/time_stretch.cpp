@@ -14,6 +14,7 @@
 #include "list/list_file.h"
 #include "platform/cp932.h"
 #include "platform/messages.h"
+#include "render/sample_bytes.h"
 
 namespace lirabell {
 namespace {
@@ -28,16 +29,6 @@ constexpr double kMaxTargetBytes = 1073741823.0;  // 2^30 - 1
 const std::string& NotFoundText() {
   static const std::string text = Sjis("ファイルが見つかりませんでした。");
   return text;
-}
-
-std::int16_t GetSample(const std::uint8_t* p) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
-}
-
-void PutSample(std::uint8_t* p, std::int16_t value) {
-  const auto bits = static_cast<std::uint16_t>(value);
-  p[0] = static_cast<std::uint8_t>(bits & 0xFF);
-  p[1] = static_cast<std::uint8_t>(bits >> 8);
 }
 
 // The guard G in samples: about 18 ms, (sampleRate / 441) x 8 with integer
