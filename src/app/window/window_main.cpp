@@ -2,6 +2,9 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/window/lirabell_conv_app.h"
 #include "app/window/message_box_sink.h"
 #include "app/window/pickers.h"
@@ -10,7 +13,27 @@
 
 namespace lirabell {
 
+namespace {
+
+// Qt ends the process when it finds no display to show a window on; say so
+// plainly instead, with what can be done without one.
+bool HaveDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int RunWindow(int argc, char** argv) {
+  if (!HaveDisplay()) {
+    std::fputs("lirabell-conv: there is no display for the window; convert from the command line with\n"
+               "  lirabell-conv SONG.mid OUT.wav\n(see lirabell-conv --help)\n",
+               stderr);
+    return 2;
+  }
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("lirabell-conv"));
   QApplication::setWindowIcon(ProgramIcon());
