@@ -48,8 +48,12 @@ void RunStartup(AppState& state) {
   state.voiceList.reset();
   state.sampleList.reset();
   state.settingsFolder = GetSettingsFolder();
+  // The dictionaries are looked up here. A directory that cannot be had, or
+  // that does not fit a path buffer, is named relatively: "." still finds
+  // them where the program was started.
   std::string cwd;
-  if (GetWorkingDirectory(cwd)) state.startDirectory = cwd.substr(0, kPathBufferSize - 1);
+  if (GetWorkingDirectory(cwd) && cwd.size() < static_cast<std::size_t>(kPathBufferSize)) state.startDirectory = cwd;
+  else state.startDirectory = ".";
   std::string settingsPath = JoinPath(state.settingsFolder, "lirabell_conv_setup.ini");
   ConfigData defaults;
   defaults.SetFolder(DefaultVoiceLibraryFolder());
