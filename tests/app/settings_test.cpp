@@ -53,6 +53,21 @@ TEST(Settings, FirstRunUsesDefaultsAndWritesTheRecordAtExit) {
   EXPECT_EQ(test::ReadBytes(box.SettingsFile()).size(), 276u);
 }
 
+TEST(Settings, WorkingDirectoryTooLongForAPathIsRecordedAsDot) {
+  test::AppSandbox box;
+  std::string deep = box.Work();
+  while (deep.size() < 300) {
+    deep += "/" + std::string(40, 'd');
+    mkdir(deep.c_str(), 0700);
+  }
+  ASSERT_EQ(chdir(deep.c_str()), 0);
+  RecordingSink sink;
+  ScopedMessageSink scope(&sink);
+  AppState state;
+  RunStartup(state);
+  EXPECT_EQ(state.startDirectory, ".");
+}
+
 TEST(Settings, LongFileIsCutAndShortFileKeepsTheDefaultsBeyondIt) {
   test::AppSandbox box;
   box.WriteSettings(0, 10, 20, 3);
