@@ -133,13 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ConvertLyrics(song, fixture.dictionaries);
     const MidiTrack& melody = *song.melodyTrack;
     WaveData output;
-    output.formatTag = 1;
-    output.channels = kOutputChannels;
-    output.sampleRate = kOutputSampleRate;
-    output.byteRate = kOutputByteRate;
-    output.blockAlign = kOutputBlockAlign;
-    output.bitsPerSample = kOutputBitsPerSample;
-    output.SetData(std::vector<std::uint8_t>(static_cast<std::size_t>(OutputBytes(song)), 0));
+    CreateSilentOutput(output, static_cast<std::uint32_t>(OutputBytes(song) / 4));
     const std::uint32_t outputLength = output.length;
     std::int64_t tick = 0;
     int timed = 0;

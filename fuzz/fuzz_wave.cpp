@@ -44,13 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (frames * std::pow(2.0, -semitones / 12.0) > (1 << 22)) return 0;
 
   WaveData output;
-  output.formatTag = 1;
-  output.channels = kOutputChannels;
-  output.sampleRate = kOutputSampleRate;
-  output.byteRate = kOutputByteRate;
-  output.blockAlign = kOutputBlockAlign;
-  output.bitsPerSample = kOutputBitsPerSample;
-  output.SetData(std::vector<std::uint8_t>(kOutputBytes, 0));
+  CreateSilentOutput(output, kOutputBytes / 4);
   const std::uint32_t start = (kOutputBytes - noteBytes) / 2 & ~3u;
   MixNote(wave, output, noteBytes, start, semitones);
   if (output.length != kOutputBytes || output.data.size() != kOutputBytes) std::abort();

@@ -1,5 +1,6 @@
 #include "app/cli.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -61,17 +62,19 @@ ConfigData DefaultConfig() {
   return defaults;
 }
 
+// The record as a run would start with it, without writing it back.
+ConfigData StoredConfig(const std::string& path) {
+  ConfigData config = DefaultConfig();
+  if (FileExists(path)) ReadSettings(path, config, kConfigRecordSize);
+  return config;
+}
+
 int ShowSettings(std::ostream& out) {
-  ConfigData config;
   std::string path = SettingsPath();
-  {
-    ConfigData defaults = DefaultConfig();
-    config = defaults;
-    if (FileExists(path)) ReadSettings(path, config, kConfigRecordSize);
-  }
+  ConfigData config = StoredConfig(path);
   out << "settings file: " << Display(path) << (FileExists(path) ? "" : " (not written yet; defaults shown)") << "\n";
   out << "voice library: " << Display(config.Folder()) << "\n";
-  std::string voiceListPath = config.Folder() + "\\voice.csv";
+  std::string voiceListPath = JoinPath(config.Folder(), "voice.csv");
   if (!FileExists(voiceListPath)) {
     out << "voices: none (no voice list at " << Display(voiceListPath) << ")\n";
   } else {
@@ -120,10 +123,8 @@ int SetVoice(const std::string& arg) {
     Error("--set-voice needs a voice number (a row of the voice list, from 0), not \"" + arg + "\".");
     return kExitUsage;
   }
-  ConfigData current = DefaultConfig();
-  std::string path = SettingsPath();
-  if (FileExists(path)) ReadSettings(path, current, kConfigRecordSize);
-  std::string voiceListPath = current.Folder() + "\\voice.csv";
+  ConfigData current = StoredConfig(SettingsPath());
+  std::string voiceListPath = JoinPath(current.Folder(), "voice.csv");
   if (!FileExists(voiceListPath)) {
     Error("there is no voice list \"" + Display(voiceListPath) +
           "\"; set the voice-library folder first (--set-folder DIR).");
@@ -145,9 +146,10 @@ int SetReverb(const std::string& d, const std::string& l, const std::string& r) 
     const char* name;
     const std::string& text;
     int max;
-  } fields[] = {{"DELAY", d, 100}, {"LEVEL", l, 100}, {"REPEATS", r, 7}};
-  int values[3] = {0, 0, 0};
-  for (int i = 0; i < 3; ++i) {
+  };
+  const std::array<Field, 3> fields = {{{"DELAY", d, 100}, {"LEVEL", l, 100}, {"REPEATS", r, 7}}};
+  std::array<int, 3> values{};
+  for (std::size_t i = 0; i < fields.size(); ++i) {
     auto v = IntegerArgument(fields[i].text);
     if (!v || *v < 0 || *v > fields[i].max) {
       Error(std::string("--set-reverb ") + fields[i].name + " must be a whole number from 0 to " +

@@ -58,7 +58,7 @@ void RunStartup(AppState& state) {
   ConfigData defaults;
   defaults.SetFolder(DefaultVoiceLibraryFolder());
   state.configControl = std::make_unique<CConfigControl>(settingsPath, state.config, defaults);
-  std::string voiceListPath = state.config.Folder() + "\\voice.csv";
+  std::string voiceListPath = JoinPath(state.config.Folder(), "voice.csv");
   if (FileExists(voiceListPath)) {
     LoadVoiceLists(voiceListPath, state);
   } else {
@@ -119,23 +119,13 @@ ConversionReport ConvertSong(AppState& state, const std::string& inputPath, cons
   }
   report.converted = true;
 
-  // The output starts as silence: 4 x (B / 4) bytes, whole stereo frames.
+  // The output starts as silence: B / 4 whole stereo frames (4 x (B / 4)
+  // bytes). A plan renders nothing and needs none.
   WaveData output;
-  output.formatTag = 1;
-  output.channels = kOutputChannels;
-  output.sampleRate = kOutputSampleRate;
-  output.byteRate = kOutputByteRate;
-  output.blockAlign = kOutputBlockAlign;
-  output.bitsPerSample = kOutputBitsPerSample;
-  if (options.render) {
-    try {
-      output.SetData(std::vector<std::uint8_t>(static_cast<std::size_t>(bytes / 4 * 4), 0));
-    } catch (const std::bad_alloc&) {
-      ShowMessage(Sjis("ファイルが見つかりませんでした。"));
-      FreeSong(song);
-      report.converted = false;
-      return report;
-    }
+  if (options.render && !CreateSilentOutput(output, static_cast<std::uint32_t>(bytes / 4))) {
+    FreeSong(song);
+    report.converted = false;
+    return report;
   }
 
   std::int64_t tick = 0;

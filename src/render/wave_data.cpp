@@ -274,6 +274,11 @@ bool CreateOutputWave(WaveData& wave, std::uint16_t formatTag, std::uint16_t cha
   return true;
 }
 
+bool CreateSilentOutput(WaveData& wave, std::uint32_t frames) {
+  return CreateOutputWave(wave, 1, kOutputChannels, kOutputSampleRate, kOutputByteRate, kOutputBlockAlign,
+                          kOutputBitsPerSample, nullptr, frames);
+}
+
 bool WriteWaveFile(const std::string& path, const WaveData& wave) {
   // Never more bytes than the buffer holds.
   const std::uint64_t length = std::min<std::uint64_t>(wave.length, wave.data.size());

@@ -56,6 +56,10 @@ bool CreateOutputWave(WaveData& wave, std::uint16_t formatTag, std::uint16_t cha
                       std::uint32_t sampleRate, std::uint32_t byteRate, std::uint16_t blockAlign,
                       std::uint16_t bitsPerSample, const std::uint8_t* source, std::uint32_t frames);
 
+// The silent output of a conversion: `frames` frames of 16-bit stereo at
+// 44100 Hz (4 bytes a frame), through CreateOutputWave and its message.
+bool CreateSilentOutput(WaveData& wave, std::uint32_t frames);
+
 // Writes the 44-byte header and the samples (`length` bytes, never more than
 // `data` holds) as one image, through a temporary file beside the target.
 // On any failure (no image, a file too long for the 32-bit RIFF size, the
