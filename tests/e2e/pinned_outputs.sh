@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The default conversion must not change by a byte: converts the benchmark
+# song and the demo song with the demo voice (echo off and on each), and
+# compares the SHA-256 of each WAV, each --plan output and the messages shown
+# with the values below.
+#
+# usage: pinned_outputs.sh LIRABELL_CONV MAKE_BENCH_INPUT MAKE_DEMO_SONG SOURCE_DIR [--print]
+# --print lists the current hashes instead of checking them.
+# The demo part needs the demo voice that scripts/demo makes (out/demo-voice);
+# without it that part is skipped and said so.
+set -euo pipefail
+conv="$1" bench_input="$2" demo_song="$3" src="$4" mode="${5:-check}"
+
+declare -A expected=(
+  [bench.wav]=b944603ea7c98282d84f6fb3885bbe9082b8246e2b7652bc6a1ac2dd2c5460c6
+  [bench-echo.wav]=b7d73502d1cc11afde584c946555ca5d41264c8992f84c57fd0e2dfa9b2892fe
+  [bench.plan]=399c14df02f02dd51a9066ebca79d321eb84f19ca1e7349778710a8dbc092d23
+  [bench.messages]=e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855
+  [demo.wav]=06f30f8190e5b40a22411136c9254c9371cfd61ca35d1b900d493b7ceefcb4dc
+  [demo-echo.wav]=74b300b7a62ded1a2e076f95d2f9ed465075908e55ae10a441e72b79b3c74a15
+  [demo.plan]=e882b0e0bf8ae5ce2a3ec078c884d56f9101ae2a3aca2cc5f79799f06d00fea3
+  [demo.messages]=e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855
+  [pjs.wav]=5095688941eb701ead7a397f0be292c698166e8adb6a5319c9e9dd05ebb96dec
+  [pjs.plan]=b0e20ffbd1a5dd3303e5a71ad66da3c5635565727d9024666c8d91e40c354808
+  [pjs.messages]=e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855
+)
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME="$work/config"
+declare -A got=()
+hash() { sha256sum "$1" | cut -d' ' -f1; }
+
+# The benchmark song: 1000 notes, two tempo changes, generated tone samples.
+"$bench_input" "$work/bench" >/dev/null
+: >"$work/bench/kanji.csv"
+: >"$work/bench/english.csv"
+(
+  cd "$work/bench"
+  "$conv" --set-folder "$work/bench/library" >/dev/null
+  "$conv" --quiet song.mid "$work/bench.wav" 2>>"$work/bench.messages"
+  "$conv" --plan song.mid >"$work/bench.plan" 2>>"$work/bench.messages"
+  "$conv" --set-reverb 25 50 3 >/dev/null
+  "$conv" --quiet song.mid "$work/bench-echo.wav" 2>>"$work/bench.messages"
+)
+for name in bench.wav bench-echo.wav bench.plan bench.messages; do got[$name]=$(hash "$work/$name"); done
+
+voice="$src/out/demo-voice"
+if [ -f "$voice/voice.csv" ]; then
+  rm -rf "$work/config"
+  "$demo_song" "$src/demo/song.txt" "$work/demo.mid" >/dev/null
+  (
+    cd "$src/demo"
+    "$conv" --set-folder "$voice" >/dev/null
+    "$conv" --quiet "$work/demo.mid" "$work/demo.wav" 2>>"$work/demo.messages"
+    "$conv" --plan "$work/demo.mid" >"$work/demo.plan" 2>>"$work/demo.messages"
+    "$conv" --set-reverb 30 40 2 >/dev/null
+    "$conv" --quiet "$work/demo.mid" "$work/demo-echo.wav" 2>>"$work/demo.messages"
+  )
+  for name in demo.wav demo-echo.wav demo.plan demo.messages; do got[$name]=$(hash "$work/$name"); done
+
+  # Real-shaped songs: long-vowel marks, small kana, lyrics exactly on notes.
+  pjs="$src/../shared/data/pjs-songs"
+  if [ -f "$pjs/pjs001.mid" ]; then
+    (
+      cd "$src/demo"
+      "$conv" --set-reverb 0 0 0 >/dev/null
+      for n in 001 050 100; do "$conv" --plan "$pjs/pjs$n.mid" >>"$work/pjs.plan" 2>>"$work/pjs.messages"; done
+      "$conv" --quiet "$pjs/pjs001.mid" "$work/pjs.wav" 2>>"$work/pjs.messages"
+    )
+    for name in pjs.wav pjs.plan pjs.messages; do got[$name]=$(hash "$work/$name"); done
+  fi
+else
+  echo "pinned_outputs: no demo voice in $voice (run scripts/demo); demo outputs not checked"
+fi
+
+if [ "$mode" = --print ]; then
+  for name in "${!got[@]}"; do echo "$name ${got[$name]}"; done | sort
+  exit 0
+fi
+failed=0
+for name in "${!got[@]}"; do
+  if [ "${got[$name]}" != "${expected[$name]}" ]; then
+    echo "pinned_outputs: $name changed: ${got[$name]} (pinned ${expected[$name]})"
+    failed=1
+  fi
+done
+[ "$failed" = 0 ] && echo "pinned_outputs: ${#got[@]} outputs as pinned"
+exit "$failed"
