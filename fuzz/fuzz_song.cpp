@@ -29,8 +29,8 @@ namespace {
 
 // About 0.37 seconds of output.
 constexpr std::int64_t kOutputCap = 1 << 16;
-// Timing walks the whole track per note; keep hostile songs bounded.
-constexpr int kMaxTimedNotes = 400;
+// Every rendered note reads and converts a sample file; keep hostile songs
+// bounded.
 constexpr int kMaxRenderedNotes = 16;
 
 void Put(const std::string& path, const std::string& text) {
@@ -128,24 +128,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Fixture fixture;
   std::string path = fuzz::WriteInput("song.mid", data, size);
   MidiSong song;
-  LoadSong(song, path);
-  if (song.melodyTrack && song.melodyTrack->count() > 0 && song.lyricTrack && song.division != 0) {
+  if (LoadSong(song, path) && song.division != 0) {
     ConvertLyrics(song, fixture.dictionaries);
-    const MidiTrack& melody = *song.melodyTrack;
     WaveData output;
     CreateSilentOutput(output, static_cast<std::uint32_t>(OutputBytes(song) / 4));
     const std::uint32_t outputLength = output.length;
-    std::int64_t tick = 0;
-    int timed = 0;
-    int attempts = 0;  // every attempt reads and converts a sample file
-    for (const auto& event : melody.events) {
-      tick += event->delta;
-      if (event->kind != kKindPairedNote || event->channel != 0) continue;
-      if (++timed > kMaxTimedNotes) break;
-      NoteReport report;
-      const bool render = ++attempts <= kMaxRenderedNotes;
-      RenderNote(FindLyricForNote(song, tick), output, fixture.samples.get(), fixture.voiceFolder, song, tick,
-                 event->note, event->duration, report, render);
+    int attempts = 0;
+    for (const PlannedNote& note : PlanMelody(song, fixture.samples.get())) {
+      if (++attempts > kMaxRenderedNotes) break;
+      RenderNote(note, output, fixture.voiceFolder);
       // Mixing changes samples only.
       if (output.length != outputLength || output.data.size() != outputLength) std::abort();
     }

@@ -194,16 +194,14 @@ int Plan(const std::string& songArg, std::ostream& out) {
   if (!song) return kExitUsage;
   AppState state;
   RunStartup(state);
-  ConvertOptions options;
-  options.render = false;
-  ConversionReport report = ConvertSong(state, *song, "", options);
-  for (const auto& n : report.notes) {
+  const SongPlan plan = PlanSong(state, *song);
+  for (const auto& n : plan.notes) {
     out << n.tick << '\t' << n.note << '\t' << n.duration << '\t' << n.startUs << '\t' << n.endUs << '\t'
         << Utf8(n.syllable) << '\t' << (n.haveSample ? Utf8(n.sampleFile) : "") << '\t'
         << (n.haveSample ? std::to_string(n.sampleNote) : "") << '\n';
   }
   state.Shutdown();
-  return report.converted ? kExitWritten : kExitNotWritten;
+  return plan.planned ? kExitWritten : kExitNotWritten;
 }
 
 int Convert(const std::string& inArg, const std::string& outArg, bool quiet, std::ostream& out) {

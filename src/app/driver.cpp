@@ -28,12 +28,13 @@ constexpr std::int64_t kMaxOutputBytes = INT32_MAX;
 
 // The tick of the melody's first end-of-track event, or -1 without one.
 std::int64_t SongLengthInTicks(const MidiTrack& melody) {
-  std::int64_t tick = 0;
-  for (const auto& event : melody.events) {
-    tick += event->delta;
-    if (event->IsEndOfTrack()) return tick;
-  }
-  return -1;
+  std::int64_t length = -1;
+  WalkTicks(melody, [&length](const MidiEvent& event, std::int64_t tick) {
+    if (!event.IsEndOfTrack()) return true;
+    length = tick;
+    return false;
+  });
+  return length;
 }
 
 void ReportNoVoice(const AppState& state) {
@@ -66,87 +67,82 @@ void RunStartup(AppState& state) {
   }
 }
 
-std::string FindLyricForNote(const MidiSong& song, std::int64_t tick) {
-  if (!song.lyricTrack) return {};
-  std::int64_t running = 0;
-  for (const auto& event : song.lyricTrack->events) {
-    running += event->delta;
-    if (!event->IsLyric() || running < tick) continue;
-    std::vector<std::uint8_t> buffer(kSyllableBufferSize, 0);
-    int length = CopyEventData(*event, buffer.data(), kSyllableBufferSize - 1);
-    // The syllable is the zero-terminated text; a longer lyric is cut to fit
-    // the syllable buffer.
-    length = std::clamp(length, 0, kSyllableBufferSize - 1);
-    buffer[static_cast<std::size_t>(length)] = 0;
-    const char* text = reinterpret_cast<const char*>(buffer.data());
-    return std::string(text);
+namespace {
+
+// A song loaded and its lyrics converted, ready to be planned; its output
+// size in bytes worked out. Shows why when it is not.
+class PreparedSong {
+ public:
+  PreparedSong(const AppState& state, const std::string& inputPath) {
+    if (!LoadSong(song_, inputPath)) return;
+    if (song_.division == 0) {
+      ShowCodedMessage("M0DT", kM0dtZeroDivision, Sjis("分解能が0のため、曲の長さを計算できません。"));
+      return;
+    }
+    ConvertLyrics(song_, state.startDirectory);
+    const MidiTrack& melody = *song_.melodyTrack;
+    const std::int64_t lengthUs = TicksToMicroseconds(melody, SongLengthInTicks(melody), song_.division, 0);
+    const std::int64_t bytes = lengthUs > INT64_MAX / kOutputByteRate ? INT64_MAX
+                                                                     : lengthUs * kOutputByteRate / 1000 / 1000;
+    if (bytes < 0 || bytes > kMaxOutputBytes) {
+      ShowMessage(Sjis("曲が長すぎるため、WAVファイルに書き出せません。"));
+      return;
+    }
+    outputBytes_ = bytes;
+    ready_ = true;
   }
-  return {};
+  ~PreparedSong() { FreeSong(song_); }
+  PreparedSong(const PreparedSong&) = delete;
+  PreparedSong& operator=(const PreparedSong&) = delete;
+
+  bool ready() const { return ready_; }
+  const MidiSong& song() const { return song_; }
+  std::int64_t outputBytes() const { return outputBytes_; }
+
+ private:
+  MidiSong song_;
+  bool ready_ = false;
+  std::int64_t outputBytes_ = 0;
+};
+
+}  // namespace
+
+SongPlan PlanSong(AppState& state, const std::string& inputPath) {
+  SongPlan plan;
+  const PreparedSong prepared(state, inputPath);
+  if (!prepared.ready()) return plan;
+  plan.planned = true;
+  plan.notes = PlanMelody(prepared.song(), state.sampleList.get());
+  return plan;
 }
 
-ConversionReport ConvertSong(AppState& state, const std::string& inputPath, const std::string& outputPath,
-                             const ConvertOptions& options) {
+ConversionReport ConvertSong(AppState& state, const std::string& inputPath, const std::string& outputPath) {
   ConversionReport report;
-  const bool haveVoice = state.sampleList && state.sampleList->rowCount > 0;
-  if (options.render && !haveVoice) {
+  if (!state.sampleList || state.sampleList->rowCount <= 0) {
     ReportNoVoice(state);
     return report;
   }
-
-  MidiSong song;
-  LoadSong(song, inputPath);
-  if (!song.melodyTrack || song.melodyTrack->count() == 0 || !song.lyricTrack) {
-    FreeSong(song);
-    return report;
-  }
-  if (song.division == 0) {
-    ShowCodedMessage("M0DT", kM0dtZeroDivision, Sjis("分解能が0のため、曲の長さを計算できません。"));
-    FreeSong(song);
-    return report;
-  }
-
-  ConvertLyrics(song, state.startDirectory);
-  const MidiTrack& melody = *song.melodyTrack;
-
-  std::int64_t lengthTicks = SongLengthInTicks(melody);
-  std::int64_t lengthUs = TicksToMicroseconds(melody, lengthTicks, song.division, 0);
-  std::int64_t bytes = lengthUs > INT64_MAX / kOutputByteRate ? INT64_MAX
-                                                               : lengthUs * kOutputByteRate / 1000 / 1000;
-  if (bytes < 0 || bytes > kMaxOutputBytes) {
-    ShowMessage(Sjis("曲が長すぎるため、WAVファイルに書き出せません。"));
-    FreeSong(song);
-    return report;
-  }
-  report.converted = true;
+  const PreparedSong prepared(state, inputPath);
+  if (!prepared.ready()) return report;
 
   // The output starts as silence: B / 4 whole stereo frames (4 x (B / 4)
-  // bytes). A plan renders nothing and needs none.
+  // bytes).
   WaveData output;
-  if (options.render && !CreateSilentOutput(output, static_cast<std::uint32_t>(bytes / 4))) {
-    FreeSong(song);
-    report.converted = false;
-    return report;
-  }
+  if (!CreateSilentOutput(output, static_cast<std::uint32_t>(prepared.outputBytes() / 4))) return report;
+  report.converted = true;
 
-  std::int64_t tick = 0;
-  for (const auto& event : melody.events) {
-    tick += event->delta;
-    if (event->kind != kKindPairedNote || event->channel != 0) continue;
+  for (PlannedNote& planned : PlanMelody(prepared.song(), state.sampleList.get())) {
     NoteReport note;
-    std::string syllable = FindLyricForNote(song, tick);
-    RenderNote(syllable, output, state.sampleList.get(), state.voiceFolder, song, tick, event->note,
-               event->duration, note, options.render);
+    static_cast<PlannedNote&>(note) = std::move(planned);
+    note.rendered = RenderNote(note, output, state.voiceFolder);
     report.notes.push_back(std::move(note));
   }
 
-  if (options.render) {
-    const ConfigData& config = state.config;
-    if (config.reverbLevel != 0 && config.reverbDelay != 0)
-      ApplyReverb(output, config.reverbRepeats, config.reverbDelay / 100.0, config.reverbLevel / 100.0);
-    report.dataBytes = output.length;
-    report.written = WriteWaveFile(outputPath, output);
-  }
-  FreeSong(song);
+  const ConfigData& config = state.config;
+  if (config.reverbLevel != 0 && config.reverbDelay != 0)
+    ApplyReverb(output, config.reverbRepeats, config.reverbDelay / 100.0, config.reverbLevel / 100.0);
+  report.dataBytes = output.length;
+  report.written = WriteWaveFile(outputPath, output);
   return report;
 }
 

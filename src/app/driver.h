@@ -7,9 +7,15 @@
 
 #include "app/app_state.h"
 #include "midi/event_list.h"
+#include "app/melody_plan.h"
 #include "render/note_render.h"
 
 namespace lirabell {
+
+// One planned note and whether it was mixed.
+struct NoteReport : PlannedNote {
+  bool rendered = false;
+};
 
 // What a conversion did, for the batch summary.
 struct ConversionReport {
@@ -19,20 +25,23 @@ struct ConversionReport {
   std::vector<NoteReport> notes;
 };
 
-struct ConvertOptions {
-  bool render = true;  // false: plan only, nothing rendered or written
+// What a song's notes would sing.
+struct SongPlan {
+  bool planned = false;  // the song had melody and lyrics
+  std::vector<PlannedNote> notes;
 };
 
 // Start-up: settings folder, start directory, settings record, voice lists.
 void RunStartup(AppState& state);
 
-// Loads the song, converts its lyrics, renders its melody, adds the echo and
-// writes the WAV file. Paths are code page 932.
-ConversionReport ConvertSong(AppState& state, const std::string& inputPath, const std::string& outputPath,
-                             const ConvertOptions& options = {});
+// Loads the song, converts its lyrics, plans and renders its melody, adds
+// the echo and writes the WAV file. Paths are code page 932.
+ConversionReport ConvertSong(AppState& state, const std::string& inputPath, const std::string& outputPath);
 
-// The syllable of the first lyric event at or after `tick` (empty if none).
-std::string FindLyricForNote(const MidiSong& song, std::int64_t tick);
+// Loads the song and converts its lyrics as ConvertSong does, and returns the
+// plan of its melody; renders and writes nothing, and needs no voice (without
+// one no sample is chosen).
+SongPlan PlanSong(AppState& state, const std::string& inputPath);
 
 // The first two double-quoted strings of a Windows-style command-line text
 // (the part after the program's name), each at most 259 bytes.

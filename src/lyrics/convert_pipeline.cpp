@@ -60,18 +60,15 @@ void CCantorixConvert::StripCharacters(unsigned char byte, const std::string& do
   MidiTrack& lyrics = *song.lyricTrack;
   for (int i = 0; i < lyrics.count(); ++i) {
     MidiEvent& event = lyrics.at(i);
-    if (!IsLyricEvent(event)) continue;
-    std::string text = EventText(event);
+    if (!event.IsLyric()) continue;
+    std::string text(event.Text());
     DeleteCharacters(text, byte, doubleByte);
     if (text.empty()) {
       WriteEventText(event, std::string(1, '\0'));
       continue;
     }
     // The kept bytes go back to the start of the event's own buffer.
-    if (event.data.size() < text.size() + 1) event.data.resize(text.size() + 8, 0);
-    std::copy(text.begin(), text.end(), event.data.begin());
-    event.data[text.size()] = 0;
-    event.length = static_cast<int>(text.size());
+    event.SetText(text);
   }
 }
 
@@ -81,8 +78,8 @@ void CCantorixConvert::SpellOutDigits() {
   MidiTrack& lyrics = *song.lyricTrack;
   for (int i = 0; i < lyrics.count(); ++i) {
     MidiEvent& event = lyrics.at(i);
-    if (!IsLyricEvent(event)) continue;
-    const std::string text = EventText(event);
+    if (!event.IsLyric()) continue;
+    const std::string text(event.Text());
     std::string out;
     std::size_t k = 0;
     while (k < text.size()) {
@@ -115,46 +112,45 @@ void CCantorixConvert::SplitAtNoteStarts() {
   if (!song.lyricTrack || !song.melodyTrack) return;
   MidiTrack& lyrics = *song.lyricTrack;
   const MidiTrack& melody = *song.melodyTrack;
-  long long noteTick = 0;
-  for (int m = 0; m < melody.count(); ++m) {
-    const MidiEvent& note = melody.at(m);
-    noteTick += note.delta;
-    if (!IsMelodyNote(note, melodyChannel)) continue;
+  WalkTicks(melody, [&](const MidiEvent& note, std::int64_t noteTick) {
+    if (!note.IsMelodyNote(melodyChannel)) return true;
 
     // The first lyric-track event at or after the note.
     int r = -1;
-    long long tick = 0;
-    for (int i = 0; i < lyrics.count(); ++i) {
-      tick += lyrics.at(i).delta;
-      if (tick >= noteTick) {
-        r = i;
-        break;
+    std::int64_t tick = 0;
+    int index = 0;
+    WalkTicks(lyrics, [&](const MidiEvent&, std::int64_t at) {
+      if (at >= noteTick) {
+        r = index;
+        tick = at;
+        return false;
       }
-    }
-    if (r < 0) return;  // the note lies after every lyric: no later note is looked at
-    if (tick == noteTick || r == 0) continue;
+      ++index;
+      return true;
+    });
+    if (r < 0) return false;  // the note lies after every lyric: no later note is looked at
+    if (tick == noteTick || r == 0) return true;
 
     int c = r - 1;
-    if (!IsLyricEvent(lyrics.at(c))) continue;
-    if (EventText(lyrics.at(c)) == "/") {
+    if (!lyrics.at(c).IsLyric()) return true;
+    if (lyrics.at(c).Text() == "/") {
       c = r - 2;
-      if (c < 0 || !IsLyricEvent(lyrics.at(c))) continue;
+      if (c < 0 || !lyrics.at(c).IsLyric()) return true;
     }
     MidiEvent& source = lyrics.at(c);
-    const std::string text = EventText(source);
-    if (text.size() < 4) continue;
+    const std::string text(source.Text());
+    if (text.size() < 4) return true;
 
     const std::string rest = text.substr(2);
-    SetEventByte(source, 2, 0);
-    source.length = 2;
+    source.CutText(2);
 
     auto added = std::make_unique<MidiEvent>();
-    InitEvent(*added);
     added->kind = kKindMeta;
     added->subtype = kMetaLyric;
     WriteEventText(*added, rest.empty() ? std::string(1, '\0') : rest);
-    InsertEventAtTick(std::move(added), lyrics, static_cast<int>(noteTick));
-  }
+    InsertEventAtTick(std::move(added), lyrics, noteTick);
+    return true;
+  });
 }
 
 void CCantorixConvert::ConvertReadings(const std::string& dictionaryFolder) {
@@ -164,30 +160,27 @@ void CCantorixConvert::ConvertReadings(const std::string& dictionaryFolder) {
   { CCantorixConvertEnglish english(dictionaryFolder, song); }
 }
 
-int FindLyricAtTick(std::string& text, const MidiSong& song, int tick) {
+int FindLyricAtTick(std::string& text, const MidiSong& song, std::int64_t tick) {
   static const std::string intro = Sjis("イントロ");
   static const std::string ending = Sjis("エンディング");
   static const std::string fullWidthBlank = Sjis("　");
   text.clear();
   int found = -1;
   if (song.lyricTrack) {
-    const MidiTrack& lyrics = *song.lyricTrack;
-    long long at = 0;
-    for (int i = 0; i < lyrics.count(); ++i) {
-      const MidiEvent& event = lyrics.at(i);
-      at += event.delta;
-      if (at != tick || !IsLyricEvent(event)) continue;
-      if (event.length == 0) {
+    int index = -1;
+    WalkTicks(*song.lyricTrack, [&](const MidiEvent& event, std::int64_t at) {
+      ++index;
+      if (at != tick || !event.IsLyric()) return true;
+      if (event.Length() == 0) {
         text.clear();
       } else {
-        text = EventText(event);
+        text = event.Text();
         if (!text.empty() && (text[0] == '<' || text[0] == '>')) text.erase(0, 1);
         TruncateText(text, kTextLimit);
-        if (found == -1) found = i;
+        if (found == -1) found = index;
       }
-      if (text == intro || text == ending || text == "/") continue;
-      break;
-    }
+      return text == intro || text == ending || text == "/";
+    });
   }
   if (found == -1 || (!text.empty() && text[0] == '/')) text.clear();
   if (text == intro || text == ending) text.clear();

@@ -51,7 +51,7 @@ void DeleteCharacters(std::string& text, unsigned char byte, const std::string& 
 // The lyric sung at exactly `tick` (ticks from the start of the song) in
 // `text` (at most 2047 bytes), and the index in lyricTrack of the first lyric
 // event at that tick that carries text, or -1.
-int FindLyricAtTick(std::string& text, const MidiSong& song, int tick);
+int FindLyricAtTick(std::string& text, const MidiSong& song, std::int64_t tick);
 
 // folder + "\" + file name.
 std::string DictionaryPath(const std::string& folder, const std::string& fileName);

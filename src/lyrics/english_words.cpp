@@ -78,9 +78,9 @@ CCantorixConvertEnglish::CCantorixConvertEnglish(const std::string& dictionaryFo
   MidiTrack& lyrics = *song.lyricTrack;
   for (int i = 0; i < lyrics.count(); ++i) {
     MidiEvent& event = lyrics.at(i);
-    if (!IsLyricEvent(event) || event.length == 0) continue;
+    if (!event.IsLyric() || event.Length() == 0) continue;
     std::string converted;
-    ConvertText(*english_, EventText(event), converted);
+    ConvertText(*english_, std::string(event.Text()), converted);
     if (!converted.empty()) WriteEventText(event, converted);
   }
 }

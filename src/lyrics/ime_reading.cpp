@@ -154,9 +154,9 @@ CCantorixConvertPhonetic::CCantorixConvertPhonetic(MidiSong& song) : ime_(std::m
   MidiTrack& lyrics = *song.lyricTrack;
   for (int i = 0; i < lyrics.count(); ++i) {
     MidiEvent& event = lyrics.at(i);
-    if (!IsLyricEvent(event) || event.length == 0) continue;
+    if (!event.IsLyric() || event.Length() == 0) continue;
     std::string reading;
-    ime_->GetReading(EventText(event), reading);
+    ime_->GetReading(std::string(event.Text()), reading);
     if (!reading.empty()) WriteEventText(event, reading);
   }
 }

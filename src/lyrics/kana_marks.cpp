@@ -80,8 +80,8 @@ void ResolveKanaMarks(CCantorixConvert& convert) {
   std::string remembered = Sjis("つ");
   for (int i = 0; i < lyrics.count(); ++i) {
     MidiEvent& event = lyrics.at(i);
-    if (!IsLyricEvent(event) || event.length == 0) continue;
-    const std::string text = EventText(event);
+    if (!event.IsLyric() || event.Length() == 0) continue;
+    const std::string text(event.Text());
     std::string out;
     std::size_t k = 0;
     bool full = false;

@@ -22,37 +22,6 @@ bool SameFirstTwoBytes(const std::string& key, const std::string& text) {
   return ByteAt(key, 0) == ByteAt(text, 0) && ByteAt(key, 1) == ByteAt(text, 1);
 }
 
-// The length of the zero-terminated text at `from` in the event's buffer.
-int TextLengthFrom(const MidiEvent& event, int from) {
-  if (from < 0) return 0;
-  int n = 0;
-  for (std::size_t i = static_cast<std::size_t>(from); i < event.data.size() && event.data[i] != 0; ++i) ++n;
-  return n;
-}
-
-// Gives the event a fresh zero-filled buffer of 4104 bytes (or more when
-// `needed` or its length asks for more) that keeps its first `length` bytes.
-bool EnlargeEvent(MidiEvent& event, int needed) {
-  const int keep = std::clamp(event.length, 0, static_cast<int>(event.data.size()));
-  const int size = std::max({kEnlargedEventSize, event.length + 8, needed});
-  std::vector<std::uint8_t> fresh;
-  if (!AllocZeroed(fresh, static_cast<std::size_t>(size))) return false;
-  std::copy_n(event.data.begin(), keep, fresh.begin());
-  event.data.swap(fresh);
-  return true;
-}
-
-// Makes sure the buffer holds at least `needed` bytes (new bytes are zero).
-void EnsureSize(MidiEvent& event, int needed) {
-  if (needed > static_cast<int>(event.data.size())) event.data.resize(static_cast<std::size_t>(needed), 0);
-}
-
-// The byte at `index` of the event's text, 0 outside its buffer.
-unsigned char EventByte(const MidiEvent& event, long index) {
-  if (index < 0 || index >= static_cast<long>(event.data.size())) return 0;
-  return event.data[static_cast<std::size_t>(index)];
-}
-
 }  // namespace
 
 CKanjiToKana::CKanjiToKana(const std::string& path) : table(CListFile::Load(path, 2)) {}
@@ -122,12 +91,12 @@ void GatherLyricWord(const MidiTrack& lyrics, int start, int limit, std::vector<
   int gathered = 0;
   for (int i = std::max(start, 0); i < lyrics.count(); ++i) {
     const MidiEvent& event = lyrics.at(i);
-    if (!IsLyricEvent(event)) continue;
+    if (!event.IsLyric()) continue;
     if (gathered >= limit || count == kGatheredIndexCapacity) break;
     indices.push_back(i);
     ++count;
     std::string leading;
-    if (LeadingDoubleBytes(EventText(event), leading) == 1) break;
+    if (LeadingDoubleBytes(std::string(event.Text()), leading) == 1) break;
     if (static_cast<int>(leading.size()) >= limit - gathered) end = limit - gathered;
     TruncateText(leading, kGatheredTextLimit - text.size());
     text += leading;
@@ -139,130 +108,137 @@ void GatherLyricWord(const MidiTrack& lyrics, int start, int limit, std::vector<
 
 void ApplyReading(const std::string& key, const std::vector<int>& indices, MidiTrack& lyrics,
                   const std::string& reading, int count, int end) {
-  const std::string& R = reading;
-  const int L = static_cast<int>(R.size());
-  if (L == 0) {
+  // Every count and position below is in bytes; a character of the reading
+  // or of a lyric text is two of them.
+  const int readingBytes = static_cast<int>(reading.size());
+  if (readingBytes == 0) {
     ShowMessage("KanjiToKanaFunc");
     return;
   }
-  const int n = std::min(count, static_cast<int>(indices.size()));
-  if (n <= 0) return;
-  for (int k = 0; k < n; ++k) {
+  const int wordEvents = std::min(count, static_cast<int>(indices.size()));
+  if (wordEvents <= 0) return;
+  for (int k = 0; k < wordEvents; ++k) {
     if (indices[static_cast<std::size_t>(k)] < 0 || indices[static_cast<std::size_t>(k)] >= lyrics.count()) return;
   }
-  auto gathered = [&](int k) -> MidiEvent& { return lyrics.at(indices[static_cast<std::size_t>(k)]); };
+  auto wordEvent = [&](int k) -> MidiEvent& { return lyrics.at(indices[static_cast<std::size_t>(k)]); };
+  auto textBytes = [](const MidiEvent& event) { return static_cast<int>(event.Text().size()); };
+  auto sameCharacter = [&reading](int readingPos, const MidiEvent& event, int textPos) {
+    return ByteAt(reading, readingPos) == event.ByteAt(textPos) &&
+           ByteAt(reading, readingPos + 1) == event.ByteAt(textPos + 1);
+  };
 
-  // Prefix match: the reading against the texts of the gathered events,
-  // a character at a time; A/C/B = event, position in it, position in R of
-  // the last pair that matched.
-  int A = 0, B = 0, C = 0;
-  {
-    int a = 0, c = 0, b = 0;
-    while (a < n && b < L) {
-      const MidiEvent& event = gathered(a);
-      if (c >= TextLengthFrom(event, 0)) {
-        ++a;
-        c = 0;
-        continue;
-      }
-      if (ByteAt(R, b) != EventByte(event, c) || ByteAt(R, b + 1) != EventByte(event, c + 1)) break;
-      A = a;
-      C = c;
-      B = b;
-      b += 2;
-      c += 2;
+  // Prefix match: the reading against the word's texts from the start, one
+  // character at a time. The last pair that matched is character
+  // `prefixReadingPos` of the reading and `prefixTextPos` of word event
+  // `prefixEvent` (all 0 when nothing matched).
+  int prefixEvent = 0, prefixReadingPos = 0, prefixTextPos = 0;
+  for (int k = 0, textPos = 0, readingPos = 0; k < wordEvents && readingPos < readingBytes;) {
+    const MidiEvent& event = wordEvent(k);
+    if (textPos >= textBytes(event)) {
+      ++k;
+      textPos = 0;
+      continue;
     }
+    if (!sameCharacter(readingPos, event, textPos)) break;
+    prefixEvent = k;
+    prefixTextPos = textPos;
+    prefixReadingPos = readingPos;
+    readingPos += 2;
+    textPos += 2;
   }
 
-  // Suffix match: the reading from its end against the texts from `end` in
-  // the last event backwards; K/R'/E = event, position in it, position in R.
-  int K = n - 1, Rp = end, E = L;
-  {
-    int k = n - 1, r = end, e = L;
-    while (true) {
-      if (e < 2 || !IsLeadByte(ByteAt(R, e - 2))) {
-        ShowMessage("KanjiToKanaFunc 3");
-        break;
-      }
-      const MidiEvent& event = gathered(k);
-      if (r < 2 || ByteAt(R, e - 2) != EventByte(event, r - 2) || ByteAt(R, e - 1) != EventByte(event, r - 1)) break;
-      e -= 2;
-      r -= 2;
-      if (r == 0) {
-        --k;
-        if (k < 0) break;
-        r = TextLengthFrom(gathered(k), 0);
-      }
-      if (e == 0) break;
-      if (e < 2) {
-        ShowMessage("KanjiToKanaFunc 2");
-        K = k, Rp = r, E = e;
-        break;
-      }
-      K = k, Rp = r, E = e;
-      if (r == 0) break;
-    }
-  }
-
-  // Sizes: M bytes of R to write from B; T bytes of lyric text covered from
-  // C of event A; D characters for the first event.
-  const int M = E - B;
-  std::string leading;
-  LeadingDoubleBytes(EventText(gathered(A)), leading);
-  int T = std::min(static_cast<int>(leading.size()) - C, static_cast<int>(key.size()));
-  for (int s = A + 1; s <= K; ++s) {
-    if (s == K) {
-      T += Rp;
+  // Suffix match: the reading from its end against the texts backwards from
+  // byte `end` of the last word event. It leaves word event `suffixEvent`,
+  // the position `suffixTextPos` in it and `readingEnd` in the reading where
+  // the unmatched part ends.
+  int suffixEvent = wordEvents - 1, suffixTextPos = end, readingEnd = readingBytes;
+  for (int k = wordEvents - 1, textPos = end, readingPos = readingBytes;;) {
+    if (readingPos < 2 || !IsLeadByte(ByteAt(reading, readingPos - 2))) {
+      ShowMessage("KanjiToKanaFunc 3");
       break;
     }
-    const int stopped = LeadingDoubleBytes(EventText(gathered(s)), leading);
-    T += static_cast<int>(leading.size());
+    if (textPos < 2 || !sameCharacter(readingPos - 2, wordEvent(k), textPos - 2)) break;
+    readingPos -= 2;
+    textPos -= 2;
+    if (textPos == 0) {
+      --k;
+      if (k < 0) break;
+      textPos = textBytes(wordEvent(k));
+    }
+    if (readingPos == 0) break;
+    if (readingPos < 2) {
+      ShowMessage("KanjiToKanaFunc 2");
+      suffixEvent = k, suffixTextPos = textPos, readingEnd = readingPos;
+      break;
+    }
+    suffixEvent = k, suffixTextPos = textPos, readingEnd = readingPos;
+    if (textPos == 0) break;
+  }
+
+  // What changes: `writeBytes` of the reading from `prefixReadingPos` take
+  // the place of `coveredBytes` of lyric text from `prefixTextPos` of word
+  // event `prefixEvent`; that event receives `firstEventChars` characters.
+  const int writeBytes = readingEnd - prefixReadingPos;
+  std::string leading;
+  LeadingDoubleBytes(std::string(wordEvent(prefixEvent).Text()), leading);
+  int coveredBytes = std::min(static_cast<int>(leading.size()) - prefixTextPos, static_cast<int>(key.size()));
+  for (int k = prefixEvent + 1; k <= suffixEvent; ++k) {
+    if (k == suffixEvent) {
+      coveredBytes += suffixTextPos;
+      break;
+    }
+    const int stopped = LeadingDoubleBytes(std::string(wordEvent(k).Text()), leading);
+    coveredBytes += static_cast<int>(leading.size());
     if (stopped == 1) break;
   }
-  int D = M / 2 - T / 2 + 1;
-  if (D < 0) {
+  int firstEventChars = writeBytes / 2 - coveredBytes / 2 + 1;
+  if (firstEventChars < 0) {
     ShowMessage("word_first_assign_len");
-    D = 0;
+    firstEventChars = 0;
   }
 
-  // The first event: the covered T bytes at C give way to N bytes of R.
-  const int firstIndex = indices[static_cast<std::size_t>(A)];
-  MidiEvent& X = lyrics.at(firstIndex);
-  const int Lx = TextLengthFrom(X, 0);
-  if (!EnlargeEvent(X, 0)) return;
-  const int lengthP = TextLengthFrom(X, C);
-  const int W = lengthP + 2 * D - 2;
-  const int N = std::max(std::min(W, M), 0);
-  if (N > T) {
-    const int shift = N - T;
-    EnsureSize(X, std::max(C + lengthP + 1 + shift, C + N) + 1);
-    std::memmove(X.data.data() + C + shift, X.data.data() + C, static_cast<std::size_t>(lengthP + 1));
+  // The first event: the covered bytes give way to `placedBytes` of the
+  // reading. A longer reading part moves the rest of the text along; a
+  // shorter one ends the text after it.
+  const int firstIndex = indices[static_cast<std::size_t>(prefixEvent)];
+  MidiEvent& first = lyrics.at(firstIndex);
+  const int firstTextBytes = textBytes(first);
+  if (!first.RebuildBuffer(kEnlargedEventSize)) return;
+  const std::size_t at = static_cast<std::size_t>(prefixTextPos);
+  const int restBytes = static_cast<int>(first.TextLengthFrom(at));
+  const int firstEventBytes = restBytes + 2 * firstEventChars - 2;
+  const int placedBytes = std::max(std::min(firstEventBytes, writeBytes), 0);
+  const std::string_view placed = std::string_view(reading).substr(static_cast<std::size_t>(prefixReadingPos),
+                                                                   static_cast<std::size_t>(placedBytes));
+  if (placedBytes > coveredBytes) {
+    first.MoveTextTowardsEnd(at, static_cast<std::size_t>(placedBytes - coveredBytes));
+    first.WriteBytes(at, placed);
   } else {
-    EnsureSize(X, C + N + 1);
-    X.data[static_cast<std::size_t>(C + N)] = 0;
+    first.WriteBytes(at, placed);
+    first.WriteBytes(at + placed.size(), std::string_view("\0", 1));
   }
-  for (int j = 0; j < N; ++j) X.data[static_cast<std::size_t>(C + j)] = ByteAt(R, B + j);
-  X.length = TextLengthFrom(X, 0);
+  first.SyncLengthToText();
 
-  // Further events: one character each, two bytes after C, moving on to the
-  // next event of the list when the position reaches the first event's
-  // original length.
-  if (W >= M) return;
-  const int remaining = (M - W + 1) / 2;
-  int q = C;
+  // The characters the first event has no room for: one each two bytes
+  // further on, moving to the next event of the list when the position
+  // reaches the first event's original text length. Their Length() stays:
+  // the later steps write their texts again.
+  if (firstEventBytes >= writeBytes) return;
+  const int remainingChars = (writeBytes - firstEventBytes + 1) / 2;
+  int position = prefixTextPos;
   int current = firstIndex;
-  for (int j = 0; j < remaining; ++j) {
-    const int from = B + W + 2 * j;
-    q += 2;
-    if (q == Lx) {
-      q = 0;
+  for (int j = 0; j < remainingChars; ++j) {
+    const int from = prefixReadingPos + firstEventBytes + 2 * j;
+    position += 2;
+    if (position == firstTextBytes) {
+      position = 0;
       ++current;
       if (current >= lyrics.count()) return;
     }
     MidiEvent& event = lyrics.at(current);
-    if (!EnlargeEvent(event, q + 3)) return;
-    event.data[static_cast<std::size_t>(q)] = ByteAt(R, from);
-    event.data[static_cast<std::size_t>(q + 1)] = ByteAt(R, from + 1);
+    if (!event.RebuildBuffer(std::max<std::size_t>(kEnlargedEventSize, static_cast<std::size_t>(position) + 3))) return;
+    const char character[2] = {static_cast<char>(ByteAt(reading, from)), static_cast<char>(ByteAt(reading, from + 1))};
+    event.WriteBytes(static_cast<std::size_t>(position), std::string_view(character, 2));
   }
 }
 
@@ -274,14 +250,11 @@ CCantorixConvertDictionary::CCantorixConvertDictionary(const std::string& dictio
   MidiTrack& lyrics = *song.lyricTrack;
   KeepTopNotes(melody, melodyChannel);
 
-  long long tick = 0;
-  for (int m = 0; m < melody.count(); ++m) {
-    const MidiEvent& note = melody.at(m);
-    tick += note.delta;
-    if (!IsMelodyNote(note, melodyChannel)) continue;
+  WalkTicks(melody, [&](const MidiEvent& note, std::int64_t tick) {
+    if (!note.IsMelodyNote(melodyChannel)) return;
     std::string text;
-    const int index = FindLyricAtTick(text, song, static_cast<int>(tick));
-    if (index == -1) continue;
+    const int index = FindLyricAtTick(text, song, tick);
+    if (index == -1) return;
 
     std::vector<std::string> keys;
     std::vector<std::string> readings;
@@ -299,7 +272,7 @@ CCantorixConvertDictionary::CCantorixConvertDictionary(const std::string& dictio
       ApplyReading(key, indices, lyrics, readings[static_cast<std::size_t>(c)], gatheredCount, end);
       break;
     }
-  }
+  });
 }
 
 CCantorixConvertDictionary::~CCantorixConvertDictionary() = default;

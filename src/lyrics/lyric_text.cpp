@@ -1,16 +1,8 @@
 #include "lyrics/lyric_text.h"
 
-#include <algorithm>
-
 #include "platform/cp932.h"
 
 namespace lirabell {
-
-std::string EventText(const MidiEvent& event) {
-  const auto begin = event.data.begin();
-  const auto end = std::find(begin, event.data.end(), std::uint8_t{0});
-  return std::string(begin, end);
-}
 
 void WriteEventText(MidiEvent& event, const std::string& text) {
   SetEventData(event, reinterpret_cast<const std::uint8_t*>(text.data()), static_cast<int>(text.size()));

@@ -1,6 +1,5 @@
-// Small helpers shared by the lyric steps: which events are lyrics and melody
-// notes, reading and writing an event's zero-terminated text, and bounded
-// byte access to texts.
+// Small helpers shared by the lyric steps: writing an event's text with the
+// event list's size warning, and bounded byte access to texts.
 //
 // Texts are code page 932 bytes. An event's text is its data up to the first
 // zero byte, never beyond the end of its buffer.
@@ -14,19 +13,7 @@
 
 namespace lirabell {
 
-// A lyric event: a meta event of type 5.
-inline bool IsLyricEvent(const MidiEvent& event) { return event.kind == kKindMeta && event.subtype == kMetaLyric; }
-
-// A melody note: a paired note on the melody channel.
-inline bool IsMelodyNote(const MidiEvent& event, int channel) {
-  return event.kind == kKindPairedNote && event.channel == channel;
-}
-
-// The event's text: its data up to the first zero byte (or the whole buffer
-// when no zero follows).
-std::string EventText(const MidiEvent& event);
-
-// Writes the text with its byte count (SetEventData), so `length` becomes the
+// Writes the text with its byte count (SetEventData), so Length() becomes the
 // byte count.
 void WriteEventText(MidiEvent& event, const std::string& text);
 

@@ -156,8 +156,7 @@ int DecodeMeta(MidiTrack& track, MidiEvent& event, std::int64_t pos) {
       zeroData(1);
       return 4;
     case kMetaEndOfTrack:
-      event.length = 0;
-      event.data.assign(8, 0);
+      event.AssignData(nullptr, 0);
       return 3;
     case kMetaTempo: {
       zeroData(3);
@@ -239,8 +238,7 @@ int Decode(MidiTrack& track, MidiEvent& event, int status, std::int64_t pos) {
   auto channelEvent = [&event, channel](int kind, int length) {
     event.kind = kind;
     event.channel = channel;
-    event.length = length;
-    event.data.assign(static_cast<std::size_t>(length) + 8, 0);
+    event.AssignData(nullptr, length);
     return length;
   };
   if (status < 0x80) return 0;
@@ -289,9 +287,8 @@ int Decode(MidiTrack& track, MidiEvent& event, int status, std::int64_t pos) {
       return DecodeSysEx(track, event, pos);
     case 0xF7:
       event.kind = kKindEscape;
-      event.length = d1 + 2;
-      event.data.assign(static_cast<std::size_t>(event.length) + 8, 0);
-      return event.length;
+      event.AssignData(nullptr, d1 + 2);
+      return event.Length();
     case 0xFF:
       return DecodeMeta(track, event, pos);
     default:
@@ -333,13 +330,13 @@ bool ParseOneEvent(MidiTrack& track) {
       return true;
     }
   }
-  if (event.length >= kOversizedEventBytes && event.subtype != kMetaSequencerSpecific && !g_oversizeWarningShown) {
+  if (event.Length() >= kOversizedEventBytes && event.subtype != kMetaSequencerSpecific && !g_oversizeWarningShown) {
     g_oversizeWarningShown = true;
     ReportTrack(kOversizedEvent);
   }
-  if (event.kind != kKindMeta && event.length != 0) {
-    std::vector<std::uint8_t> bytes = BytesAt(track, pos, event.length);
-    SetEventData(event, bytes.data(), event.length);
+  if (event.kind != kKindMeta && event.Length() != 0) {
+    std::vector<std::uint8_t> bytes = BytesAt(track, pos, event.Length());
+    SetEventData(event, bytes.data(), event.Length());
   }
   const std::int64_t next = pos + length;
   track.readPos = static_cast<int>(std::min<std::int64_t>(next, track.size));
@@ -414,7 +411,7 @@ void ParseTrackEvents(MidiTrack& track) {
 
 void FreeTrack(MidiTrack& track) {
   for (const auto& event : track.events) {
-    if (event && event->length >= kOversizedEventBytes && event->subtype != kMetaSequencerSpecific)
+    if (event && event->Length() >= kOversizedEventBytes && event->subtype != kMetaSequencerSpecific)
       ReportTrack(kAddFailed);
   }
   track.events.clear();
@@ -423,24 +420,10 @@ void FreeTrack(MidiTrack& track) {
   track.data.shrink_to_fit();
 }
 
-void InitEvent(MidiEvent& event) {
-  event.kind = 0;
-  event.delta = 0;
-  event.note = 0;
-  event.duration = 0;
-  event.velocity = 0;
-  event.subtype = 0;
-  event.value = 0;
-  event.length = 0;
-  event.data.clear();
-  event.channel = 255;
-}
+void InitEvent(MidiEvent& event) { event = MidiEvent{}; }
 
 void SetEventData(MidiEvent& event, const std::uint8_t* source, int count) {
-  count = std::max(count, 0);
-  event.data.assign(static_cast<std::size_t>(count) + 8, 0);
-  if (source != nullptr && count > 0) std::memcpy(event.data.data(), source, static_cast<std::size_t>(count));
-  event.length = count;
+  event.AssignData(source, count);
   if (count > kLargeEventDataBytes) ReportEvent(kEventDataTooLarge);
 }
 
@@ -449,34 +432,26 @@ void SetEventByte(MidiEvent& event, int index, std::uint8_t byte) {
     ReportEvent(kEventDataError);
     return;
   }
-  const std::int64_t reach = std::int64_t{event.length} + 8;
-  if (index >= reach || static_cast<std::size_t>(index) >= event.data.size()) {
-    // A grown buffer keeps only the event's `length` meaningful bytes.
+  auto& bytes = event.bytes_;
+  const std::int64_t reach = std::int64_t{event.length_} + 8;
+  if (index >= reach || static_cast<std::size_t>(index) >= bytes.size()) {
+    // A grown buffer keeps only the event's Length() meaningful bytes.
     std::vector<std::uint8_t> grown(static_cast<std::size_t>(index) + 9, 0);
     const std::size_t keep =
-        std::min(static_cast<std::size_t>(std::max(event.length, 0)), std::min(event.data.size(), grown.size()));
-    std::copy_n(event.data.begin(), keep, grown.begin());
-    event.data = std::move(grown);
+        std::min(static_cast<std::size_t>(std::max(event.length_, 0)), std::min(bytes.size(), grown.size()));
+    std::copy_n(bytes.begin(), keep, grown.begin());
+    bytes = std::move(grown);
   }
-  event.data[static_cast<std::size_t>(index)] = byte;
+  bytes[static_cast<std::size_t>(index)] = byte;
 }
 
 std::uint8_t GetEventByte(const MidiEvent& event, int index) {
-  if (!event.HasData() || index < 0 || index >= std::int64_t{event.length} + 8 ||
-      static_cast<std::size_t>(index) >= event.data.size()) {
+  if (!event.HasData() || index < 0 || index >= std::int64_t{event.length_} + 8 ||
+      static_cast<std::size_t>(index) >= event.bytes_.size()) {
     ReportEvent(kEventDataError);
     return 0;
   }
-  return event.data[static_cast<std::size_t>(index)];
-}
-
-std::uint8_t* GetEventDataAt(MidiEvent& event, int index) {
-  if (!event.HasData() || index < 0 || index >= std::int64_t{event.length} + 8 ||
-      static_cast<std::size_t>(index) >= event.data.size()) {
-    ReportEvent(kEventDataError);
-    return nullptr;
-  }
-  return event.data.data() + index;
+  return event.bytes_[static_cast<std::size_t>(index)];
 }
 
 int CopyEventData(const MidiEvent& event, std::uint8_t* destination, int capacity) {
@@ -484,9 +459,88 @@ int CopyEventData(const MidiEvent& event, std::uint8_t* destination, int capacit
     ReportEvent(kEventDataError);
     return 0;
   }
-  const int count = std::max(0, std::min({event.length, capacity, static_cast<int>(event.data.size())}));
-  if (destination != nullptr && count > 0) std::memcpy(destination, event.data.data(), static_cast<std::size_t>(count));
+  const int count = std::max(0, std::min({event.length_, capacity, static_cast<int>(event.bytes_.size())}));
+  if (destination != nullptr && count > 0) std::memcpy(destination, event.bytes_.data(), static_cast<std::size_t>(count));
   return count;
 }
+
+std::vector<std::int64_t> AbsoluteTicks(const MidiTrack& track) {
+  std::vector<std::int64_t> ticks;
+  ticks.reserve(track.events.size());
+  WalkTicks(track, [&ticks](const MidiEvent&, std::int64_t tick) { ticks.push_back(tick); });
+  return ticks;
+}
+
+// --- MidiEvent ---
+
+std::string_view MidiEvent::Text() const {
+  if (bytes_.empty()) return {};
+  const auto end = std::find(bytes_.begin(), bytes_.end(), std::uint8_t{0});
+  return {reinterpret_cast<const char*>(bytes_.data()), static_cast<std::size_t>(end - bytes_.begin())};
+}
+
+std::size_t MidiEvent::TextLengthFrom(std::size_t from) const {
+  std::size_t n = 0;
+  for (std::size_t i = from; i < bytes_.size() && bytes_[i] != 0; ++i) ++n;
+  return n;
+}
+
+void MidiEvent::AssignData(const std::uint8_t* source, int count) {
+  count = std::max(count, 0);
+  bytes_.assign(static_cast<std::size_t>(count) + 8, 0);
+  if (source != nullptr && count > 0) std::memcpy(bytes_.data(), source, static_cast<std::size_t>(count));
+  length_ = count;
+}
+
+void MidiEvent::ClearData() {
+  bytes_.clear();
+  length_ = 0;
+}
+
+void MidiEvent::SetText(std::string_view text) {
+  if (bytes_.size() < text.size() + 1) bytes_.resize(text.size() + 8, 0);
+  std::copy(text.begin(), text.end(), bytes_.begin());
+  bytes_[text.size()] = 0;
+  length_ = static_cast<int>(text.size());
+}
+
+void MidiEvent::CutText(std::size_t size) {
+  EnsureBufferSize(size + 1);
+  bytes_[size] = 0;
+  length_ = static_cast<int>(size);
+}
+
+void MidiEvent::WriteBytes(std::size_t position, std::string_view bytes) {
+  EnsureBufferSize(position + bytes.size());
+  std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
+void MidiEvent::MoveTextTowardsEnd(std::size_t position, std::size_t shift) {
+  const std::size_t moved = TextLengthFrom(position) + 1;  // the text and its zero
+  EnsureBufferSize(position + shift + moved);
+  std::memmove(bytes_.data() + position + shift, bytes_.data() + position, moved);
+}
+
+bool MidiEvent::PutByte(std::size_t index, std::uint8_t byte) {
+  if (index >= bytes_.size()) return false;
+  bytes_[index] = byte;
+  return true;
+}
+
+bool MidiEvent::RebuildBuffer(std::size_t minimumSize) {
+  const std::size_t keep = static_cast<std::size_t>(std::clamp(length_, 0, static_cast<int>(bytes_.size())));
+  const std::size_t size = std::max(minimumSize, static_cast<std::size_t>(std::max(length_, 0)) + 8);
+  std::vector<std::uint8_t> fresh;
+  if (!AllocZeroed(fresh, size)) return false;
+  std::copy_n(bytes_.begin(), keep, fresh.begin());
+  bytes_.swap(fresh);
+  return true;
+}
+
+void MidiEvent::EnsureBufferSize(std::size_t size) {
+  if (size > bytes_.size()) bytes_.resize(size, 0);
+}
+
+void MidiEvent::SetLength(int length) { length_ = std::clamp(length, 0, static_cast<int>(bytes_.size())); }
 
 }  // namespace lirabell

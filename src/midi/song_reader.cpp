@@ -145,7 +145,7 @@ bool ReadSongChunks(MidiSong& song) {
   return true;
 }
 
-void LoadSong(MidiSong& song, const std::string& path) {
+bool LoadSong(MidiSong& song, const std::string& path) {
   song.fileData.clear();
   AllocZeroed(song.fileData, kSongFileCapacity);
   song.fileCapacity = kSongFileCapacity;
@@ -159,8 +159,9 @@ void LoadSong(MidiSong& song, const std::string& path) {
   song.xfHeaderData.clear();
   song.xfHeaderSize = 0;
 
-  if (!ReadWholeFile(path, song.fileData, kSongFileCapacity, song.fileSize)) return;
+  if (!ReadWholeFile(path, song.fileData, kSongFileCapacity, song.fileSize)) return false;
   if (song.fileSize != 0) ReadSongChunks(song);
+  return song.melodyTrack && song.melodyTrack->count() > 0 && song.lyricTrack;
 }
 
 void FreeSong(MidiSong& song) {

@@ -8,9 +8,10 @@
 
 namespace lirabell {
 
-// Reads the file at `path` (code page 932) and walks its chunks. Never fails
-// as such: afterwards the song can always be inspected and freed.
-void LoadSong(MidiSong& song, const std::string& path);
+// Reads the file at `path` (code page 932) and walks its chunks. True when
+// the song can be sung: it has a melody with events and a lyric track. Either
+// way the song can be inspected and must be freed afterwards.
+bool LoadSong(MidiSong& song, const std::string& path);
 
 // Releases the XF header copy and the three tracks (with their messages) and
 // the file data.

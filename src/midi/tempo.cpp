@@ -29,19 +29,29 @@ std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
 
 }  // namespace
 
-std::int64_t TicksToMicroseconds(const MidiTrack& track, std::int64_t targetTick, int division,
-                                 std::int64_t extraTicks) {
-  if (track.count() == 0 || division == 0) return 0;
+TempoMap::TempoMap(const MidiTrack& track, int division)
+    : division_(division), empty_(track.count() == 0 || division == 0) {
+  if (empty_) return;
   double tempo = kDefaultTempo;
   std::int64_t total = 0;
-  std::int64_t position = 0;
-  for (const auto& event : track.events) {
-    position += event->delta;
-    total = SaturatingAdd(total, ShareMicroseconds(event->delta, division, tempo));
-    if (event->IsTempo()) tempo = static_cast<double>(event->value);
-    if (position == targetTick) return SaturatingAdd(total, ShareMicroseconds(extraTicks, division, tempo));
-  }
-  return total;
+  WalkTicks(track, [&](const MidiEvent& event, std::int64_t tick) {
+    total = SaturatingAdd(total, ShareMicroseconds(event.delta, division, tempo));
+    if (event.IsTempo()) tempo = static_cast<double>(event.value);
+    firstAt_.try_emplace(tick, Point{total, tempo});
+  });
+  totalMicroseconds_ = total;
+}
+
+std::int64_t TempoMap::Microseconds(std::int64_t targetTick, std::int64_t extraTicks) const {
+  if (empty_) return 0;
+  const auto found = firstAt_.find(targetTick);
+  if (found == firstAt_.end()) return totalMicroseconds_;
+  return SaturatingAdd(found->second.microseconds, ShareMicroseconds(extraTicks, division_, found->second.tempo));
+}
+
+std::int64_t TicksToMicroseconds(const MidiTrack& track, std::int64_t targetTick, int division,
+                                 std::int64_t extraTicks) {
+  return TempoMap(track, division).Microseconds(targetTick, extraTicks);
 }
 
 }  // namespace lirabell

@@ -20,10 +20,6 @@ namespace {
 int WrapAdd(int a, int b) { return static_cast<int>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b)); }
 int WrapSub(std::uint32_t a, std::uint32_t b) { return static_cast<int>(a - b); }
 
-bool IsNoteOf(const MidiEvent& event, int channel) {
-  return event.kind == kKindPairedNote && (channel == 255 || event.channel == channel);
-}
-
 // Removes the events marked in `remove`; each removed event's delta goes to
 // the next event that stays (a removed last event's delta disappears).
 void RemoveMarked(MidiTrack& track, const std::vector<bool>& remove) {
@@ -42,17 +38,6 @@ void RemoveMarked(MidiTrack& track, const std::vector<bool>& remove) {
   track.events = std::move(kept);
 }
 
-// Absolute ticks of every event (64-bit: they never wrap).
-std::vector<std::int64_t> AbsoluteTicks(const MidiTrack& track) {
-  std::vector<std::int64_t> ticks(track.events.size());
-  std::int64_t tick = 0;
-  for (std::size_t i = 0; i < track.events.size(); ++i) {
-    tick += track.events[i]->delta;
-    ticks[i] = tick;
-  }
-  return ticks;
-}
-
 }  // namespace
 
 void PairNoteEvents(MidiTrack& track) {
@@ -69,12 +54,7 @@ void PairNoteEvents(MidiTrack& track) {
   // and handing each note-off to the oldest waiting note-on of its pitch pairs
   // exactly the same way. Durations are tick differences modulo 2^32, as the
   // sum of the deltas in between.
-  std::vector<std::uint32_t> ticks(n);
-  std::uint32_t tick = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    tick += static_cast<std::uint32_t>(track.events[i]->delta);
-    ticks[i] = tick;
-  }
+  const std::vector<std::int64_t> ticks = AbsoluteTicks(track);
   std::map<std::pair<int, int>, std::deque<std::size_t>> waiting;
   std::vector<bool> remove(n, false);
   for (std::size_t i = 0; i < n; ++i) {
@@ -89,7 +69,7 @@ void PairNoteEvents(MidiTrack& track) {
       if (found != waiting.end() && !found->second.empty()) {
         const std::size_t on = found->second.front();
         found->second.pop_front();
-        track.events[on]->duration = WrapSub(ticks[i], ticks[on]);
+        track.events[on]->duration = WrapSub(static_cast<std::uint32_t>(ticks[i]), static_cast<std::uint32_t>(ticks[on]));
       }
       remove[i] = true;  // paired or not, every note-off goes
     }
@@ -145,7 +125,7 @@ void KeepTopNotes(MidiTrack& track, int channel) {
   };
   for (auto& event : track.events) {
     if (event->delta != 0) settle();
-    if (IsNoteOf(*event, channel)) group.push_back(event.get());
+    if (event->IsMelodyNote(channel)) group.push_back(event.get());
   }
   // The group still open at the end of the list is left as it is.
 
@@ -160,7 +140,7 @@ void KeepTopNotes(MidiTrack& track, int channel) {
   std::vector<int> gaps(n, 0);
   for (std::size_t k = n; k-- > 1;) {
     const MidiEvent& next = *track.events[k];
-    gaps[k - 1] = WrapAdd(next.delta, IsNoteOf(next, channel) ? 0 : gaps[k]);
+    gaps[k - 1] = WrapAdd(next.delta, next.IsMelodyNote(channel) ? 0 : gaps[k]);
   }
   std::vector<bool> remove(n, false);
   for (std::size_t k = 0; k < n; ++k) {
@@ -173,17 +153,17 @@ void KeepTopNotes(MidiTrack& track, int channel) {
   RemoveMarked(track, remove);
 }
 
-void InsertEventAtTick(std::unique_ptr<MidiEvent> event, MidiTrack& track, int tick) {
+void InsertEventAtTick(std::unique_ptr<MidiEvent> event, MidiTrack& track, std::int64_t tick) {
   if (!event) return;
   if (track.count() >= kMaxEventsPerTrack) {
     // The list is full: the event is not taken.
     ReportTrack(kTooManyEvents);
     return;
   }
-  tick = std::max(tick, 0);
+  tick = std::max<std::int64_t>(tick, 0);
   auto& events = track.events;
   if (events.empty()) {
-    event->delta = tick;
+    event->delta = static_cast<int>(static_cast<std::uint32_t>(tick));
     events.push_back(std::move(event));
     return;
   }
@@ -230,14 +210,8 @@ void DeleteEvent(MidiTrack& track, int index) {
 
 namespace {
 
-// Bytes of the text up to its zero byte, within the event's buffer.
-int TextLength(const MidiEvent& event) {
-  const auto end = std::find(event.data.begin(), event.data.end(), std::uint8_t{0});
-  return static_cast<int>(end - event.data.begin());
-}
-
 void RewriteRuby(MidiEvent& event) {
-  int n = TextLength(event);
+  int n = static_cast<int>(event.Text().size());
   int i = 0;
   while (i < n) {
     const std::uint8_t b = GetEventByte(event, i);
@@ -258,7 +232,7 @@ void RewriteRuby(MidiEvent& event) {
       i += 1;
     }
   }
-  event.length = TextLength(event);
+  event.SyncLengthToText();
 }
 
 }  // namespace
@@ -272,13 +246,14 @@ void ReplaceRubyReadings(MidiSong& song) {
 bool IsSingleByteLyrics(const MidiSong& song) {
   if (!song.lyricTrack) return true;
   for (const auto& event : song.lyricTrack->events) {
-    if (!event->IsLyric() || event->length == 0 || !event->HasData()) continue;
-    const int n = TextLength(*event);
-    for (int j = 0; j < n; ++j) {
-      const std::uint8_t b = event->data[static_cast<std::size_t>(j)];
+    if (!event->IsLyric() || event->Length() == 0 || !event->HasData()) continue;
+    const std::string_view text = event->Text();
+    const std::size_t n = text.size();
+    for (std::size_t j = 0; j < n; ++j) {
+      const auto b = static_cast<std::uint8_t>(text[j]);
       if (!IsLeadByte(b)) continue;
       // Only the full-width dash 0x81 0x7C may stand in an English lyric.
-      if (b == 0x81 && j + 1 < n && event->data[static_cast<std::size_t>(j + 1)] == 0x7C) continue;
+      if (b == 0x81 && j + 1 < n && static_cast<std::uint8_t>(text[j + 1]) == 0x7C) continue;
       return false;
     }
   }

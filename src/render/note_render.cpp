@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "midi/tempo.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -125,48 +124,26 @@ void MixNote(WaveData& sample, WaveData& output, std::uint32_t len, std::uint32_
   }
 }
 
-void RenderNote(const std::string& syllable, WaveData& output, const CListFile* sampleList,
-                const std::string& voiceFolder, const MidiSong& song, std::int64_t tick, int note, int duration,
-                NoteReport& report, bool render) {
-  report = NoteReport{};
-  report.tick = tick;
-  report.note = note;
-  report.duration = duration;
-  report.syllable = syllable;
-
-  // Without a melody or with a division of 0 no time can be worked out.
-  if (!song.melodyTrack || song.division == 0) return;
-  report.startUs = TicksToMicroseconds(*song.melodyTrack, tick, song.division, 0);
-  report.endUs = TicksToMicroseconds(*song.melodyTrack, tick, song.division, duration);
-
-  // No voice loaded, or a sample list without rows: the note is not sung.
-  if (sampleList == nullptr) return;
-  std::string fileName;
-  int sampleNote = 0;
-  if (!ChooseSample(*sampleList, syllable, note, fileName, sampleNote)) return;
-  report.sampleFile = fileName;
-  report.sampleNote = sampleNote;
-  report.haveSample = true;
-  if (!render) return;
-
-  const std::string path = JoinPath(voiceFolder, fileName);
+bool RenderNote(const PlannedNote& note, WaveData& output, const std::string& voiceFolder) {
+  if (!note.haveSample) return false;
+  const std::string path = JoinPath(voiceFolder, note.sampleFile);
   if (path.size() > kSamplePathMax) {
     // No such path fits the path buffer: the file cannot be found.
     ShowMessage(NotFoundText());
-    return;
+    return false;
   }
   WaveData sample;
   ReadWaveFile(sample, path);
-  if (!sample.HasSamples()) return;  // the reader has said why
+  if (!sample.HasSamples()) return false;  // the reader has said why
   if (sample.channels != 1 && sample.channels != 2) {
     ReportTagError("channels");
-    return;
+    return false;
   }
   ScaleSamples(sample, 0.5);
   if (sample.bitsPerSample != 16) {
     // A depth other than 8 or 16 bits is not taken as 16-bit samples.
     ShowMessage(NotFoundText());
-    return;
+    return false;
   }
   ConvertToStereo(sample);
 
@@ -174,20 +151,20 @@ void RenderNote(const std::string& syllable, WaveData& output, const CListFile* 
   // conversion), whole frames of the sample's block size.
   const std::uint32_t byteRate = sample.byteRate;
   const std::uint32_t blockAlign = sample.blockAlign;
-  if (blockAlign == 0) return;
+  if (blockAlign == 0) return false;
   std::int64_t s = 0;
   std::int64_t e = 0;
-  if (!BytePosition(report.startUs, byteRate, blockAlign, s) || !BytePosition(report.endUs, byteRate, blockAlign, e))
-    return;
+  if (!BytePosition(note.startUs, byteRate, blockAlign, s) || !BytePosition(note.endUs, byteRate, blockAlign, e))
+    return false;
   // A note that reaches the end of the output is dropped whole, not cut.
-  if (e < 0 || static_cast<std::uint64_t>(e) >= output.data.size()) return;
-  if (s < 0 || e < s) return;
+  if (e < 0 || static_cast<std::uint64_t>(e) >= output.data.size()) return false;
+  if (s < 0 || e < s) return false;
 
-  const std::int64_t semitones = static_cast<std::int64_t>(note) - sampleNote;
+  const std::int64_t semitones = static_cast<std::int64_t>(note.note) - note.sampleNote;
   const int clamped = static_cast<int>(std::clamp<std::int64_t>(semitones, std::numeric_limits<int>::min(),
                                                                 std::numeric_limits<int>::max()));
   MixNote(sample, output, static_cast<std::uint32_t>(e - s), static_cast<std::uint32_t>(s), clamped);
-  report.rendered = true;
+  return true;
 }
 
 }  // namespace lirabell

@@ -5,23 +5,23 @@
 #include <string>
 
 #include "list/list_file.h"
-#include "midi/event_list.h"
 #include "render/wave_data.h"
 
 namespace lirabell {
 
-// One note that the melody walk renders (also what --plan prints).
-struct NoteReport {
-  std::int64_t tick = 0;
-  int note = 0;
+// One melody note as it is to be sung: its place in the song, its times and
+// the recording chosen for it. The driver plans every note before any is
+// mixed; --plan prints the plan.
+struct PlannedNote {
+  std::int64_t tick = 0;     // absolute tick of the note's start
+  int note = 0;              // MIDI note number
   int duration = 0;          // ticks
-  std::int64_t startUs = 0;  // microseconds
+  std::int64_t startUs = 0;  // microseconds from the song's start
   std::int64_t endUs = 0;
   std::string syllable;      // code page 932
-  std::string sampleFile;    // code page 932; empty without a sample list
-  int sampleNote = 0;
+  std::string sampleFile;    // code page 932; empty when no row was chosen
+  int sampleNote = 0;        // the note the recording was made at
   bool haveSample = false;   // a row was chosen
-  bool rendered = false;     // the sample was read and mixed
 };
 
 // Chooses the row of the sample list for a syllable and note: its file name
@@ -33,12 +33,11 @@ bool ChooseSample(const CListFile& sampleList, const std::string& syllable, int 
 // position s for len bytes of the output.
 void MixNote(WaveData& sample, WaveData& output, std::uint32_t len, std::uint32_t s, int semitones);
 
-// Renders one note with the sample list and voice folder of the chosen voice
-// (sampleList may be null: no voice loaded). Fills `report` with what was
-// chosen and whether it was mixed. With `render` false only the choice and
-// the times are worked out and the output is not touched.
-void RenderNote(const std::string& syllable, WaveData& output, const CListFile* sampleList,
-                const std::string& voiceFolder, const MidiSong& song, std::int64_t tick, int note, int duration,
-                NoteReport& report, bool render = true);
+// Reads the planned note's recording from `voiceFolder`, brings it to 16-bit
+// stereo at half level, shifts it to the note and mixes it into the output
+// between the note's start and end. False when it was not mixed: no sample
+// chosen, the file could not be used (its message has been shown), or the
+// note reaches the end of the output.
+bool RenderNote(const PlannedNote& note, WaveData& output, const std::string& voiceFolder);
 
 }  // namespace lirabell

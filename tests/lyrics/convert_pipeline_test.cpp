@@ -40,20 +40,19 @@ TEST(StripCharacters, RemovesBlanksAndOpeningAngles) {
     convert.StripCharacters(' ', J("　"));
     convert.StripCharacters('<', "");
     const MidiEvent& event = *song.lyricTrack->events[0];
-    EXPECT_EQ(EventText(event), J(c.expected)) << c.text;
-    EXPECT_EQ(event.length, c.length) << c.text;
+    EXPECT_EQ(std::string(event.Text()), J(c.expected)) << c.text;
+    EXPECT_EQ(event.Length(), c.length) << c.text;
   }
 }
 
 TEST(StripCharacters, GivesALyricWithoutDataAnEmptyText) {
   MidiSong song = MakeSong({}, {{0, J("か")}});
   MidiEvent& event = *song.lyricTrack->events[0];
-  event.data.clear();
-  event.length = 0;
+  event.ClearData();
   CCantorixConvert(song).StripCharacters(' ', J("　"));
-  EXPECT_EQ(event.length, 1);
-  ASSERT_FALSE(event.data.empty());
-  EXPECT_EQ(event.data[0], 0);
+  EXPECT_EQ(event.Length(), 1);
+  ASSERT_TRUE(event.HasData());
+  EXPECT_EQ(event.ByteAt(0), 0);
 }
 
 TEST(DeleteCharacters, KeepsDoubleByteCharactersWhole) {
@@ -80,7 +79,7 @@ TEST(SpellOutDigits, SpellsEachDigit) {
     MidiSong song = MakeSong({}, {{0, J(c.text)}});
     CCantorixConvert(song).SpellOutDigits();
     EXPECT_EQ(LyricTexts(song), Js({c.expected})) << c.text;
-    EXPECT_EQ(song.lyricTrack->events[0]->length, static_cast<int>(J(c.expected).size()));
+    EXPECT_EQ(song.lyricTrack->events[0]->Length(), static_cast<int>(J(c.expected).size()));
   }
 }
 
@@ -125,10 +124,10 @@ TEST(SplitAtNoteStarts, KeepsTwoBytesAndMovesTheRestToTheNote) {
   MidiSong song = MakeSong(Beats(2), {{0, J("さくら")}});
   CCantorixConvert(song).SplitAtNoteStarts();
   const MidiTrack& lyrics = *song.lyricTrack;
-  EXPECT_EQ(EventText(lyrics.at(0)), J("さ"));
-  EXPECT_EQ(lyrics.at(0).length, 2);
-  EXPECT_EQ(EventText(lyrics.at(1)), J("くら"));
-  EXPECT_EQ(lyrics.at(1).length, 4);
+  EXPECT_EQ(std::string(lyrics.at(0).Text()), J("さ"));
+  EXPECT_EQ(lyrics.at(0).Length(), 2);
+  EXPECT_EQ(std::string(lyrics.at(1).Text()), J("くら"));
+  EXPECT_EQ(lyrics.at(1).Length(), 4);
   EXPECT_EQ(lyrics.at(1).delta, 480);
 }
 
@@ -192,7 +191,7 @@ TEST(FindLyricAtTick, EmptyTrackAndEventWithoutText) {
   EXPECT_EQ(text, "");
 
   MidiSong song = MakeSong({}, {{0, J("か")}});
-  song.lyricTrack->events[0]->length = 0;
+  song.lyricTrack->events[0]->SetLength(0);
   EXPECT_EQ(FindLyricAtTick(text, song, 0), -1);
   EXPECT_EQ(text, "");
 }

@@ -83,7 +83,7 @@ TEST(ImeReading, MissingDictionaryFolderGivesNoService) {
 
 TEST(ReadingStep, ReplacesLyricsThatHaveAReading) {
   MidiSong song = MakeSong({}, OnBeats(Js({"空", "か", "海"})));
-  song.lyricTrack->events[2]->length = 0;  // not looked at
+  song.lyricTrack->events[2]->SetLength(0);  // not looked at
   RecordingSink sink;
   ScopedMessageSink scope(&sink);
   ScopedReadingService service(Table({{"空", "ソラ"}, {"海", "うみ"}}));

@@ -83,7 +83,7 @@ TEST(ResolveKanaMarks, ReplacesMarksByTheVowelBefore) {
 
 TEST(ResolveKanaMarks, PassesOverEventsWithoutLength) {
   MidiSong song = MakeSong({}, OnBeats({J("ー"), J("か"), J("ー")}));
-  song.lyricTrack->events[1]->length = 0;  // か is not looked at
+  song.lyricTrack->events[1]->SetLength(0);  // か is not looked at
   CCantorixConvert convert(song);
   ResolveKanaMarks(convert);
   EXPECT_EQ(LyricTexts(song), Js({"う", "か", "う"}));

@@ -103,7 +103,7 @@ TEST(KanjiDictionary, OnlyTheFirstEventTakesTheLengthOfItsNewText) {
     }
     std::vector<int> lengths;
     for (const auto& event : song.lyricTrack->events) {
-      if (IsLyricEvent(*event)) lengths.push_back(event->length);
+      if (event->IsLyric()) lengths.push_back(event->Length());
     }
     EXPECT_EQ(LyricTexts(song), Js(c.texts)) << c.row;
     EXPECT_EQ(lengths, c.lengths) << c.row;

@@ -34,9 +34,7 @@ inline std::unique_ptr<MidiEvent> MakeLyricEvent(const std::string& text) {
   // As the parser stores a text: its bytes and zeros; an empty text is one
   // zero byte with length 1.
   const std::string stored = text.empty() ? std::string(1, '\0') : text;
-  event->data.assign(stored.begin(), stored.end());
-  event->data.resize(stored.size() + 8, 0);
-  event->length = static_cast<int>(stored.size());
+  event->AssignData(reinterpret_cast<const std::uint8_t*>(stored.data()), static_cast<int>(stored.size()));
   return event;
 }
 
@@ -44,7 +42,7 @@ inline std::unique_ptr<MidiEvent> MakeEndOfTrack() {
   auto event = std::make_unique<MidiEvent>();
   event->kind = kKindMeta;
   event->subtype = kMetaEndOfTrack;
-  event->data.assign(8, 0);
+  event->AssignData(nullptr, 0);
   return event;
 }
 
@@ -71,8 +69,7 @@ inline MidiSong MakeSong(const std::vector<NoteAt>& notes, const std::vector<Lyr
     event->velocity = 100;
     event->duration = n.duration;
     event->channel = n.channel;
-    event->data.assign(8, 0);
-    event->length = 3;
+    event->AssignData(nullptr, 3);
     AppendAt(*song.melodyTrack, last, n.tick, std::move(event));
   }
   AppendAt(*song.melodyTrack, last, std::max(endTick, last), MakeEndOfTrack());
@@ -102,7 +99,7 @@ inline std::vector<LyricAt> OnBeats(const std::vector<std::string>& texts) {
 inline std::vector<std::string> LyricTexts(const MidiSong& song) {
   std::vector<std::string> texts;
   for (const auto& event : song.lyricTrack->events) {
-    if (IsLyricEvent(*event)) texts.push_back(EventText(*event));
+    if (event->IsLyric()) texts.push_back(std::string(event->Text()));
   }
   return texts;
 }
@@ -113,7 +110,7 @@ inline std::vector<std::pair<int, std::string>> LyricsWithTicks(const MidiSong& 
   int tick = 0;
   for (const auto& event : song.lyricTrack->events) {
     tick += event->delta;
-    if (IsLyricEvent(*event)) out.emplace_back(tick, EventText(*event));
+    if (event->IsLyric()) out.emplace_back(tick, std::string(event->Text()));
   }
   return out;
 }

@@ -16,10 +16,9 @@ namespace {
 // length that its buffer covers.
 void ExpectReadable(const MidiSong& song) {
   for (const auto& event : song.lyricTrack->events) {
-    if (!IsLyricEvent(*event)) continue;
-    EXPECT_LE(event->length, static_cast<int>(event->data.size()));
-    const std::string text = EventText(*event);
-    EXPECT_LT(text.size(), event->data.size());
+    if (!event->IsLyric()) continue;
+    EXPECT_LE(event->Length(), static_cast<int>(event->BufferSize()));
+    EXPECT_LT(event->Text().size(), event->BufferSize());
   }
 }
 

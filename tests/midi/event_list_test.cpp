@@ -93,9 +93,9 @@ TEST_F(EventListTest, DecodesEveryStatus) {
     EXPECT_EQ(e.velocity, c.velocity);
     EXPECT_EQ(e.subtype, c.subtype);
     EXPECT_EQ(e.value, c.value);
-    EXPECT_EQ(e.length, c.length);
-    ASSERT_GE(e.data.size(), static_cast<std::size_t>(c.length) + 8);
-    EXPECT_EQ(Bytes(e.data.begin(), e.data.begin() + static_cast<long>(c.data.size())), c.data);
+    EXPECT_EQ(e.Length(), c.length);
+    ASSERT_GE(e.BufferSize(), static_cast<std::size_t>(c.length) + 8);
+    EXPECT_EQ(StoredBytes(e, c.data.size()), c.data);
     EXPECT_EQ(sink.Texts(), c.messages);
     EXPECT_EQ(track->state, kTrackParsed);
   }
@@ -122,7 +122,7 @@ TEST_F(EventListTest, RunningStatusCarriesAcrossEventsAndTracks) {
   EXPECT_EQ(first->at(1).note, 0x3E);
   EXPECT_EQ(first->at(1).velocity, 0x41);
   // The copy of a running-status event begins at the delta's last byte.
-  EXPECT_EQ(Bytes(first->at(1).data.begin(), first->at(1).data.begin() + 3), (Bytes{0x00, 0x3E, 0x41}));
+  EXPECT_EQ(StoredBytes(first->at(1), 3), (Bytes{0x00, 0x3E, 0x41}));
   // A meta event leaves the running status alone; a new track keeps it.
   EXPECT_EQ(RunningStatus(), 0x92);
   auto second = ParseBody({0x10, 0x40, 0x00});
@@ -177,8 +177,8 @@ TEST_F(EventListTest, TextLengthBeyondTheBufferIsCut) {
   // buffer instead of reading past it.
   auto track = ParseBody({0x00, 0xFF, 0x05, 0xFF, 0xFF, 0xFF, 0x7F, 'a'});
   ASSERT_EQ(track->count(), 1);
-  EXPECT_EQ(track->at(0).length, kTrackCapacity - 15);
-  EXPECT_EQ(track->at(0).data[0], 'a');
+  EXPECT_EQ(track->at(0).Length(), kTrackCapacity - 15);
+  EXPECT_EQ(track->at(0).ByteAt(0), 'a');
   EXPECT_EQ(sink.Texts(), (std::vector<std::string>{InternalError(), DataTooLarge(), OversizedEvent()}));
 }
 
@@ -265,7 +265,7 @@ TEST_F(EventListTest, NewTrackIsEmptyAndNew) {
 TEST_F(EventListTest, EventDataAccess) {
   MidiEvent event;
   event.kind = 7;
-  event.data.assign(3, 1);
+  event.AssignData(nullptr, 3);
   InitEvent(event);
   EXPECT_EQ(event.kind, 0);
   EXPECT_EQ(event.channel, 255);
@@ -273,11 +273,11 @@ TEST_F(EventListTest, EventDataAccess) {
 
   const std::uint8_t abc[] = {'a', 'b', 'c'};
   SetEventData(event, abc, 3);
-  EXPECT_EQ(event.length, 3);
-  EXPECT_EQ(event.data.size(), 11u);
-  EXPECT_STREQ(event.Text(), "abc");
+  EXPECT_EQ(event.Length(), 3);
+  EXPECT_EQ(event.BufferSize(), 11u);
+  EXPECT_EQ(event.Text(), "abc");
   EXPECT_EQ(GetEventByte(event, 10), 0);
-  EXPECT_EQ(GetEventDataAt(event, 2), event.data.data() + 2);
+  EXPECT_EQ(GetEventByte(event, 2), 'c');
   std::uint8_t copy[8] = {};
   EXPECT_EQ(CopyEventData(event, copy, 8), 3);
   EXPECT_EQ(copy[2], 'c');
@@ -286,11 +286,11 @@ TEST_F(EventListTest, EventDataAccess) {
   // Writing past length + 8 grows the buffer, keeping the `length` bytes.
   SetEventByte(event, 5, 'z');
   SetEventByte(event, 20, 'q');
-  EXPECT_EQ(event.data.size(), 29u);
-  EXPECT_STREQ(event.Text(), "abc");
-  EXPECT_EQ(event.data[5], 0);
-  EXPECT_EQ(event.data[20], 'q');
-  EXPECT_EQ(event.length, 3);
+  EXPECT_EQ(event.BufferSize(), 29u);
+  EXPECT_EQ(event.Text(), "abc");
+  EXPECT_EQ(event.ByteAt(5), 0);
+  EXPECT_EQ(event.ByteAt(20), 'q');
+  EXPECT_EQ(event.Length(), 3);
   EXPECT_TRUE(sink.Texts().empty());
 
   // Out of range, negative, or no data at all: a message, nothing touched.
@@ -298,18 +298,17 @@ TEST_F(EventListTest, EventDataAccess) {
   InitEvent(empty);
   EXPECT_EQ(GetEventByte(event, 11), 0);
   EXPECT_EQ(GetEventByte(event, -1), 0);
-  EXPECT_EQ(GetEventDataAt(event, 11), nullptr);
   SetEventByte(event, -1, 'x');
   EXPECT_EQ(GetEventByte(empty, 0), 0);
   SetEventByte(empty, 0, 'x');
   EXPECT_FALSE(empty.HasData());
   EXPECT_EQ(CopyEventData(empty, copy, 8), 0);
-  EXPECT_EQ(sink.Texts(), std::vector<std::string>(7, EventDataError()));
+  EXPECT_EQ(sink.Texts(), std::vector<std::string>(6, EventDataError()));
 
   sink.entries.clear();
   const Bytes big(257, 'b');
   SetEventData(event, big.data(), 257);
-  EXPECT_EQ(event.length, 257);
+  EXPECT_EQ(event.Length(), 257);
   EXPECT_EQ(sink.Texts(), std::vector<std::string>{DataTooLarge()});
   // The copy never writes past the caller's buffer.
   EXPECT_EQ(CopyEventData(event, copy, 8), 8);

@@ -40,6 +40,13 @@ inline std::string DataTooLarge() {
 inline std::string EventDataError() { return Muev(0x06000002, "イベントのデータでエラーが発生しました。"); }
 
 // A track parsed from a chunk whose body is `body`.
+// The first `count` bytes of an event's buffer (0 past its end).
+inline Bytes StoredBytes(const MidiEvent& event, std::size_t count) {
+  Bytes bytes;
+  for (std::size_t i = 0; i < count; ++i) bytes.push_back(event.ByteAt(static_cast<std::int64_t>(i)));
+  return bytes;
+}
+
 inline std::unique_ptr<MidiTrack> ParseBody(const Bytes& body, const char* tag = "MTrk") {
   Bytes chunk = Chunk(tag, body);
   return BuildTrack(kTrackCapacity, static_cast<int>(chunk.size()), 0, chunk.data());
@@ -61,7 +68,7 @@ inline std::unique_ptr<MidiEvent> MakeEvent(int kind, int delta, int note = 0, i
   event->note = note;
   event->duration = duration;
   event->channel = channel;
-  event->data.assign(8, 0);
+  event->AssignData(nullptr, 0);
   return event;
 }
 

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <limits>
+#include <random>
 
 #include "midi_test_util.h"
 
@@ -65,6 +66,47 @@ TEST(TempoTest, HugeValuesSaturate) {
   MidiTrack track = MakeTrack(std::move(events));
   EXPECT_EQ(TicksToMicroseconds(track, -5, 1, 0), std::numeric_limits<std::int64_t>::max());
   EXPECT_GT(TicksToMicroseconds(track, 0, 1, std::numeric_limits<std::int64_t>::max()), 0);
+}
+
+// The walk the map replaces, one event at a time, kept here as the reference.
+std::int64_t WalkedMicroseconds(const MidiTrack& track, std::int64_t target, int division, std::int64_t extra) {
+  if (track.count() == 0 || division == 0) return 0;
+  double tempo = 500000.0;
+  std::int64_t total = 0, position = 0;
+  auto share = [division](std::int64_t ticks, double t) {
+    return static_cast<std::int64_t>(static_cast<double>(ticks) / division * t);
+  };
+  for (const auto& event : track.events) {
+    position += event->delta;
+    total += share(event->delta, tempo);
+    if (event->IsTempo()) tempo = static_cast<double>(event->value);
+    if (position == target) return total + share(extra, tempo);
+  }
+  return total;
+}
+
+TEST(TempoTest, OneMapAnswersEveryTickAsTheWalkDoes) {
+  // Random tracks with repeated ticks, tempo changes at notes' ticks and
+  // (as only damaged songs have) deltas that go back.
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::unique_ptr<MidiEvent>> events;
+    const int count = static_cast<int>(random() % 40);
+    for (int i = 0; i < count; ++i) {
+      const int delta = static_cast<int>(random() % 5 == 0 ? 0 : random() % 500) - (random() % 20 == 0 ? 700 : 0);
+      if (random() % 4 == 0) events.push_back(TempoEvent(delta, 100000 + static_cast<int>(random() % 900000)));
+      else events.push_back(MakeEvent(kKindPairedNote, delta, 60, 240));
+    }
+    const MidiTrack track = MakeTrack(std::move(events));
+    const int division = round % 10 == 0 ? 0 : 96 + static_cast<int>(random() % 900);
+    const TempoMap map(track, division);
+    for (std::int64_t target : AbsoluteTicks(track)) {
+      for (std::int64_t extra : {std::int64_t{0}, std::int64_t{240}, std::int64_t{1000}}) {
+        ASSERT_EQ(map.Microseconds(target, extra), WalkedMicroseconds(track, target, division, extra));
+      }
+    }
+    ASSERT_EQ(map.Microseconds(-12345, 10), WalkedMicroseconds(track, -12345, division, 10));
+  }
 }
 
 }  // namespace

@@ -299,18 +299,18 @@ TEST_F(TrackEditTest, ReplaceRubyReadings) {
     ReplaceRubyReadings(song);
     const MidiEvent& e = song.lyricTrack->at(0);
     EXPECT_EQ(std::string(e.Text()), c.expected);
-    EXPECT_EQ(e.length, static_cast<int>(c.expected.size()));
+    EXPECT_EQ(e.Length(), static_cast<int>(c.expected.size()));
   }
   // The length is taken again from the text, and other events are passed over.
   MidiSong song = SongWithLyrics({"abc"});
-  song.lyricTrack->at(0).length = 5;
+  song.lyricTrack->at(0).SetLength(5);
   auto text = MakeEvent(kKindMeta, 0);
   text->subtype = 1;
   SetEventData(*text, reinterpret_cast<const std::uint8_t*>("a[b]"), 4);
   song.lyricTrack->events.push_back(std::move(text));
   ReplaceRubyReadings(song);
-  EXPECT_EQ(song.lyricTrack->at(0).length, 3);
-  EXPECT_STREQ(song.lyricTrack->at(1).Text(), "a[b]");
+  EXPECT_EQ(song.lyricTrack->at(0).Length(), 3);
+  EXPECT_EQ(song.lyricTrack->at(1).Text(), "a[b]");
   EXPECT_TRUE(sink.Texts().empty());
 }
 

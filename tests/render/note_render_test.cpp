@@ -144,25 +144,16 @@ TEST(MixNote, OtherDepthsSkipTheShiftAndTheStretchWithMessages) {
   EXPECT_EQ(Samples16(output.data), (std::vector<std::int16_t>{1, 2, 0, 0}));
 }
 
-// A melody of one paired note at `tick` lasting `duration` ticks, division
-// 480, default tempo (500,000 microseconds a quarter).
-MidiSong OneNoteSong(int tick, int duration) {
-  MidiSong song;
-  song.division = 480;
-  song.melodyTrack = std::make_unique<MidiTrack>();
-  auto note = std::make_unique<MidiEvent>();
-  note->kind = kKindPairedNote;
-  note->delta = tick;
-  note->note = 60;
-  note->duration = duration;
-  note->channel = 0;
-  song.melodyTrack->events.push_back(std::move(note));
-  auto end = std::make_unique<MidiEvent>();
-  end->kind = kKindMeta;
-  end->subtype = kMetaEndOfTrack;
-  end->delta = duration;
-  song.melodyTrack->events.push_back(std::move(end));
-  return song;
+// A note planned on `list` between two times (microseconds).
+PlannedNote Planned(const std::string& syllable, const CListFile& list, int note, std::int64_t startUs,
+                    std::int64_t endUs) {
+  PlannedNote planned;
+  planned.note = note;
+  planned.syllable = syllable;
+  planned.startUs = startUs;
+  planned.endUs = endUs;
+  planned.haveSample = ChooseSample(list, syllable, note, planned.sampleFile, planned.sampleNote);
+  return planned;
 }
 
 class RenderNoteTest : public ::testing::Test {
@@ -181,23 +172,20 @@ class RenderNoteTest : public ::testing::Test {
 
 TEST_F(RenderNoteTest, MixesANoteThatEndsBeforeTheOutputDoes) {
   // The note runs from 500,000 to 1,000,000 us: bytes 88200 to 176400.
-  const MidiSong song = OneNoteSong(480, 480);
+  const PlannedNote note = Planned(J("あ"), list_, 60, 500000, 1000000);
+  EXPECT_EQ(note.sampleFile, "a60.wav");
+  EXPECT_EQ(note.sampleNote, 60);
+  ASSERT_TRUE(note.haveSample);
   for (std::uint32_t outputBytes : {176400u, 176404u}) {
     WaveData output = Stereo16(std::vector<std::int16_t>(outputBytes / 2, 0));
-    NoteReport report;
-    RenderNote(J("あ"), output, &list_, dir_.path(), song, 480, 60, 480, report);
-    EXPECT_EQ(report.startUs, 500000);
-    EXPECT_EQ(report.endUs, 1000000);
-    EXPECT_EQ(report.sampleFile, "a60.wav");
-    EXPECT_EQ(report.sampleNote, 60);
-    EXPECT_TRUE(report.haveSample);
+    const bool rendered = RenderNote(note, output, dir_.path());
     const std::vector<std::int16_t> got = Samples16(output.data);
     if (outputBytes == 176400u) {
       // The end reaches the output's end: the note is dropped whole.
-      EXPECT_FALSE(report.rendered);
+      EXPECT_FALSE(rendered);
       EXPECT_EQ(std::count(got.begin(), got.end(), 0), static_cast<long>(got.size()));
     } else {
-      EXPECT_TRUE(report.rendered);
+      EXPECT_TRUE(rendered);
       EXPECT_EQ(got[44099], 0);
       EXPECT_EQ(got[44100], 500);
       EXPECT_EQ(got[88199], 500);
@@ -208,50 +196,35 @@ TEST_F(RenderNoteTest, MixesANoteThatEndsBeforeTheOutputDoes) {
   EXPECT_TRUE(sink_.Texts().empty());
 }
 
-TEST_F(RenderNoteTest, PlanningAndMissingVoicesLeaveTheOutput) {
-  const MidiSong song = OneNoteSong(480, 480);
+TEST_F(RenderNoteTest, ANoteWithoutASampleLeavesTheOutput) {
   WaveData output = Stereo16(std::vector<std::int16_t>(100000, 0));
   const std::vector<std::uint8_t> before = output.data;
-  NoteReport report;
-  // Choosing only.
-  RenderNote(J("あ"), output, &list_, dir_.path(), song, 480, 62, 480, report, false);
-  EXPECT_EQ(report.sampleFile, "a60.wav");
-  EXPECT_EQ(report.endUs, 1000000);
-  EXPECT_FALSE(report.rendered);
-  // No sample list, or one without rows.
-  RenderNote(J("あ"), output, nullptr, dir_.path(), song, 480, 60, 480, report);
-  EXPECT_FALSE(report.haveSample);
-  EXPECT_EQ(report.startUs, 500000);
-  const CListFile empty = SampleList({});
-  RenderNote(J("あ"), output, &empty, dir_.path(), song, 480, 60, 480, report);
-  EXPECT_FALSE(report.haveSample);
+  PlannedNote none;
+  none.syllable = J("あ");
+  none.endUs = 100000;
+  EXPECT_FALSE(RenderNote(none, output, dir_.path()));
   EXPECT_EQ(output.data, before);
   EXPECT_TRUE(sink_.Texts().empty());
 }
 
 TEST_F(RenderNoteTest, UnreadableSamplesSkipTheNoteWithAMessage) {
-  const MidiSong song = OneNoteSong(0, 240);
   WaveData output = Stereo16(std::vector<std::int16_t>(200000, 0));
   const std::vector<std::uint8_t> before = output.data;
   const std::string notFound = J("ファイルが見つかりませんでした。");
-  NoteReport report;
   // The reader's own message for a missing file.
-  RenderNote(J("い"), output, &list_, dir_.path(), song, 0, 60, 240, report);
-  EXPECT_TRUE(report.haveSample);
-  EXPECT_FALSE(report.rendered);
+  const PlannedNote missing = Planned(J("い"), list_, 60, 0, 250000);
+  EXPECT_TRUE(missing.haveSample);
+  EXPECT_FALSE(RenderNote(missing, output, dir_.path()));
   // A path beyond the 263 bytes of the path buffer is never opened.
-  RenderNote(J("あ"), output, &list_, dir_.path() + "/" + std::string(260, 'd'), song, 0, 60, 240, report);
-  EXPECT_FALSE(report.rendered);
+  EXPECT_FALSE(RenderNote(Planned(J("あ"), list_, 60, 0, 250000), output, dir_.path() + "/" + std::string(260, 'd')));
   // A 24-bit sample is not taken as 16-bit samples.
   test::WriteBytes(dir_.File("deep.wav"),
                    test::WavBuilder().Fmt(1, 44100, 24).Data(std::vector<std::uint8_t>(300, 1)).Build());
   // Three channels are refused before anything else.
   test::WriteBytes(dir_.File("three.wav"), test::MakeWav(std::vector<std::int16_t>(300, 1), 3, 44100));
   const CListFile odd = SampleList({{"deep.wav", "d", "60"}, {"three.wav", "t", "60"}});
-  RenderNote("d", output, &odd, dir_.path(), song, 0, 60, 240, report);
-  EXPECT_FALSE(report.rendered);
-  RenderNote("t", output, &odd, dir_.path(), song, 0, 60, 240, report);
-  EXPECT_FALSE(report.rendered);
+  EXPECT_FALSE(RenderNote(Planned("d", odd, 60, 0, 250000), output, dir_.path()));
+  EXPECT_FALSE(RenderNote(Planned("t", odd, 60, 0, 250000), output, dir_.path()));
   EXPECT_EQ(output.data, before);
   EXPECT_EQ(sink_.Texts(),
             (std::vector<std::string>{notFound, notFound, J("ビット数を変更しました。"), notFound,
@@ -262,11 +235,8 @@ TEST_F(RenderNoteTest, ShiftsTheSampleToTheNote) {
   // Note 72 on a row recorded at 60: an octave up, half the frames, then
   // stretched back towards the note (a constant has no crossings, so the
   // stretch leaves it and only the start of the note is filled).
-  const MidiSong song = OneNoteSong(0, 480);
   WaveData output = Stereo16(std::vector<std::int16_t>(100000, 0));
-  NoteReport report;
-  RenderNote(J("あ"), output, &list_, dir_.path(), song, 0, 72, 480, report);
-  EXPECT_TRUE(report.rendered);
+  EXPECT_TRUE(RenderNote(Planned(J("あ"), list_, 72, 0, 500000), output, dir_.path()));
   const std::vector<std::int16_t> got = Samples16(output.data);
   EXPECT_EQ(std::count(got.begin(), got.end(), 500), 22050);
   EXPECT_EQ(got[22049], 500);
