@@ -5,12 +5,14 @@
 
 #include "app/cli.h"
 #include "platform/messages.h"
+#include "platform/signals.h"
 
 #ifdef LIRABELL_HAVE_WINDOW
 #include "app/window/window_main.h"
 #endif
 
 int main(int argc, char** argv) {
+  lirabell::InstallSignalHandlers();
   std::vector<std::string> args(argv + 1, argv + argc);
   lirabell::CommandResult result = lirabell::RunCommandLine(args, std::cout);
   std::cout.flush();

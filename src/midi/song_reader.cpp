@@ -60,7 +60,7 @@ void SetReadPos(MidiSong& song, std::int64_t pos) {
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& buffer, int limit, int& countRead) {
   countRead = 0;
   const std::size_t room = static_cast<std::size_t>(std::max(limit, 0));
-  std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(path, room);
+  std::optional<std::vector<std::uint8_t>> bytes = ReadFileOrStreamBytes(path, room);
   if (!bytes) {
     static const std::string text =
         Sjis("ファイルが開けませんでした。ファイルリストを絶対パスで記述してみてください。\n"

@@ -50,17 +50,44 @@ bool IsFolder(const std::string& cp932Path);
 // True when the file can be opened for reading (it is closed again).
 bool CanOpenForReading(const std::string& cp932Path);
 
-// Reads at most `limit` bytes with one read. nullopt when the file cannot be
-// opened; a folder counts as a file that cannot be opened.
+// Reads at most `limit` bytes of a regular file. nullopt when the file
+// cannot be opened or is not a regular file: the files the program opens on
+// its own (lists, settings, samples) are opened without waiting, so a FIFO or
+// a device in their place never blocks the program.
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& cp932Path, std::size_t limit);
 
-// The size of a file in bytes, or nullopt when it cannot be opened.
+// Reads at most `limit` bytes of a file the user named, which may also be a
+// pipe or a device (a song given as <(cat song.mid)); only a folder counts as
+// a file that cannot be opened.
+std::optional<std::vector<std::uint8_t>> ReadFileOrStreamBytes(const std::string& cp932Path, std::size_t limit);
+
+// The size of a regular file in bytes, or nullopt when it cannot be opened
+// or is no regular file.
 std::optional<std::uint64_t> FileSize(const std::string& cp932Path);
+
+// What an output path is before anything is written to it.
+enum class OutputTarget {
+  kNew,          // nothing there yet (a dangling link counts: its target is made)
+  kRegularFile,  // an existing regular file that may be replaced
+  kReadOnly,     // an existing regular file without write permission
+  kNotAFile,     // a folder, device, FIFO or socket
+  kUnreachable,  // the path cannot be converted or looked at
+};
+// Looks at the output path, following symbolic links.
+OutputTarget InspectOutputTarget(const std::string& cp932Path);
+
+// True when both paths name the same existing file (same device and inode,
+// links followed).
+bool IsSameFile(const std::string& cp932PathA, const std::string& cp932PathB);
 
 // Writes the bytes as the file's new content. The bytes go to a temporary
 // file beside it, which then replaces the file, so an existing file is only
-// ever replaced by a complete new one. On any failure nothing is left behind
-// and false is returned.
+// ever replaced by a complete new one. A symbolic link is followed: the link
+// stays and its target gets the new content. The new file keeps the old
+// one's permission bits. A target that is not a regular file, or is
+// read-only, is not replaced. On any failure nothing is left behind and false
+// is returned. While the temporary file exists, an interrupting signal
+// removes it (see signals.h).
 bool WriteFileReplacing(const std::string& cp932Path, const std::uint8_t* bytes, std::size_t count);
 // The same for a file made of a head and a body, written one after the other
 // (so that a large body needs no second copy in memory).

@@ -1,6 +1,8 @@
 // Writing the output file: the 44-byte header, the samples, and a failed
 // write that leaves nothing behind and an existing file as it was.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -172,18 +174,34 @@ TEST(WriteWaveFileTest, UnwritableFolderKeepsTheExistingFile) {
   EXPECT_EQ(Listing(folder), (std::vector<std::string>{"out.wav"}));
 }
 
-TEST(WriteWaveFileTest, FailedWriteKeepsTheExistingFile) {
-  // A file name so long that the temporary file beside it cannot be named:
-  // the write fails at its first step, even for the superuser.
+TEST(WriteWaveFileTest, FailedWriteKeepsTheExistingFileAndLeavesNoTemporary) {
+  // The file-size limit stops the write half-way (as `ulimit -f` does; the
+  // program ignores SIGXFSZ so that the write fails instead of killing it).
   TempDir dir;
-  const std::string name = std::string(250, 'w') + ".wav";
   const std::vector<std::uint8_t> old(100, 0x5A);
-  test::WriteBytes(dir.File(name), old);
+  test::WriteBytes(dir.File("out.wav"), old);
   RecordingSink sink;
   ScopedMessageSink scope(&sink);
-  EXPECT_FALSE(WriteWaveFile(dir.File(name), Output({1, 2})));
+  struct rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = WriteWaveFile(dir.File("out.wav"), Output(std::vector<std::int16_t>(4000, 7)));
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, previousHandler);
+  EXPECT_FALSE(written);
   EXPECT_EQ(sink.Utf8Texts(), (std::vector<std::string>{kCannotOpen}));
-  EXPECT_EQ(ReadBytes(dir.File(name)), old);
+  EXPECT_EQ(ReadBytes(dir.File("out.wav")), old);
+  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"out.wav"}));
+}
+
+TEST(WriteWaveFileTest, AnyLegalNameIsWritten) {
+  // The temporary name does not grow with the target's.
+  TempDir dir;
+  const std::string name = std::string(251, 'w') + ".wav";
+  EXPECT_TRUE(WriteWaveFile(dir.File(name), Output({1, 2})));
   EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{name}));
 }
 

@@ -1,0 +1,119 @@
+// What the writer does to the file it replaces, and what the readers refuse
+// to wait for.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/signals.h"
+#include "support/test_support.h"
+
+namespace lirabell {
+namespace {
+
+using test::ReadBytes;
+using test::TempDir;
+
+const std::vector<std::uint8_t> kNew = {1, 2, 3};
+
+bool Write(const std::string& path) { return WriteFileReplacing(path, kNew.data(), kNew.size()); }
+
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(OutputFile, ASymbolicLinkStaysAndItsTargetGetsTheContent) {
+  TempDir dir;
+  test::WriteBytes(dir.File("target.wav"), {9});
+  ASSERT_EQ(::symlink("target.wav", dir.File("link.wav").c_str()), 0);
+  ASSERT_EQ(::symlink("made.wav", dir.File("dangling.wav").c_str()), 0);
+  EXPECT_TRUE(Write(dir.File("link.wav")));
+  EXPECT_TRUE(Write(dir.File("dangling.wav")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.wav")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("dangling.wav")));
+  EXPECT_EQ(ReadBytes(dir.File("target.wav")), kNew);
+  EXPECT_EQ(ReadBytes(dir.File("made.wav")), kNew);
+  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"dangling.wav", "link.wav", "made.wav", "target.wav"}));
+}
+
+TEST(OutputFile, TheReplacementKeepsThePermissionBits) {
+  TempDir dir;
+  test::WriteBytes(dir.File("private.wav"), {9});
+  ASSERT_EQ(::chmod(dir.File("private.wav").c_str(), 0600), 0);
+  EXPECT_EQ(InspectOutputTarget(dir.File("private.wav")), OutputTarget::kRegularFile);
+  EXPECT_TRUE(Write(dir.File("private.wav")));
+  struct stat st{};
+  ASSERT_EQ(::stat(dir.File("private.wav").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+TEST(OutputFile, WhatIsNoWritableRegularFileIsNotReplaced) {
+  TempDir dir;
+  test::WriteBytes(dir.File("readonly.wav"), {9});
+  ASSERT_EQ(::chmod(dir.File("readonly.wav").c_str(), 0444), 0);
+  ASSERT_EQ(::mkfifo(dir.File("fifo.wav").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.File("folder.wav"));
+  EXPECT_EQ(InspectOutputTarget(dir.File("readonly.wav")), OutputTarget::kReadOnly);
+  EXPECT_EQ(InspectOutputTarget(dir.File("fifo.wav")), OutputTarget::kNotAFile);
+  EXPECT_EQ(InspectOutputTarget(dir.File("folder.wav")), OutputTarget::kNotAFile);
+  EXPECT_EQ(InspectOutputTarget(dir.File("new.wav")), OutputTarget::kNew);
+  EXPECT_EQ(InspectOutputTarget("/dev/null"), OutputTarget::kNotAFile);
+  for (const char* name : {"readonly.wav", "fifo.wav", "folder.wav"}) EXPECT_FALSE(Write(dir.File(name))) << name;
+  EXPECT_EQ(ReadBytes(dir.File("readonly.wav")), std::vector<std::uint8_t>{9});
+  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"fifo.wav", "folder.wav", "readonly.wav"}));
+}
+
+TEST(OutputFile, SameFileFollowsLinks) {
+  TempDir dir;
+  test::WriteBytes(dir.File("song.mid"), {1});
+  ASSERT_EQ(::symlink("song.mid", dir.File("alias.mid").c_str()), 0);
+  EXPECT_TRUE(IsSameFile(dir.File("song.mid"), dir.File("alias.mid")));
+  EXPECT_TRUE(IsSameFile(dir.File("song.mid"), dir.path() + "/./song.mid"));
+  EXPECT_FALSE(IsSameFile(dir.File("song.mid"), dir.File("other.wav")));
+}
+
+TEST(ReadingFiles, AFifoInPlaceOfAFileIsRefusedWithoutWaiting) {
+  // Nobody writes to the FIFO: a blocking open would wait for ever.
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("samples.txt").c_str(), 0600), 0);
+  EXPECT_FALSE(ReadFileBytes(dir.File("samples.txt"), 100).has_value());
+  EXPECT_FALSE(FileSize(dir.File("samples.txt")).has_value());
+  EXPECT_FALSE(CanOpenForReading(dir.File("samples.txt")));
+  // The song may come from a pipe or device.
+  const auto zeros = ReadFileOrStreamBytes("/dev/zero", 16);
+  ASSERT_TRUE(zeros.has_value());
+  EXPECT_EQ(zeros->size(), 16u);
+  EXPECT_FALSE(ReadFileOrStreamBytes(dir.path(), 16).has_value());
+}
+
+TEST(Signals, TerminationRemovesTheTemporaryFileAndEndsAsTheSignalWould) {
+  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+    TempDir dir;
+    const std::string temporary = dir.File(".lirabell-XXXXXX");
+    test::WriteBytes(temporary, {1, 2});
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      InstallSignalHandlers();
+      ScopedTemporaryFile named(temporary);
+      ::raise(signalNumber);
+      ::_exit(0);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << signalNumber;
+    EXPECT_FALSE(test::Exists(temporary)) << signalNumber;
+  }
+}
+
+}  // namespace
+}  // namespace lirabell
