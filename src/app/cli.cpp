@@ -108,6 +108,10 @@ int SetFolder(const std::string& arg) {
     std::string cwd;
     if (GetWorkingDirectory(cwd)) absolute = Utf8(cwd) + "/" + absolute;
   }
+  if (arg.empty()) {
+    Error("--set-folder needs a folder; an empty one names no voice library.");
+    return kExitUsage;
+  }
   auto path = PathArgument(absolute, "folder");
   if (!path) return kExitUsage;
   if (!FileExists(JoinPath(*path, "voice.csv")))
@@ -201,6 +205,11 @@ int Plan(const std::string& songArg, std::ostream& out) {
         << (n.haveSample ? std::to_string(n.sampleNote) : "") << '\n';
   }
   state.Shutdown();
+  out.flush();
+  if (!out) {
+    Error("the plan could not be written completely to standard output.");
+    return kExitNotWritten;
+  }
   return plan.planned ? kExitWritten : kExitNotWritten;
 }
 
@@ -295,9 +304,16 @@ CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream&
     result.exitStatus = kExitUsage;
     return result;
   }
-  // The first two arguments are the song and the output; like further
-  // quoted strings on a Windows command line, any others are ignored.
-  // No second path, or an empty one: the window.
+  // The first two arguments are the song and the output. More would be a
+  // guess at what was meant (a shell pattern that matched several songs
+  // would write the first over the second): refused. No second path, or an
+  // empty one: the window.
+  if (positional.size() > 2) {
+    Error("give one song file and one WAV file to write (" + std::to_string(positional.size()) +
+          " paths were given); convert one song per run. See lirabell-conv --help.");
+    result.exitStatus = kExitUsage;
+    return result;
+  }
   if (positional.size() < 2 || positional[1].empty()) {
     result.kind = CommandKind::Window;
     return result;

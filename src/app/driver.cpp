@@ -43,6 +43,28 @@ void ReportNoVoice(const AppState& state) {
                    "フォルダは設定で変えられます（コマンドラインでは lirabell-conv --set-folder フォルダ）。"));
 }
 
+// Refuses an output path that must not be written: the song itself, what is
+// no regular file (folder, device, FIFO, socket), or a read-only file. Shows
+// why; a path that cannot even be looked at is left to the writer's message.
+bool OutputMayBeWritten(const std::string& inputPath, const std::string& outputPath) {
+  if (IsSameFile(inputPath, outputPath)) {
+    ShowMessage(Sjis("出力先のファイル「") + outputPath +
+                Sjis("」は曲のファイルそのものです。曲を上書きしないよう、別の名前を指定してください。"));
+    return false;
+  }
+  switch (InspectOutputTarget(outputPath)) {
+    case OutputTarget::kNotAFile:
+      ShowMessage(Sjis("出力先「") + outputPath +
+                  Sjis("」はふつうのファイルではない（フォルダ、デバイス、FIFO など）ため、書き出せません。"));
+      return false;
+    case OutputTarget::kReadOnly:
+      ShowMessage(Sjis("出力先のファイル「") + outputPath + Sjis("」は読み取り専用のため、書き換えません。"));
+      return false;
+    default:
+      return true;
+  }
+}
+
 }  // namespace
 
 void RunStartup(AppState& state) {
@@ -122,6 +144,7 @@ ConversionReport ConvertSong(AppState& state, const std::string& inputPath, cons
     ReportNoVoice(state);
     return report;
   }
+  if (!OutputMayBeWritten(inputPath, outputPath)) return report;
   const PreparedSong prepared(state, inputPath);
   if (!prepared.ready()) return report;
 

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <sstream>
 
@@ -69,6 +72,7 @@ TEST(Cli, SettingsOptionsChangeTheRecordWithinTheirRanges) {
       {"--set-reverb", "101", "0", "0"}, {"--set-reverb", "0", "-1", "0"}, {"--set-reverb", "0", "0", "8"},
       {"--set-reverb", "x", "0", "0"},   {"--set-reverb", "1", "2"},       {"--set-voice", "2"},
       {"--set-voice", "-1"},             {"--set-voice", "1x"},            {"--set-folder"},
+      {"--set-folder", ""},
   };
   for (const auto& args : refused) {
     CliRun r = Cli(args);
@@ -122,7 +126,7 @@ TEST_F(CliConversion, BatchRunWritesAndSummarises) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "wrote " + out + " (1.50 s)\nnotes sung: 2, skipped: 0\n"
                    "no sample for \"に\": 1 note(s) sang the first sample instead\n");
-  EXPECT_EQ(Cli({"--quiet", song_, box_.dir().File("quiet.wav"), "ignored"}).out, "");
+  EXPECT_EQ(Cli({"--quiet", song_, box_.dir().File("quiet.wav")}).out, "");
   EXPECT_TRUE(test::Exists(box_.dir().File("quiet.wav")));
   // A song that cannot be read: messages on standard error, exit 1, no file.
   CliRun missing = Cli({box_.dir().File("none.mid"), box_.dir().File("x.wav")});
@@ -130,6 +134,49 @@ TEST_F(CliConversion, BatchRunWritesAndSummarises) {
   EXPECT_EQ(missing.out, "");
   EXPECT_NE(missing.err.find("GENE01000007"), std::string::npos);
   EXPECT_FALSE(test::Exists(box_.dir().File("x.wav")));
+}
+
+TEST_F(CliConversion, OutputsThatMustNotBeWrittenAreRefused) {
+  const std::vector<std::uint8_t> songBytes = test::ReadBytes(song_);
+  // The song as its own output, also through a link.
+  ASSERT_EQ(::symlink(song_.c_str(), box_.dir().File("alias.wav").c_str()), 0);
+  for (const std::string& out : {song_, box_.dir().File("alias.wav")}) {
+    CliRun r = Cli({song_, out});
+    EXPECT_EQ(r.status, kExitNotWritten) << out;
+    EXPECT_NE(r.err.find("曲のファイルそのもの"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(test::ReadBytes(song_), songBytes);
+  // Three paths (a shell pattern that matched several songs): a usage error,
+  // nothing written over the second.
+  const std::string second = box_.dir().File("second.mid");
+  test::WriteBytes(second, songBytes);
+  CliRun three = Cli({song_, second, box_.dir().File("third.mid")});
+  EXPECT_EQ(three.status, kExitUsage);
+  EXPECT_NE(three.err.find("3 paths were given"), std::string::npos) << three.err;
+  EXPECT_EQ(test::ReadBytes(second), songBytes);
+  // A FIFO with a reader waiting: refused at once; the reader sees the
+  // FIFO closed without data instead of a WAV, and nothing replaces it.
+  const std::string fifo = box_.dir().File("fifo.wav");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  CliRun toFifo = Cli({song_, fifo});
+  EXPECT_EQ(toFifo.status, kExitNotWritten);
+  EXPECT_NE(toFifo.err.find("ふつうのファイルではない"), std::string::npos) << toFifo.err;
+  char byte = 0;
+  EXPECT_EQ(::read(reader, &byte, 1), 0);
+  ::close(reader);
+  struct stat st{};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  // A read-only file stays as it is.
+  const std::string readOnly = box_.dir().File("readonly.wav");
+  test::WriteBytes(readOnly, {7});
+  ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+  CliRun toReadOnly = Cli({song_, readOnly});
+  EXPECT_EQ(toReadOnly.status, kExitNotWritten);
+  EXPECT_NE(toReadOnly.err.find("読み取り専用"), std::string::npos) << toReadOnly.err;
+  EXPECT_EQ(test::ReadBytes(readOnly), std::vector<std::uint8_t>{7});
 }
 
 TEST_F(CliConversion, PlanPrintsOneLinePerNote) {
