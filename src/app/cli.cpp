@@ -54,7 +54,7 @@ std::optional<int> IntegerArgument(const std::string& text) {
   return value;
 }
 
-std::string SettingsPath() { return JoinPath(GetSettingsFolder(), "lirabell_conv_setup.ini"); }
+std::string SettingsPath() { return SettingsFilePath(GetSettingsFolder()); }
 
 ConfigData DefaultConfig() {
   ConfigData defaults;
@@ -65,14 +65,15 @@ ConfigData DefaultConfig() {
 // The record as a run would start with it, without writing it back.
 ConfigData StoredConfig(const std::string& path) {
   ConfigData config = DefaultConfig();
-  if (FileExists(path)) ReadSettings(path, config, kConfigRecordSize);
+  if (!path.empty() && FileExists(path)) ReadSettings(path, config, kConfigRecordSize);
   return config;
 }
 
 int ShowSettings(std::ostream& out) {
   std::string path = SettingsPath();
   ConfigData config = StoredConfig(path);
-  out << "settings file: " << Display(path) << (FileExists(path) ? "" : " (not written yet; defaults shown)") << "\n";
+  if (path.empty()) out << "settings file: none (no folder to keep it in; defaults shown)\n";
+  else out << "settings file: " << Display(path) << (FileExists(path) ? "" : " (not written yet; defaults shown)") << "\n";
   out << "voice library: " << Display(config.Folder()) << "\n";
   std::string voiceListPath = JoinPath(config.Folder(), "voice.csv");
   if (!FileExists(voiceListPath)) {
@@ -87,19 +88,26 @@ int ShowSettings(std::ostream& out) {
           << ")\n";
     }
   }
-  out << "reverb: delay " << config.reverbDelay << " (1/100 s), level " << config.reverbLevel << " %, repeats "
-      << config.reverbRepeats << "\n";
+  out << "reverb: delay " << config.UsedReverbDelay() << " (1/100 s), level " << config.UsedReverbLevel()
+      << " %, repeats " << config.UsedReverbRepeats() << "\n";
+  if (config.UsedReverbDelay() != config.reverbDelay || config.UsedReverbLevel() != config.reverbLevel ||
+      config.UsedReverbRepeats() != config.reverbRepeats) {
+    out << "  (stored out of range: delay " << config.reverbDelay << ", level " << config.reverbLevel << ", repeats "
+        << config.reverbRepeats << "; the values above are used)\n";
+  }
   return kExitWritten;
 }
 
-// Loads the record, lets `change` edit it, and saves it (the controller
-// writes the record when it goes).
+// Loads the record, lets `change` edit it, and saves it; exit status 1 when
+// the record could not be saved (the reason has been shown).
 template <typename Change>
 int EditSettings(Change change) {
   ConfigData config;
   CConfigControl control(SettingsPath(), config, DefaultConfig());
   change(config);
-  return kExitWritten;
+  if (control.Save()) return kExitWritten;
+  Error("the settings were not saved.");
+  return kExitNotWritten;
 }
 
 int SetFolder(const std::string& arg) {

@@ -77,7 +77,7 @@ void RunStartup(AppState& state) {
   std::string cwd;
   if (GetWorkingDirectory(cwd) && cwd.size() < static_cast<std::size_t>(kPathBufferSize)) state.startDirectory = cwd;
   else state.startDirectory = ".";
-  std::string settingsPath = JoinPath(state.settingsFolder, "lirabell_conv_setup.ini");
+  const std::string settingsPath = SettingsFilePath(state.settingsFolder);
   ConfigData defaults;
   defaults.SetFolder(DefaultVoiceLibraryFolder());
   state.configControl = std::make_unique<CConfigControl>(settingsPath, state.config, defaults);
@@ -162,8 +162,9 @@ ConversionReport ConvertSong(AppState& state, const std::string& inputPath, cons
   }
 
   const ConfigData& config = state.config;
-  if (config.reverbLevel != 0 && config.reverbDelay != 0)
-    ApplyReverb(output, config.reverbRepeats, config.reverbDelay / 100.0, config.reverbLevel / 100.0);
+  if (config.UsedReverbLevel() != 0 && config.UsedReverbDelay() != 0)
+    ApplyReverb(output, config.UsedReverbRepeats(), config.UsedReverbDelay() / 100.0,
+                config.UsedReverbLevel() / 100.0);
   report.dataBytes = output.length;
   report.written = WriteWaveFile(outputPath, output);
   return report;

@@ -7,6 +7,7 @@
 #include "platform/cp932.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "render/note_render.h"
 
 namespace lirabell {
 namespace {
@@ -32,6 +33,11 @@ std::int32_t GetInt(const std::uint8_t* at) {
   return static_cast<std::int32_t>(u);
 }
 
+// The ranges of the echo values in the settings dialog.
+constexpr std::int32_t kMaxReverbDelay = 100;   // hundredths of a second
+constexpr std::int32_t kMaxReverbLevel = 100;   // percent
+constexpr std::int32_t kMaxReverbRepeats = 7;
+
 // Field offsets of the 276-byte record.
 constexpr std::size_t kFolderOffset = 0;
 constexpr std::size_t kVoiceIndexOffset = 260;
@@ -52,6 +58,10 @@ void ConfigData::SetFolder(const std::string& text) {
   std::size_t n = std::min(text.size(), folder.size() - 1);
   std::memcpy(folder.data(), text.data(), n);
 }
+
+std::int32_t ConfigData::UsedReverbDelay() const { return std::clamp(reverbDelay, 0, kMaxReverbDelay); }
+std::int32_t ConfigData::UsedReverbLevel() const { return std::clamp(reverbLevel, 0, kMaxReverbLevel); }
+std::int32_t ConfigData::UsedReverbRepeats() const { return std::clamp(reverbRepeats, 0, kMaxReverbRepeats); }
 
 std::array<std::uint8_t, kConfigRecordSize> ConfigData::Pack() const {
   std::array<std::uint8_t, kConfigRecordSize> bytes{};
@@ -78,12 +88,38 @@ CConfigControl::CConfigControl(const std::string& settingsPath, ConfigData& reco
     : path(settingsPath), data(record) {
   // The defaults stand for whatever a short or unreadable file does not give.
   data = defaults;
-  if (FileExists(path)) ReadSettings(path, data, size);
+  if (path.empty()) {
+    writable_ = false;
+    return;
+  }
+  if (FileExists(path)) {
+    // A file of another size than the record is written anew at the end.
+    std::vector<std::uint8_t> raw;
+    if (!ReadSettings(path, data, size, &raw)) writable_ = false;
+    else if (FileSize(path) == raw.size()) stored_ = std::move(raw);
+  } else if (PathExists(path)) {
+    writable_ = false;
+    ShowMessage(Sjis("設定ファイル「") + path +
+                Sjis("」が読めないため、既定の設定で動きます。このファイルは書き換えません。"));
+  }
 }
 
-CConfigControl::~CConfigControl() { WriteSettings(path, data, size); }
+CConfigControl::~CConfigControl() {
+  if (!saved_) Save();
+}
 
-bool ReadSettings(const std::string& path, ConfigData& record, int size) {
+bool CConfigControl::Save() {
+  saved_ = true;
+  if (!writable_) return false;
+  const auto bytes = data.Pack();
+  const std::size_t count = static_cast<std::size_t>(std::clamp(size, 0, kConfigRecordSize));
+  if (stored_ && stored_->size() == count && std::equal(stored_->begin(), stored_->end(), bytes.begin())) return true;
+  if (!WriteSettings(path, data, size)) return false;
+  stored_ = std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
+  return true;
+}
+
+bool ReadSettings(const std::string& path, ConfigData& record, int size, std::vector<std::uint8_t>* raw) {
   std::size_t want = static_cast<std::size_t>(std::clamp(size, 0, kConfigRecordSize));
   auto bytes = ReadFileBytes(path, want);
   if (!bytes) {
@@ -93,6 +129,7 @@ bool ReadSettings(const std::string& path, ConfigData& record, int size) {
   record.UnpackPrefix(bytes->data(), bytes->size());
   if (bytes->size() != static_cast<std::size_t>(size))
     ShowCodedMessage("GENE", kGeneWrongSize, Sjis("データが大きすぎます。"));
+  if (raw) *raw = std::move(*bytes);
   return true;
 }
 
@@ -109,12 +146,21 @@ bool WriteSettings(const std::string& path, const ConfigData& record, int size) 
 bool FileExists(const std::string& path) { return CanOpenForReading(path); }
 
 std::string GetSettingsFolder() {
-  std::string folder = JoinPath(GetAppDataFolder(), "LirabellConv");
+  const std::string appData = GetAppDataFolder();
+  if (appData.empty()) {
+    ShowMessage(Sjis("設定を置くフォルダがありません（XDG_CONFIG_HOME も HOME も使えません）。設定は保存されません。"));
+    return {};
+  }
+  std::string folder = JoinPath(appData, "LirabellConv");
   if (!PathExists(folder)) CreateFolderPath(folder);
   return folder;
 }
 
 void CreateFolderPath(const std::string& path) { CreateFolderTree(path); }
+
+std::string SettingsFilePath(const std::string& settingsFolder) {
+  return settingsFolder.empty() ? std::string() : JoinPath(settingsFolder, "lirabell_conv_setup.ini");
+}
 
 void LoadVoiceLists(const std::string& voiceListPath, AppState& state) {
   if (state.voiceList) state.voiceList->Free();
@@ -131,6 +177,7 @@ void LoadVoiceLists(const std::string& voiceListPath, AppState& state) {
   }
   state.voiceFolder = JoinPath(config.Folder(), state.voiceList->Cell(config.voiceIndex, 1));
   state.sampleList = CListFile::Load(JoinPath(state.voiceFolder, "samples.txt"), 3);
+  DropRowsOutsideTheNoteRange(*state.sampleList);
 }
 
 }  // namespace lirabell

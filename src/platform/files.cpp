@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,8 +148,16 @@ std::string GetAppDataFolder() {
   if (xdg && *xdg) {
     base = xdg;
   } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home ? home : "") + "/.config";
+    // $HOME, else the account's home from the password database; without
+    // either there is no folder (never "/.config" at the root).
+    std::string home;
+    if (const char* env = std::getenv("HOME"); env && *env) {
+      home = env;
+    } else if (const struct passwd* account = ::getpwuid(::getuid()); account && account->pw_dir) {
+      home = account->pw_dir;
+    }
+    if (home.empty() || home == "/") return {};
+    base = home + "/.config";
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   auto cp932 = Utf8ToCp932(base);

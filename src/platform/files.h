@@ -27,8 +27,9 @@ std::optional<std::string> PathFromUtf8(const std::string& utf8Path);
 // drive root ("C:\") never applies on Linux, so the separator is always added.
 std::string JoinPath(const std::string& dir, const std::string& name);
 
-// $XDG_CONFIG_HOME, or $HOME/.config when it is unset or empty; no trailing
-// slash; code page 932.
+// $XDG_CONFIG_HOME, or $HOME/.config when it is unset or empty (the home
+// folder from the password database when HOME is unset too); no trailing
+// slash; code page 932. Empty when there is no such folder.
 std::string GetAppDataFolder();
 
 // The program's data folder fixed at build time (stands in for Program Files).

@@ -67,6 +67,24 @@ bool BytePosition(std::int64_t microseconds, std::uint32_t byteRate, std::uint32
 
 }  // namespace
 
+void DropRowsOutsideTheNoteRange(CListFile& sampleList) {
+  const int rows = std::min(sampleList.rowCount, static_cast<int>(sampleList.cells.size()));
+  std::vector<std::vector<std::string>> kept;
+  kept.reserve(static_cast<std::size_t>(rows));
+  for (int row = 0; row < rows; ++row) {
+    const int note = ParseNoteNumber(sampleList.Cell(row, 2));
+    if (note >= kLowestSampleNote && note <= kHighestSampleNote) {
+      kept.push_back(std::move(sampleList.cells[static_cast<std::size_t>(row)]));
+      continue;
+    }
+    ShowMessage(std::to_string(row + 1) + Sjis("行目にエラーがあります。録音した音の高さ「") + sampleList.Cell(row, 2) +
+                    Sjis("」が 0〜127 の外にあるため、この行は使いません。"),
+                MessageStyle::SystemModal);
+  }
+  sampleList.cells = std::move(kept);
+  sampleList.rowCount = static_cast<int>(sampleList.cells.size());
+}
+
 bool ChooseSample(const CListFile& sampleList, const std::string& syllable, int note, std::string& fileName,
                   int& sampleNote) {
   fileName.clear();
@@ -130,6 +148,10 @@ bool RenderNote(const PlannedNote& note, WaveData& output, const std::string& vo
   if (path.size() > kSamplePathMax) {
     // No such path fits the path buffer: the file cannot be found.
     ShowMessage(NotFoundText());
+    return false;
+  }
+  if (const auto size = FileSize(path); size && *size > kMaxSampleFileBytes) {
+    ShowMessage(Sjis("サンプルファイル「") + path + Sjis("」は 64MB を超えるため、使いません。"));
     return false;
   }
   WaveData sample;

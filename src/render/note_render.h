@@ -24,6 +24,17 @@ struct PlannedNote {
   bool haveSample = false;   // a row was chosen
 };
 
+// Notes a sample can have been recorded at: the MIDI note range.
+inline constexpr int kLowestSampleNote = 0;
+inline constexpr int kHighestSampleNote = 127;
+// A sample file larger than this is not read (no recording of a syllable
+// comes near it; a larger file is a mistake or an attack).
+inline constexpr std::uint64_t kMaxSampleFileBytes = 64ull * 1024 * 1024;
+
+// Removes the rows of a sample list whose recorded note (column 2) lies
+// outside 0-127, each with a row-error box naming its row (from 1).
+void DropRowsOutsideTheNoteRange(CListFile& sampleList);
+
 // Chooses the row of the sample list for a syllable and note: its file name
 // (column 0) and recorded note (column 2). False when the list has no rows.
 bool ChooseSample(const CListFile& sampleList, const std::string& syllable, int note, std::string& fileName,

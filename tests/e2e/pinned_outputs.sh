@@ -6,8 +6,8 @@
 #
 # usage: pinned_outputs.sh LIRABELL_CONV MAKE_BENCH_INPUT MAKE_DEMO_SONG SOURCE_DIR [--print]
 # --print lists the current hashes instead of checking them.
-# The demo part needs the demo voice that scripts/demo makes (out/demo-voice);
-# without it that part is skipped and said so.
+# The shared songs are read from ../shared/data/pjs-songs beside the
+# checkout; without them that part is skipped and said so.
 set -euo pipefail
 conv="$1" bench_input="$2" demo_song="$3" src="$4" mode="${5:-check}"
 
@@ -16,12 +16,12 @@ declare -A expected=(
   [bench-echo.wav]=b7d73502d1cc11afde584c946555ca5d41264c8992f84c57fd0e2dfa9b2892fe
   [bench.plan]=399c14df02f02dd51a9066ebca79d321eb84f19ca1e7349778710a8dbc092d23
   [bench.messages]=e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855
-  [demo.wav]=06f30f8190e5b40a22411136c9254c9371cfd61ca35d1b900d493b7ceefcb4dc
-  [demo-echo.wav]=74b300b7a62ded1a2e076f95d2f9ed465075908e55ae10a441e72b79b3c74a15
-  [demo.plan]=e882b0e0bf8ae5ce2a3ec078c884d56f9101ae2a3aca2cc5f79799f06d00fea3
+  [demo.wav]=2ce7b40310b73a9aac4e9410838609b4b8d3c1a627356e29b871403d3f7ff0b2
+  [demo-echo.wav]=8d1dc57596c0a1eee49951ca3eb0ad46e508b0f8e716a13e59b331ca3f428755
+  [demo.plan]=043f2de8aad04db9fca51a1bcbbef0c51ebd13505112501ac759457bbf36e9a3
   [demo.messages]=e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855
-  [pjs.wav]=5095688941eb701ead7a397f0be292c698166e8adb6a5319c9e9dd05ebb96dec
-  [pjs.plan]=b0e20ffbd1a5dd3303e5a71ad66da3c5635565727d9024666c8d91e40c354808
+  [pjs.wav]=e65ebe4810c4a316ed7ce34fd2ccf4c28d0b4a5d978ca91d953dcc53a5aa0b67
+  [pjs.plan]=9fb5ad68d3bc168c6740c434375d3f76ad26a2e4dde1929a3304e8d9f823b4aa
   [pjs.messages]=e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855
 )
 
@@ -45,13 +45,15 @@ hash() { sha256sum "$1" | cut -d' ' -f1; }
 )
 for name in bench.wav bench-echo.wav bench.plan bench.messages; do got[$name]=$(hash "$work/$name"); done
 
-voice="$src/out/demo-voice"
-if [ -f "$voice/voice.csv" ]; then
-  rm -rf "$work/config"
+# The same tone voice sings the demo song (its dictionaries from demo/) and
+# three of the shared real-shaped songs. (The espeak-ng demo voice is not
+# made bit for bit the same on every machine, so it is not pinned.)
+voice="$work/bench/library"
+{
   "$demo_song" "$src/demo/song.txt" "$work/demo.mid" >/dev/null
   (
     cd "$src/demo"
-    "$conv" --set-folder "$voice" >/dev/null
+    "$conv" --set-reverb 0 0 0 >/dev/null
     "$conv" --quiet "$work/demo.mid" "$work/demo.wav" 2>>"$work/demo.messages"
     "$conv" --plan "$work/demo.mid" >"$work/demo.plan" 2>>"$work/demo.messages"
     "$conv" --set-reverb 30 40 2 >/dev/null
@@ -69,10 +71,10 @@ if [ -f "$voice/voice.csv" ]; then
       "$conv" --quiet "$pjs/pjs001.mid" "$work/pjs.wav" 2>>"$work/pjs.messages"
     )
     for name in pjs.wav pjs.plan pjs.messages; do got[$name]=$(hash "$work/$name"); done
+  else
+    echo "pinned_outputs: no shared songs in $pjs; those outputs not checked"
   fi
-else
-  echo "pinned_outputs: no demo voice in $voice (run scripts/demo); demo outputs not checked"
-fi
+}
 
 if [ "$mode" = --print ]; then
   for name in "${!got[@]}"; do echo "$name ${got[$name]}"; done | sort
