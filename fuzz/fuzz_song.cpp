@@ -16,12 +16,12 @@
 
 #include "app/driver.h"
 #include "fuzz_support.h"
-#include "list/constants.h"
 #include "list/list_file.h"
 #include "lyrics/lyrics.h"
 #include "midi/song_reader.h"
 #include "midi/tempo.h"
 #include "platform/cp932.h"
+#include "platform/limits.h"
 #include "render/note_render.h"
 #include "render/reverb.h"
 

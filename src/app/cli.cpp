@@ -10,9 +10,9 @@
 #include "app/app_state.h"
 #include "app/driver.h"
 #include "app/settings.h"
-#include "list/constants.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "platform/limits.h"
 #include "platform/messages.h"
 
 namespace lirabell {

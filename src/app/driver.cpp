@@ -5,12 +5,12 @@
 #include <new>
 #include <vector>
 
-#include "list/constants.h"
 #include "lyrics/lyrics.h"
 #include "midi/song_reader.h"
 #include "midi/tempo.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "platform/limits.h"
 #include "platform/messages.h"
 #include "render/note_render.h"
 #include "render/reverb.h"

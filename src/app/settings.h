@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "list/constants.h"
 #include "list/list_file.h"
+#include "platform/limits.h"
 
 namespace lirabell {
 

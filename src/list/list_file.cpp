@@ -5,9 +5,10 @@
 #include <optional>
 #include <stdexcept>
 
-#include "list/constants.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "platform/limits.h"
+#include "platform/memory.h"
 #include "platform/messages.h"
 
 namespace lirabell {
@@ -229,24 +230,6 @@ std::string ExtractFileName(const std::string& path) {
     if (!IsLeadByte(byte(i - 1)) || (i > 1 && IsLeadByte(byte(i - 2)))) return path.substr(i + 1);
   }
   return path;
-}
-
-void ReportOutOfMemory() { ShowCodedMessage("GENE", 0x01000002, Sjis("メモリが不足しています。")); }
-
-bool AllocZeroed(std::vector<std::uint8_t>& out, std::size_t count) {
-  out.clear();
-  try {
-    out.assign(count, 0);
-  } catch (const std::bad_alloc&) {
-    out = {};
-    ReportOutOfMemory();
-    return false;
-  } catch (const std::length_error&) {
-    out = {};
-    ReportOutOfMemory();
-    return false;
-  }
-  return true;
 }
 
 }  // namespace lirabell

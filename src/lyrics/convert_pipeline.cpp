@@ -4,7 +4,6 @@
 #include <array>
 #include <memory>
 
-#include "list/constants.h"
 #include "lyrics/english_words.h"
 #include "lyrics/ime_reading.h"
 #include "lyrics/kana_marks.h"
@@ -14,6 +13,7 @@
 #include "midi/track_edit.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "platform/limits.h"
 #include "platform/messages.h"
 
 namespace lirabell {

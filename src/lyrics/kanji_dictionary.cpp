@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "list/constants.h"
 #include "lyrics/convert_pipeline.h"
 #include "lyrics/lyric_text.h"
 #include "midi/track_edit.h"
 #include "platform/cp932.h"
+#include "platform/limits.h"
+#include "platform/memory.h"
 #include "platform/messages.h"
 
 namespace lirabell {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "list/constants.h"
-#include "list/list_file.h"
 #include "midi/midi_messages.h"
 #include "platform/cp932.h"
+#include "platform/limits.h"
+#include "platform/memory.h"
 #include "platform/messages.h"
 
 namespace lirabell {

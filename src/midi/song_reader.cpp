@@ -4,11 +4,11 @@
 #include <climits>
 #include <cstring>
 
-#include "list/constants.h"
-#include "list/list_file.h"
 #include "midi/track_edit.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "platform/limits.h"
+#include "platform/memory.h"
 #include "platform/messages.h"
 
 namespace lirabell {

@@ -11,7 +11,7 @@
 #include <new>
 #include <vector>
 
-#include "list/list_file.h"
+#include "platform/memory.h"
 #include "render/sample_bytes.h"
 
 namespace lirabell {

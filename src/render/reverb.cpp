@@ -10,8 +10,8 @@
 #include <limits>
 #include <vector>
 
-#include "list/list_file.h"
 #include "platform/cp932.h"
+#include "platform/memory.h"
 #include "platform/messages.h"
 #include "render/sample_bytes.h"
 

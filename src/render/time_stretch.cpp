@@ -11,8 +11,8 @@
 #include <new>
 #include <vector>
 
-#include "list/list_file.h"
 #include "platform/cp932.h"
+#include "platform/memory.h"
 #include "platform/messages.h"
 #include "render/sample_bytes.h"
 

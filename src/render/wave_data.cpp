@@ -8,10 +8,10 @@
 #include <optional>
 #include <stdexcept>
 
-#include "list/constants.h"
-#include "list/list_file.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "platform/limits.h"
+#include "platform/memory.h"
 #include "platform/messages.h"
 
 namespace lirabell {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "list/constants.h"
+#include "platform/limits.h"
 #include "platform/messages.h"
 #include "render/wave_data.h"
 #include "support/test_support.h"

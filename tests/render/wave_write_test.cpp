@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "list/constants.h"
+#include "platform/limits.h"
 #include "platform/messages.h"
 #include "render/wave_data.h"
 #include "support/test_support.h"

@@ -9,9 +9,9 @@
 #include "app/window/control_ids.h"
 #include "app/window/dialog_units.h"
 #include "app/window/pickers.h"
-#include "list/constants.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "platform/limits.h"
 #include "platform/messages.h"
 
 namespace lirabell {

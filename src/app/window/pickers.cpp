@@ -3,9 +3,9 @@
 #include <QFileDialog>
 #include <QStringList>
 
-#include "list/constants.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "platform/limits.h"
 #include "platform/messages.h"
 
 namespace lirabell {

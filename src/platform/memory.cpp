@@ -1,0 +1,29 @@
+#include "platform/memory.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "platform/cp932.h"
+#include "platform/messages.h"
+
+namespace lirabell {
+
+void ReportOutOfMemory() { ShowCodedMessage("GENE", 0x01000002, Sjis("メモリが不足しています。")); }
+
+bool AllocZeroed(std::vector<std::uint8_t>& out, std::size_t count) {
+  out.clear();
+  try {
+    out.assign(count, 0);
+  } catch (const std::bad_alloc&) {
+    out = {};
+    ReportOutOfMemory();
+    return false;
+  } catch (const std::length_error&) {
+    out = {};
+    ReportOutOfMemory();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace lirabell
