@@ -19,9 +19,6 @@
 namespace lirabell {
 namespace {
 
-// A song whose header gives 0 ticks per quarter note cannot be timed.
-constexpr std::uint32_t kM0dtZeroDivision = 0x04000005;
-
 // The silent output of a song: its length decides the data size, which a
 // WAV file states in 32 bits and the program counts in 32-bit signed bytes.
 constexpr std::int64_t kMaxOutputBytes = INT32_MAX;
@@ -37,9 +34,7 @@ std::int64_t SongLengthInTicks(const MidiTrack& melody) {
 }
 
 void ReportNoVoice(const AppState& state) {
-  ShowMessage(Sjis("ボイスが読み込まれていないため、変換できません。リラベルフォルダ「") + state.config.Folder() +
-              Sjis("」に voice.csv と、ボイスのフォルダの samples.txt があるか確かめてください。"
-                   "フォルダは設定で変えられます（コマンドラインでは lirabell-conv --set-folder フォルダ）。"));
+  ShowMessage(Sjis(msg::kNoVoiceBeforeFolder) + state.config.Folder() + Sjis(msg::kNoVoiceAfterFolder));
 }
 
 }  // namespace
@@ -62,7 +57,7 @@ void RunStartup(AppState& state) {
   if (FileExists(voiceListPath)) {
     LoadVoiceLists(voiceListPath, state);
   } else {
-    ShowMessage("err");
+    ShowMessage(msg::kNoVoiceListAtStart);
   }
 }
 
@@ -100,7 +95,7 @@ ConversionReport ConvertSong(AppState& state, const std::string& inputPath, cons
     return report;
   }
   if (song.division == 0) {
-    ShowCodedMessage("M0DT", kM0dtZeroDivision, Sjis("分解能が0のため、曲の長さを計算できません。"));
+    ShowCodedMessage(msg::kZeroDivision);
     FreeSong(song);
     return report;
   }
@@ -113,7 +108,7 @@ ConversionReport ConvertSong(AppState& state, const std::string& inputPath, cons
   std::int64_t bytes = lengthUs > INT64_MAX / kOutputByteRate ? INT64_MAX
                                                                : lengthUs * kOutputByteRate / 1000 / 1000;
   if (bytes < 0 || bytes > kMaxOutputBytes) {
-    ShowMessage(Sjis("曲が長すぎるため、WAVファイルに書き出せません。"));
+    ShowMessage(Sjis(msg::kSongTooLong));
     FreeSong(song);
     return report;
   }

@@ -4,22 +4,11 @@
 #include <cstring>
 
 #include "app/app_state.h"
-#include "platform/cp932.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 
 namespace lirabell {
 namespace {
-
-constexpr std::uint32_t kGeneOpenFailed = 0x01000007;
-constexpr std::uint32_t kGeneWrongSize = 0x0100000A;
-
-const std::string& OpenFailedText() {
-  static const std::string text = Sjis(
-      "ファイルが開けませんでした。ファイルリストを絶対パスで記述してみてください。\n"
-      "あるいは、出力フォルダや作業フォルダの設定などを確認してください。");
-  return text;
-}
 
 void PutInt(std::uint8_t* at, std::int32_t v) {
   auto u = static_cast<std::uint32_t>(v);
@@ -87,12 +76,12 @@ bool ReadSettings(const std::string& path, ConfigData& record, int size) {
   std::size_t want = static_cast<std::size_t>(std::clamp(size, 0, kConfigRecordSize));
   auto bytes = ReadFileBytes(path, want);
   if (!bytes) {
-    ShowCodedMessage("GENE", kGeneOpenFailed, OpenFailedText());
+    ShowCodedMessage(msg::kOpenFailed);
     return false;
   }
   record.UnpackPrefix(bytes->data(), bytes->size());
   if (bytes->size() != static_cast<std::size_t>(size))
-    ShowCodedMessage("GENE", kGeneWrongSize, Sjis("データが大きすぎます。"));
+    ShowCodedMessage(msg::kRecordTooLarge);
   return true;
 }
 
@@ -100,7 +89,7 @@ bool WriteSettings(const std::string& path, const ConfigData& record, int size) 
   auto bytes = record.Pack();
   std::size_t count = static_cast<std::size_t>(std::clamp(size, 0, kConfigRecordSize));
   if (!WriteFileReplacing(path, bytes.data(), count)) {
-    ShowCodedMessage("GENE", kGeneOpenFailed, OpenFailedText());
+    ShowCodedMessage(msg::kOpenFailed);
     return false;
   }
   return true;

@@ -198,7 +198,7 @@ int FindLyricAtTick(std::string& text, const MidiSong& song, int tick) {
 void ConvertLyrics(MidiSong& song, const std::string& dictionaryFolder) {
   if (!song.lyricTrack) return;
   CCantorixConvert convert(song);
-  if (song.division != 480) ShowMessage(Sjis("分解能警告"));
+  if (song.division != 480) ShowMessage(Sjis(msg::kDivisionWarning));
   ReplaceRubyReadings(song);
   convert.StripCharacters(' ', Sjis("　"));
   convert.StripCharacters('<', std::string());

@@ -135,7 +135,7 @@ void GatherLyricWord(const MidiTrack& lyrics, int start, int limit, std::vector<
     gathered = static_cast<int>(text.size());
     if (text.size() >= kGatheredTextLimit) break;
   }
-  if (end < 0 || end % 2 != 0) ShowMessage("GetLyricWord");
+  if (end < 0 || end % 2 != 0) ShowMessage(msg::kCheckLyricWord);
 }
 
 void ApplyReading(const std::string& key, const std::vector<int>& indices, MidiTrack& lyrics,
@@ -143,7 +143,7 @@ void ApplyReading(const std::string& key, const std::vector<int>& indices, MidiT
   const std::string& R = reading;
   const int L = static_cast<int>(R.size());
   if (L == 0) {
-    ShowMessage("KanjiToKanaFunc");
+    ShowMessage(msg::kCheckKanjiToKana);
     return;
   }
   const int n = std::min(count, static_cast<int>(indices.size()));
@@ -182,7 +182,7 @@ void ApplyReading(const std::string& key, const std::vector<int>& indices, MidiT
     int k = n - 1, r = end, e = L;
     while (true) {
       if (e < 2 || !IsLeadByte(ByteAt(R, e - 2))) {
-        ShowMessage("KanjiToKanaFunc 3");
+        ShowMessage(msg::kCheckKanjiToKana3);
         break;
       }
       const MidiEvent& event = gathered(k);
@@ -196,7 +196,7 @@ void ApplyReading(const std::string& key, const std::vector<int>& indices, MidiT
       }
       if (e == 0) break;
       if (e < 2) {
-        ShowMessage("KanjiToKanaFunc 2");
+        ShowMessage(msg::kCheckKanjiToKana2);
         K = k, Rp = r, E = e;
         break;
       }
@@ -222,7 +222,7 @@ void ApplyReading(const std::string& key, const std::vector<int>& indices, MidiT
   }
   int D = M / 2 - T / 2 + 1;
   if (D < 0) {
-    ShowMessage("word_first_assign_len");
+    ShowMessage(msg::kCheckFirstAssign);
     D = 0;
   }
 

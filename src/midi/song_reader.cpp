@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "midi/track_edit.h"
-#include "platform/cp932.h"
 #include "platform/files.h"
 #include "platform/limits.h"
 #include "platform/memory.h"
@@ -23,8 +22,7 @@ constexpr int kSongHeaderSize = 14;
 constexpr int kChunkHeaderSize = 8;
 
 void ReportNotKaraoke() {
-  static const std::string text = Sjis("カラオケ用MIDIファイルではありません。");
-  ShowCodedMessage("XFDT", 0x2F000001, text);
+  ShowCodedMessage(msg::kNotKaraokeSong);
 }
 
 // The four bytes at `pos` of the file buffer are `tag`. Positions past the
@@ -62,11 +60,8 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& buffer, i
   const std::size_t room = static_cast<std::size_t>(std::max(limit, 0));
   std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(path, room);
   if (!bytes) {
-    static const std::string text =
-        Sjis("ファイルが開けませんでした。ファイルリストを絶対パスで記述してみてください。\n"
-             "あるいは、出力フォルダや作業フォルダの設定などを確認してください。");
     ShowMessage(path, MessageStyle::Plain);
-    ShowCodedMessage("GENE", 0x01000007, text);
+    ShowCodedMessage(msg::kOpenFailed);
     return false;
   }
   const std::size_t count = std::min(bytes->size(), room);
@@ -78,15 +73,13 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& buffer, i
 
 bool CheckSongHeader(MidiSong& song) {
   if (!TagAt(song, 0, "MThd")) {
-    static const std::string text = Sjis("MIDIファイルではないか、ファイルにマックバイナリがついています。");
-    ShowCodedMessage("M0DT", 0x04000004, text);
+    ShowCodedMessage(msg::kNotMidiFile);
     return false;
   }
   song.readPos = 8;  // the header length field is not used: the header is 6 bytes
   const int trackCount = (FileByte(song, 10) << 8) | FileByte(song, 11);
   if (trackCount != 1) {
-    static const std::string text = Sjis("トラック数に誤りがあります。");
-    ShowCodedMessage("M0DT", 0x04000003, text);
+    ShowCodedMessage(msg::kBadTrackCount);
     return false;
   }
   song.division = (FileByte(song, 12) << 8) | FileByte(song, 13);

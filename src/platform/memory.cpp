@@ -3,12 +3,11 @@
 #include <new>
 #include <stdexcept>
 
-#include "platform/cp932.h"
 #include "platform/messages.h"
 
 namespace lirabell {
 
-void ReportOutOfMemory() { ShowCodedMessage("GENE", 0x01000002, Sjis("メモリが不足しています。")); }
+void ReportOutOfMemory() { ShowCodedMessage(msg::kOutOfMemory); }
 
 bool AllocZeroed(std::vector<std::uint8_t>& out, std::size_t count) {
   out.clear();

@@ -13,8 +13,8 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "render/pitch_shift.h"
-#include "render/time_stretch.h"
 #include "render/sample_bytes.h"
+#include "render/time_stretch.h"
 
 namespace lirabell {
 namespace {
@@ -24,7 +24,7 @@ namespace {
 constexpr std::size_t kSamplePathMax = 263;
 
 const std::string& NotFoundText() {
-  static const std::string text = Sjis("ファイルが見つかりませんでした。");
+  static const std::string text = Sjis(msg::kFileNotFound);
   return text;
 }
 

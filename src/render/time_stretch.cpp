@@ -27,7 +27,7 @@ namespace {
 constexpr double kMaxTargetBytes = 1073741823.0;  // 2^30 - 1
 
 const std::string& NotFoundText() {
-  static const std::string text = Sjis("ファイルが見つかりませんでした。");
+  static const std::string text = Sjis(msg::kFileNotFound);
   return text;
 }
 

@@ -17,9 +17,6 @@
 namespace lirabell {
 namespace {
 
-constexpr const char* kFileNotFound = "ファイルが見つかりませんでした。";
-constexpr const char* kCannotOpen = "ファイルが開けませんでした。";
-constexpr const char* kBitsChanged = "ビット数を変更しました。";
 
 // The body of a format chunk that the reader takes: format code, channels,
 // rate, byte rate, block align and bits per sample.
@@ -112,12 +109,12 @@ std::optional<std::vector<std::uint8_t>> ReadImage(const std::string& path) {
   // reader allocate more than the file holds.
   auto size = FileSize(path);
   if (!size) {
-    ShowMessage(Sjis(kFileNotFound));
+    ShowMessage(Sjis(msg::kFileNotFound));
     return std::nullopt;
   }
   try {
     auto image = ReadFileBytes(path, static_cast<std::size_t>(*size));
-    if (!image) ShowMessage(Sjis(kFileNotFound));
+    if (!image) ShowMessage(Sjis(msg::kFileNotFound));
     return image;
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
@@ -235,7 +232,7 @@ std::int16_t ScaleOne(std::int16_t s, double factor) {
 }  // namespace
 
 void ReportTagError(const std::string& name) {
-  ShowMessage(Sjis("不明なタグが検出されました。処理は継続可能です。") + " [" + name + "]");
+  ShowMessage(Sjis(msg::kUnknownChunk) + " [" + name + "]");
 }
 
 void ReadWaveFile(WaveData& wave, const std::string& path) {
@@ -264,10 +261,10 @@ bool CreateOutputWave(WaveData& wave, std::uint16_t formatTag, std::uint16_t cha
     else
       buffer.assign(static_cast<std::size_t>(length), 0);
   } catch (const std::bad_alloc&) {
-    ShowMessage(Sjis(kFileNotFound));
+    ShowMessage(Sjis(msg::kFileNotFound));
     return false;
   } catch (const std::length_error&) {
-    ShowMessage(Sjis(kFileNotFound));
+    ShowMessage(Sjis(msg::kFileNotFound));
     return false;
   }
   wave.SetData(std::move(buffer));
@@ -303,7 +300,7 @@ bool WriteWaveFile(const std::string& path, const WaveData& wave) {
     Put32(p + 40, static_cast<std::uint32_t>(length));
     ok = WriteFileReplacing(path, header.data(), header.size(), wave.data.data(), static_cast<std::size_t>(length));
   }
-  if (!ok) ShowMessage(Sjis(kCannotOpen));
+  if (!ok) ShowMessage(Sjis(msg::kCannotOpen));
   return ok;
 }
 
@@ -347,7 +344,7 @@ void ScaleSamples(WaveData& wave, double factor) {
     // 8-bit samples become 16-bit; any other depth is not converted, and
     // its bytes are taken as 16-bit samples from here on.
     ConvertTo16Bit(wave);
-    ShowMessage(Sjis(kBitsChanged));
+    ShowMessage(Sjis(msg::kBitsChanged));
   }
   // `length` / 2 whole samples; a trailing odd byte stays as it is.
   const std::size_t samples = wave.data.size() / 2;
