@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/messages.h"
 #include "render/pitch_shift.h"
 #include "render/reverb.h"
@@ -30,11 +31,7 @@ WaveData Voice(std::size_t frames) {
   for (std::size_t i = 0; i < frames; ++i) {
     const double t = static_cast<double>(i) / 44100.0;
     const double v = 8000.0 * std::sin(2 * pi * 220.0 * t) + 2000.0 * std::sin(2 * pi * 660.0 * t);
-    const auto s = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
-    for (int c = 0; c < 2; ++c) {
-      bytes[4 * i + 2 * c] = static_cast<std::uint8_t>(s & 0xFF);
-      bytes[4 * i + 2 * c + 1] = static_cast<std::uint8_t>(s >> 8);
-    }
+    for (int c = 0; c < 2; ++c) lirabell::PutSample(bytes.data() + 4 * i + 2 * c, static_cast<std::int16_t>(v));
   }
   wave.SetData(std::move(bytes));
   return wave;

@@ -4,22 +4,16 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "platform/byte_order.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 
 namespace lirabell {
 namespace {
 
-void PutInt(std::uint8_t* at, std::int32_t v) {
-  auto u = static_cast<std::uint32_t>(v);
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(u >> (8 * i));
-}
+void PutInt(std::uint8_t* at, std::int32_t v) { PutLe32(at, static_cast<std::uint32_t>(v)); }
 
-std::int32_t GetInt(const std::uint8_t* at) {
-  std::uint32_t u = 0;
-  for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(at[i]) << (8 * i);
-  return static_cast<std::int32_t>(u);
-}
+std::int32_t GetInt(const std::uint8_t* at) { return static_cast<std::int32_t>(GetLe32(at)); }
 
 // Field offsets of the 276-byte record.
 constexpr std::size_t kFolderOffset = 0;

@@ -1,10 +1,12 @@
 #include "midi/song_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 
 #include "midi/track_edit.h"
+#include "platform/byte_order.h"
 #include "platform/files.h"
 #include "platform/limits.h"
 #include "platform/memory.h"
@@ -38,10 +40,9 @@ int FileByte(const MidiSong& song, std::int64_t pos) {
 }
 
 std::uint32_t BigEndian32(const MidiSong& song, std::int64_t pos) {
-  return (static_cast<std::uint32_t>(FileByte(song, pos)) << 24) |
-         (static_cast<std::uint32_t>(FileByte(song, pos + 1)) << 16) |
-         (static_cast<std::uint32_t>(FileByte(song, pos + 2)) << 8) |
-         static_cast<std::uint32_t>(FileByte(song, pos + 3));
+  std::array<std::uint8_t, 4> bytes{};
+  for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(FileByte(song, pos + i));
+  return GetBe32(bytes.data());
 }
 
 // The chunk at `pos` as a track; the file's bytes read are the limit.

@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "render/pitch_shift.h"
-#include "render/sample_bytes.h"
+#include "platform/byte_order.h"
 #include "render/time_stretch.h"
 
 namespace lirabell {

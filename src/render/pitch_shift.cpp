@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/memory.h"
-#include "render/sample_bytes.h"
+#include "platform/byte_order.h"
 
 namespace lirabell {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/cp932.h"
 #include "platform/memory.h"
 #include "platform/messages.h"
-#include "render/sample_bytes.h"
+#include "platform/byte_order.h"
 
 namespace lirabell {
 namespace {
