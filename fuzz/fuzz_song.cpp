@@ -25,6 +25,7 @@
 #include "platform/limits.h"
 #include "render/note_render.h"
 #include "render/reverb.h"
+#include "support/wav_fixture.h"
 
 namespace {
 
@@ -41,21 +42,11 @@ void Put(const std::string& path, const std::string& text) {
   std::fclose(f);
 }
 
-// A canonical PCM WAV file around `data`.
+// A canonical PCM WAV file around `data` (no pad byte after odd data).
 std::string Wav(int channels, int rate, int bits, const std::string& data) {
-  std::string out = "RIFF";
-  lirabell::AppendLe32(out, static_cast<std::uint32_t>(36 + data.size()));
-  out += "WAVEfmt ";
-  lirabell::AppendLe32(out, 16);
-  lirabell::AppendLe16(out, 1);
-  lirabell::AppendLe16(out, static_cast<std::uint32_t>(channels));
-  lirabell::AppendLe32(out, static_cast<std::uint32_t>(rate));
-  lirabell::AppendLe32(out, static_cast<std::uint32_t>(rate * channels * bits / 8));
-  lirabell::AppendLe16(out, static_cast<std::uint32_t>(channels * bits / 8));
-  lirabell::AppendLe16(out, static_cast<std::uint32_t>(bits));
-  out += "data";
-  lirabell::AppendLe32(out, static_cast<std::uint32_t>(data.size()));
-  return out + data;
+  const std::vector<std::uint8_t> body(data.begin(), data.end());
+  const auto bytes = lirabell::test::WavBuilder().Fmt(channels, rate, bits).Chunk("data", body, false).Build();
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // A tone with rising zero crossings every `period` frames, so that the time

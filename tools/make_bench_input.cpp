@@ -16,6 +16,7 @@
 
 #include "platform/byte_order.h"
 #include "platform/cp932.h"
+#include "support/wav_fixture.h"
 
 namespace {
 
@@ -106,26 +107,13 @@ int main(int argc, char** argv) {
       // 0.5 to 0.8 s of a tone with a few harmonics at the note's pitch.
       int frames = 22050 + (index * 1543) % 13230;
       double f0 = 440.0 * std::pow(2.0, (note - 69) / 12.0);
-      Bytes data;
+      std::vector<std::int16_t> samples;
       for (int i = 0; i < frames; ++i) {
         double t = i / 44100.0, v = 0;
         for (int h = 1; h <= 5; ++h) v += std::sin(2 * M_PI * f0 * h * t + index) / h;
-        lirabell::AppendLe16(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(v * 6000)));
+        samples.push_back(static_cast<std::int16_t>(v * 6000));
       }
-      Bytes wav = {'R', 'I', 'F', 'F'};
-      lirabell::AppendLe32(wav, static_cast<std::uint32_t>(36 + data.size()));
-      wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-      lirabell::AppendLe32(wav, 16);
-      lirabell::AppendLe16(wav, 1);
-      lirabell::AppendLe16(wav, 1);
-      lirabell::AppendLe32(wav, 44100);
-      lirabell::AppendLe32(wav, 88200);
-      lirabell::AppendLe16(wav, 2);
-      lirabell::AppendLe16(wav, 16);
-      wav.insert(wav.end(), {'d', 'a', 't', 'a'});
-      lirabell::AppendLe32(wav, static_cast<std::uint32_t>(data.size()));
-      wav.insert(wav.end(), data.begin(), data.end());
-      if (!Write(dir + "/library/v/" + name, wav)) return 1;
+      if (!Write(dir + "/library/v/" + name, lirabell::test::MakeWav(samples, 1, 44100))) return 1;
     }
     ++index;
   }

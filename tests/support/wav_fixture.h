@@ -4,6 +4,8 @@
 //   MakeWav8(bytes, channels, rate)      8-bit PCM (unsigned, 128 = zero level)
 //   WavBuilder                           any chunk list, in any order, with any
 //                                        sizes (also wrong ones) for reader tests
+//   MakeWaveData(channels, bits, bytes)  a wave held in memory, as the reader
+//   MakeWaveData16(samples, channels)    leaves it, for the kernels and mixing
 //
 // All numbers are little-endian as in a WAV file. Sizes are in bytes, rates in
 // frames per second. Samples are interleaved, left first.
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/byte_order.h"
+#include "render/wave_data.h"
 
 namespace lirabell::test {
 
@@ -132,6 +135,27 @@ inline std::vector<std::int16_t> Samples16(const std::vector<std::uint8_t>& byte
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
     out.push_back(GetSample(bytes.data() + i));
   return out;
+}
+
+// A PCM wave held in memory as the reader leaves it: the header fields that
+// follow from channels, bits and rate, and `bytes` as its data.
+inline WaveData MakeWaveData(int channels, int bits, std::vector<std::uint8_t> bytes,
+                             std::uint32_t sampleRate = 44100) {
+  WaveData wave;
+  wave.formatTag = 1;
+  wave.channels = static_cast<std::uint16_t>(channels);
+  wave.sampleRate = sampleRate;
+  wave.blockAlign = static_cast<std::uint16_t>(channels * bits / 8);
+  wave.byteRate = sampleRate * wave.blockAlign;
+  wave.bitsPerSample = static_cast<std::uint16_t>(bits);
+  wave.SetData(std::move(bytes));
+  return wave;
+}
+
+// The same for 16-bit samples (interleaved when channels is 2).
+inline WaveData MakeWaveData16(const std::vector<std::int16_t>& samples, int channels,
+                               std::uint32_t sampleRate = 44100) {
+  return MakeWaveData(channels, 16, Pcm16Bytes(samples), sampleRate);
 }
 
 }  // namespace lirabell::test
