@@ -17,9 +17,8 @@ namespace lirabell {
 namespace {
 
 using test::J;
-using test::Pcm16Bytes;
-using test::Samples16;
 using test::MakeWaveData16;
+using test::Samples16;
 
 // A sample list (file name, syllable, recorded note) built in memory.
 CListFile SampleList(const std::vector<std::vector<std::string>>& rows) {

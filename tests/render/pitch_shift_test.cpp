@@ -12,9 +12,8 @@
 namespace lirabell {
 namespace {
 
-using test::Pcm16Bytes;
-using test::Samples16;
 using test::MakeWaveData16;
+using test::Samples16;
 
 struct ShiftCase {
   double factor;

@@ -15,10 +15,10 @@ namespace lirabell {
 namespace {
 
 using test::J;
+using test::MakeWaveData16;
+using test::MakeWaveData;
 using test::Pcm16Bytes;
 using test::Samples16;
-using test::MakeWaveData;
-using test::MakeWaveData16;
 
 TEST(Reverb, DelayFramesTruncateTheProduct) {
   // 44100 x (35 / 100.0) is just under 15435, and so on.

@@ -14,9 +14,8 @@ namespace lirabell {
 namespace {
 
 using test::J;
-using test::Pcm16Bytes;
-using test::Samples16;
 using test::MakeWaveData16;
+using test::Samples16;
 
 // Square wave: `half` samples of -1 then `half` of +1, `periods` times, so a
 // rising crossing stands at half, 3 half, 5 half, ...

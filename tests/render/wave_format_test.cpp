@@ -14,9 +14,9 @@
 namespace lirabell {
 namespace {
 
+using test::MakeWaveData;
 using test::Pcm16Bytes;
 using test::Samples16;
-using test::MakeWaveData;
 
 const std::string kBitsChanged = "ビット数を変更しました。";
 
