@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <unordered_map>
 
 #include "platform/cp932.h"
 
@@ -74,7 +75,12 @@ void ShowCodedMessage(const char* tag, std::uint32_t code, const std::string& te
 }
 
 void ShowCodedMessage(const CodedMessage& message) {
-  ShowCodedMessage(message.tag, message.code, Sjis(message.text));
+  // Each catalogue text is converted once (per thread): hostile songs can
+  // raise the same message many times.
+  thread_local std::unordered_map<const char*, std::string> converted;
+  auto found = converted.find(message.text);
+  if (found == converted.end()) found = converted.emplace(message.text, Sjis(message.text)).first;
+  ShowCodedMessage(message.tag, message.code, found->second);
 }
 
 void Beep(int frequency, int milliseconds) {
