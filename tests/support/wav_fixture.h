@@ -1,4 +1,5 @@
-// Builders of WAV file bytes for tests (header only).
+// Builders of WAV data for tests, the benchmarks, the fuzz targets and the
+// benchmark-input tool (header only; no test library needed).
 //
 //   MakeWav(samples, channels, rate)     16-bit PCM, canonical 44-byte header
 //   MakeWav8(bytes, channels, rate)      8-bit PCM (unsigned, 128 = zero level)
