@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "list/list_file.h"
 #include "platform/limits.h"
 
 namespace lirabell {
