@@ -12,32 +12,22 @@
 #include "render/pitch_shift.h"
 #include "render/reverb.h"
 #include "render/time_stretch.h"
+#include "support/wav_fixture.h"
 
 namespace {
 
 using lirabell::WaveData;
 
 WaveData Voice(std::size_t frames) {
-  WaveData wave;
-  wave.formatTag = 1;
-  wave.channels = 2;
-  wave.sampleRate = 44100;
-  wave.byteRate = 176400;
-  wave.blockAlign = 4;
-  wave.bitsPerSample = 16;
-  std::vector<std::uint8_t> bytes(frames * 4);
+  std::vector<std::int16_t> samples;
+  samples.reserve(frames * 2);
   const double pi = std::acos(-1.0);
   for (std::size_t i = 0; i < frames; ++i) {
     const double t = static_cast<double>(i) / 44100.0;
     const double v = 8000.0 * std::sin(2 * pi * 220.0 * t) + 2000.0 * std::sin(2 * pi * 660.0 * t);
-    const auto s = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
-    for (int c = 0; c < 2; ++c) {
-      bytes[4 * i + 2 * c] = static_cast<std::uint8_t>(s & 0xFF);
-      bytes[4 * i + 2 * c + 1] = static_cast<std::uint8_t>(s >> 8);
-    }
+    samples.insert(samples.end(), 2, static_cast<std::int16_t>(v));
   }
-  wave.SetData(std::move(bytes));
-  return wave;
+  return lirabell::test::MakeWaveData16(samples, 2);
 }
 
 // Samples (both channels) of the input that one call reads.

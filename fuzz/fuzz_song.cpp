@@ -16,14 +16,16 @@
 
 #include "app/driver.h"
 #include "fuzz_support.h"
-#include "list/constants.h"
 #include "list/list_file.h"
 #include "lyrics/lyrics.h"
 #include "midi/song_reader.h"
 #include "midi/tempo.h"
+#include "platform/byte_order.h"
 #include "platform/cp932.h"
+#include "platform/limits.h"
 #include "render/note_render.h"
 #include "render/reverb.h"
+#include "support/wav_fixture.h"
 
 namespace {
 
@@ -40,25 +42,11 @@ void Put(const std::string& path, const std::string& text) {
   std::fclose(f);
 }
 
-void PutLE(std::string& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// A canonical PCM WAV file around `data`.
+// A canonical PCM WAV file around `data` (no pad byte after odd data).
 std::string Wav(int channels, int rate, int bits, const std::string& data) {
-  std::string out = "RIFF";
-  PutLE(out, static_cast<std::uint32_t>(36 + data.size()), 4);
-  out += "WAVEfmt ";
-  PutLE(out, 16, 4);
-  PutLE(out, 1, 2);
-  PutLE(out, static_cast<std::uint32_t>(channels), 2);
-  PutLE(out, static_cast<std::uint32_t>(rate), 4);
-  PutLE(out, static_cast<std::uint32_t>(rate * channels * bits / 8), 4);
-  PutLE(out, static_cast<std::uint32_t>(channels * bits / 8), 2);
-  PutLE(out, static_cast<std::uint32_t>(bits), 2);
-  out += "data";
-  PutLE(out, static_cast<std::uint32_t>(data.size()), 4);
-  return out + data;
+  const std::vector<std::uint8_t> body(data.begin(), data.end());
+  const auto bytes = lirabell::test::WavBuilder().Fmt(channels, rate, bits).Chunk("data", body, false).Build();
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // A tone with rising zero crossings every `period` frames, so that the time
@@ -69,7 +57,7 @@ std::string Tone(int frames, int channels, int bits, int period) {
     const double v = std::sin(2.0 * 3.14159265358979 * i / period);
     for (int c = 0; c < channels; ++c) {
       if (bits == 16) {
-        PutLE(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(v * (c ? 12000 : 30000))), 2);
+        lirabell::AppendLe16(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(v * (c ? 12000 : 30000))));
       } else {
         data.push_back(static_cast<char>(128 + static_cast<int>(v * 100)));
       }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "list/constants.h"
+#include "platform/limits.h"
 #include "render/note_render.h"
 #include "render/pitch_shift.h"
 #include "render/reverb.h"

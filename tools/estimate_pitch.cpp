@@ -24,18 +24,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/byte_order.h"
+
 namespace {
 
 struct MonoSound {
   std::vector<double> samples;  // -1.0 .. 1.0, channels averaged
   int rate = 0;                 // frames per second
 };
-
-uint32_t ReadLe(const std::vector<unsigned char>& b, size_t pos, int bytes) {
-  uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | b[pos + i];
-  return v;
-}
 
 std::optional<MonoSound> ReadWav(const char* path) {
   std::ifstream in(path, std::ios::binary);
@@ -48,14 +44,14 @@ std::optional<MonoSound> ReadWav(const char* path) {
   size_t dataPos = 0, dataLen = 0;
   for (size_t pos = 12; pos + 8 <= b.size();) {
     std::string_view tag(reinterpret_cast<const char*>(b.data()) + pos, 4);
-    size_t len = ReadLe(b, pos + 4, 4);
+    size_t len = lirabell::GetLe32(b.data() + pos + 4);
     size_t body = pos + 8;
     size_t avail = std::min(len, b.size() - body);
     if (tag == "fmt " && avail >= 16) {
-      format = static_cast<int>(ReadLe(b, body, 2));
-      channels = static_cast<int>(ReadLe(b, body + 2, 2));
-      rate = static_cast<int>(ReadLe(b, body + 4, 4));
-      bits = static_cast<int>(ReadLe(b, body + 14, 2));
+      format = static_cast<int>(lirabell::GetLe16(b.data() + body));
+      channels = static_cast<int>(lirabell::GetLe16(b.data() + body + 2));
+      rate = static_cast<int>(lirabell::GetLe32(b.data() + body + 4));
+      bits = static_cast<int>(lirabell::GetLe16(b.data() + body + 14));
     } else if (tag == "data") {
       dataPos = body;
       dataLen = avail;
@@ -75,7 +71,7 @@ std::optional<MonoSound> ReadWav(const char* path) {
     double sum = 0;
     for (int c = 0; c < channels; ++c) {
       if (bits == 16)
-        sum += static_cast<int16_t>(ReadLe(b, p + 2 * c, 2)) / 32768.0;
+        sum += lirabell::GetSample(b.data() + p + 2 * c) / 32768.0;
       else
         sum += (static_cast<int>(b[p + c]) - 128) / 128.0;
     }

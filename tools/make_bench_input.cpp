@@ -14,22 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/cp932.h"
+#include "support/wav_fixture.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void Be32(Bytes& b, std::uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<std::uint8_t>(v >> s));
-}
-void Le16(Bytes& b, std::uint32_t v) {
-  b.push_back(static_cast<std::uint8_t>(v));
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Le32(Bytes& b, std::uint32_t v) {
-  for (int s = 0; s < 32; s += 8) b.push_back(static_cast<std::uint8_t>(v >> s));
-}
 void VarLen(Bytes& b, std::uint32_t v) {
   std::uint8_t g[5];
   int n = 0;
@@ -41,7 +33,7 @@ void VarLen(Bytes& b, std::uint32_t v) {
 }
 void Chunk(Bytes& out, const char* tag, const Bytes& body) {
   out.insert(out.end(), tag, tag + 4);
-  Be32(out, static_cast<std::uint32_t>(body.size()));
+  lirabell::AppendBe32(out, static_cast<std::uint32_t>(body.size()));
   out.insert(out.end(), body.begin(), body.end());
 }
 bool Write(const std::string& path, const Bytes& bytes) {
@@ -115,26 +107,13 @@ int main(int argc, char** argv) {
       // 0.5 to 0.8 s of a tone with a few harmonics at the note's pitch.
       int frames = 22050 + (index * 1543) % 13230;
       double f0 = 440.0 * std::pow(2.0, (note - 69) / 12.0);
-      Bytes data;
+      std::vector<std::int16_t> samples;
       for (int i = 0; i < frames; ++i) {
         double t = i / 44100.0, v = 0;
         for (int h = 1; h <= 5; ++h) v += std::sin(2 * M_PI * f0 * h * t + index) / h;
-        Le16(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(v * 6000)));
+        samples.push_back(static_cast<std::int16_t>(v * 6000));
       }
-      Bytes wav = {'R', 'I', 'F', 'F'};
-      Le32(wav, static_cast<std::uint32_t>(36 + data.size()));
-      wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-      Le32(wav, 16);
-      Le16(wav, 1);
-      Le16(wav, 1);
-      Le32(wav, 44100);
-      Le32(wav, 88200);
-      Le16(wav, 2);
-      Le16(wav, 16);
-      wav.insert(wav.end(), {'d', 'a', 't', 'a'});
-      Le32(wav, static_cast<std::uint32_t>(data.size()));
-      wav.insert(wav.end(), data.begin(), data.end());
-      if (!Write(dir + "/library/v/" + name, wav)) return 1;
+      if (!Write(dir + "/library/v/" + name, lirabell::test::MakeWav(samples, 1, 44100))) return 1;
     }
     ++index;
   }

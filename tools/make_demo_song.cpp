@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/cp932.h"
 
 namespace {
@@ -129,11 +130,8 @@ class TrackWriter {
   // The chunk: tag, 32-bit big-endian length, events.
   std::string Chunk(std::string_view tag) const {
     std::string out(tag);
-    AppendBe32(out, static_cast<uint32_t>(bytes_.size()));
+    lirabell::AppendBe32(out, static_cast<uint32_t>(bytes_.size()));
     return out + bytes_;
-  }
-  static void AppendBe32(std::string& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
   }
 
  private:
@@ -171,7 +169,7 @@ std::string BuildSong(const Score& score, int& notes, int& lyrics, uint32_t& end
   karaoke.Meta(endTick - lyricTick, 0x2F, "");
 
   std::string file = "MThd";
-  TrackWriter::AppendBe32(file, 6);
+  lirabell::AppendBe32(file, 6);
   file += std::string{0, 0, 0, 1};  // format 0, one track
   file.push_back(static_cast<char>(score.division >> 8));
   file.push_back(static_cast<char>(score.division & 0xFF));

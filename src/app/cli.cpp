@@ -10,9 +10,9 @@
 #include "app/app_state.h"
 #include "app/driver.h"
 #include "app/settings.h"
-#include "list/constants.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "platform/limits.h"
 #include "platform/messages.h"
 
 namespace lirabell {
@@ -28,7 +28,9 @@ std::string Display(const std::string& cp932Path) {
   return s;
 }
 
-void Error(const std::string& utf8) { std::fprintf(stderr, "lirabell-conv: %s\n", utf8.c_str()); }
+// An error of the command line, through the message sink (standard error in
+// a batch run).
+void Error(const std::string& utf8) { ShowUtf8Message("lirabell-conv: " + utf8); }
 
 // An internal path from an argument, or nullopt after an error message.
 std::optional<std::string> PathArgument(const std::string& arg, const char* what) {

@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "list/constants.h"
+#include "platform/limits.h"
 #include "lyrics/lyrics.h"
 #include "midi/song_reader.h"
 #include "midi/tempo.h"
@@ -18,9 +18,6 @@
 
 namespace lirabell {
 namespace {
-
-// A song whose header gives 0 ticks per quarter note cannot be timed.
-constexpr std::uint32_t kM0dtZeroDivision = 0x04000005;
 
 // The silent output of a song: its length decides the data size, which a
 // WAV file states in 32 bits and the program counts in 32-bit signed bytes.
@@ -38,9 +35,7 @@ std::int64_t SongLengthInTicks(const MidiTrack& melody) {
 }
 
 void ReportNoVoice(const AppState& state) {
-  ShowMessage(Sjis("ボイスが読み込まれていないため、変換できません。リラベルフォルダ「") + state.config.Folder() +
-              Sjis("」に voice.csv と、ボイスのフォルダの samples.txt があるか確かめてください。"
-                   "フォルダは設定で変えられます（コマンドラインでは lirabell-conv --set-folder フォルダ）。"));
+  ShowMessage(Sjis(msg::kNoVoiceBeforeFolder) + state.config.Folder() + Sjis(msg::kNoVoiceAfterFolder));
 }
 
 // Refuses an output path that must not be written: the song itself, what is
@@ -48,17 +43,15 @@ void ReportNoVoice(const AppState& state) {
 // why; a path that cannot even be looked at is left to the writer's message.
 bool OutputMayBeWritten(const std::string& inputPath, const std::string& outputPath) {
   if (IsSameFile(inputPath, outputPath)) {
-    ShowMessage(Sjis("出力先のファイル「") + outputPath +
-                Sjis("」は曲のファイルそのものです。曲を上書きしないよう、別の名前を指定してください。"));
+    ShowMessage(Sjis(msg::kOutputIsSongBefore) + outputPath + Sjis(msg::kOutputIsSongAfter));
     return false;
   }
   switch (InspectOutputTarget(outputPath)) {
     case OutputTarget::kNotAFile:
-      ShowMessage(Sjis("出力先「") + outputPath +
-                  Sjis("」はふつうのファイルではない（フォルダ、デバイス、FIFO など）ため、書き出せません。"));
+      ShowMessage(Sjis(msg::kOutputNotAFileBefore) + outputPath + Sjis(msg::kOutputNotAFileAfter));
       return false;
     case OutputTarget::kReadOnly:
-      ShowMessage(Sjis("出力先のファイル「") + outputPath + Sjis("」は読み取り専用のため、書き換えません。"));
+      ShowMessage(Sjis(msg::kOutputReadOnlyBefore) + outputPath + Sjis(msg::kOutputReadOnlyAfter));
       return false;
     default:
       return true;
@@ -85,7 +78,7 @@ void RunStartup(AppState& state) {
   if (FileExists(voiceListPath)) {
     LoadVoiceLists(voiceListPath, state);
   } else {
-    ShowMessage("err");
+    ShowMessage(msg::kNoVoiceListAtStart);
   }
 }
 
@@ -98,7 +91,7 @@ class PreparedSong {
   PreparedSong(const AppState& state, const std::string& inputPath) {
     if (!LoadSong(song_, inputPath)) return;
     if (song_.division == 0) {
-      ShowCodedMessage("M0DT", kM0dtZeroDivision, Sjis("分解能が0のため、曲の長さを計算できません。"));
+      ShowCodedMessage(msg::kZeroDivision);
       return;
     }
     ConvertLyrics(song_, state.startDirectory);
@@ -107,7 +100,7 @@ class PreparedSong {
     const std::int64_t bytes = lengthUs > INT64_MAX / kOutputByteRate ? INT64_MAX
                                                                      : lengthUs * kOutputByteRate / 1000 / 1000;
     if (bytes < 0 || bytes > kMaxOutputBytes) {
-      ShowMessage(Sjis("曲が長すぎるため、WAVファイルに書き出せません。"));
+      ShowMessage(Sjis(msg::kSongTooLong));
       return;
     }
     outputBytes_ = bytes;

@@ -20,8 +20,8 @@ int main(int argc, char** argv) {
 #ifdef LIRABELL_HAVE_WINDOW
   return lirabell::RunWindow(argc, argv);
 #else
-  std::cerr << lirabell::UsageText();
-  std::cerr << "\nlirabell-conv: this build has no window; give the song file and the WAV file to write.\n";
+  lirabell::ShowUtf8Message(lirabell::UsageText() +
+                            "\nlirabell-conv: this build has no window; give the song file and the WAV file to write.");
   return lirabell::kExitUsage;
 #endif
 }

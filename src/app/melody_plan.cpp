@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "list/constants.h"
+#include "platform/limits.h"
 #include "midi/tempo.h"
 
 namespace lirabell {

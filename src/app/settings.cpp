@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "platform/byte_order.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -12,26 +13,9 @@
 namespace lirabell {
 namespace {
 
-constexpr std::uint32_t kGeneOpenFailed = 0x01000007;
-constexpr std::uint32_t kGeneWrongSize = 0x0100000A;
+void PutInt(std::uint8_t* at, std::int32_t v) { PutLe32(at, static_cast<std::uint32_t>(v)); }
 
-const std::string& OpenFailedText() {
-  static const std::string text = Sjis(
-      "ファイルが開けませんでした。ファイルリストを絶対パスで記述してみてください。\n"
-      "あるいは、出力フォルダや作業フォルダの設定などを確認してください。");
-  return text;
-}
-
-void PutInt(std::uint8_t* at, std::int32_t v) {
-  auto u = static_cast<std::uint32_t>(v);
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(u >> (8 * i));
-}
-
-std::int32_t GetInt(const std::uint8_t* at) {
-  std::uint32_t u = 0;
-  for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(at[i]) << (8 * i);
-  return static_cast<std::int32_t>(u);
-}
+std::int32_t GetInt(const std::uint8_t* at) { return static_cast<std::int32_t>(GetLe32(at)); }
 
 // The ranges of the echo values in the settings dialog.
 constexpr std::int32_t kMaxReverbDelay = 100;   // hundredths of a second
@@ -99,8 +83,7 @@ CConfigControl::CConfigControl(const std::string& settingsPath, ConfigData& reco
     else if (FileSize(path) == raw.size()) stored_ = std::move(raw);
   } else if (PathExists(path)) {
     writable_ = false;
-    ShowMessage(Sjis("設定ファイル「") + path +
-                Sjis("」が読めないため、既定の設定で動きます。このファイルは書き換えません。"));
+    ShowMessage(Sjis(msg::kSettingsUnreadableBefore) + path + Sjis(msg::kSettingsUnreadableAfter));
   }
 }
 
@@ -123,12 +106,12 @@ bool ReadSettings(const std::string& path, ConfigData& record, int size, std::ve
   std::size_t want = static_cast<std::size_t>(std::clamp(size, 0, kConfigRecordSize));
   auto bytes = ReadFileBytes(path, want);
   if (!bytes) {
-    ShowCodedMessage("GENE", kGeneOpenFailed, OpenFailedText());
+    ShowCodedMessage(msg::kOpenFailed);
     return false;
   }
   record.UnpackPrefix(bytes->data(), bytes->size());
   if (bytes->size() != static_cast<std::size_t>(size))
-    ShowCodedMessage("GENE", kGeneWrongSize, Sjis("データが大きすぎます。"));
+    ShowCodedMessage(msg::kRecordTooLarge);
   if (raw) *raw = std::move(*bytes);
   return true;
 }
@@ -137,7 +120,7 @@ bool WriteSettings(const std::string& path, const ConfigData& record, int size) 
   auto bytes = record.Pack();
   std::size_t count = static_cast<std::size_t>(std::clamp(size, 0, kConfigRecordSize));
   if (!WriteFileReplacing(path, bytes.data(), count)) {
-    ShowCodedMessage("GENE", kGeneOpenFailed, OpenFailedText());
+    ShowCodedMessage(msg::kOpenFailed);
     return false;
   }
   return true;
@@ -148,7 +131,7 @@ bool FileExists(const std::string& path) { return CanOpenForReading(path); }
 std::string GetSettingsFolder() {
   const std::string appData = GetAppDataFolder();
   if (appData.empty()) {
-    ShowMessage(Sjis("設定を置くフォルダがありません（XDG_CONFIG_HOME も HOME も使えません）。設定は保存されません。"));
+    ShowMessage(Sjis(msg::kNoSettingsFolder));
     return {};
   }
   std::string folder = JoinPath(appData, "LirabellConv");

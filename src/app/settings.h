@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "list/constants.h"
-#include "list/list_file.h"
+#include "platform/limits.h"
 
 namespace lirabell {
 

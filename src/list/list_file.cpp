@@ -5,20 +5,14 @@
 #include <optional>
 #include <stdexcept>
 
-#include "list/constants.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "platform/limits.h"
+#include "platform/memory.h"
 #include "platform/messages.h"
 
 namespace lirabell {
 namespace {
-
-// Message codes of the list reader, shown as "GNLL%08X %s".
-constexpr std::uint32_t kCodeCannotOpen = 0x1E000001;
-constexpr std::uint32_t kCodeDataError = 0x1E000002;
-constexpr std::uint32_t kCodeTooManyRows = 0x1E000003;
-constexpr std::uint32_t kCodeNoDirectory = 0x1E000005;
-constexpr std::uint32_t kCodeCellTooLong = 0x1E000006;
 
 // The working directory is fetched into a buffer of this many bytes; a
 // longer one counts as a directory that cannot be had.
@@ -33,10 +27,6 @@ constexpr std::uint8_t kCR = 13;
 constexpr std::uint8_t kLF = 10;
 constexpr std::uint8_t kBackslash = 92;
 constexpr std::uint8_t kSlash = 47;
-
-void ShowListMessage(std::uint32_t code, const char* utf8Text) {
-  ShowCodedMessage("GNLL", code, Sjis(utf8Text));
-}
 
 // One pass over the file's bytes. Positions at or past the end read as zero,
 // as the zero-filled block behind a short file would; this holds at the
@@ -59,7 +49,7 @@ class Parser {
       if (At(pos_) == kLF) ++pos_;
       if (!StoreRow(fields)) return false;
       if (list_.rowCount >= kListMaxRows) {
-        ShowListMessage(kCodeTooManyRows, "リストの件数が多すぎます。");
+        ShowCodedMessage(msg::kListTooManyRows);
         return false;
       }
       if (pos_ >= end_) return true;
@@ -86,7 +76,7 @@ class Parser {
           field.push_back(static_cast<char>(At(pos_)));
           ++pos_;
           if (pos_ >= end_) {
-            ShowListMessage(kCodeDataError, "リストファイルのデータにエラーがあります。");
+            ShowCodedMessage(msg::kListDataError);
             return false;
           }
         }
@@ -96,8 +86,8 @@ class Parser {
           field.push_back(static_cast<char>(At(pos_)));
           ++pos_;
           if (pos_ >= end_) {
-            ShowListMessage(kCodeDataError, "リストファイルのデータにエラーがあります。");
-            ShowMessage(std::to_string(list_.rowCount) + Sjis("行目にエラーがあります。"),
+            ShowCodedMessage(msg::kListDataError);
+            ShowMessage(std::to_string(list_.rowCount) + Sjis(msg::kListRowError),
                         MessageStyle::SystemModal);
             return false;
           }
@@ -121,7 +111,7 @@ class Parser {
       // A cell is a zero-terminated text: a zero byte from the file ends it.
       std::string text = field.substr(0, field.find('\0'));
       if (text.size() > static_cast<std::size_t>(kListMaxCellLength)) {
-        ShowListMessage(kCodeCellTooLong, "リスト内の文字列が長すぎます。");
+        ShowCodedMessage(msg::kListCellTooLong);
         return false;
       }
       row.push_back(std::move(text));
@@ -147,7 +137,7 @@ std::unique_ptr<CListFile> CListFile::Load(const std::string& givenPath, int col
     // A bare file name: in the working directory of this moment.
     std::string directory;
     if (!GetWorkingDirectory(directory) || directory.size() > kWorkingDirectoryLimit) {
-      ShowListMessage(kCodeNoDirectory, "ディレクトリが取得できませんでした。");
+      ShowCodedMessage(msg::kListNoDirectory);
       directory = kFallbackDirectory;
     }
     list->path = JoinPath(directory, givenPath);
@@ -205,9 +195,7 @@ void CListFile::ReadData() {
     return;
   }
   if (!bytes) {
-    ShowListMessage(kCodeCannotOpen,
-                    "リストファイルが開けません。ドラッグ＆ドロップの操作はコピーではなく、"
-                    "ショートカットに対して行ってください。");
+    ShowCodedMessage(msg::kListCannotOpen);
     return;
   }
   data = std::move(*bytes);  // at most kListDataCapacity bytes
@@ -229,24 +217,6 @@ std::string ExtractFileName(const std::string& path) {
     if (!IsLeadByte(byte(i - 1)) || (i > 1 && IsLeadByte(byte(i - 2)))) return path.substr(i + 1);
   }
   return path;
-}
-
-void ReportOutOfMemory() { ShowCodedMessage("GENE", 0x01000002, Sjis("メモリが不足しています。")); }
-
-bool AllocZeroed(std::vector<std::uint8_t>& out, std::size_t count) {
-  out.clear();
-  try {
-    out.assign(count, 0);
-  } catch (const std::bad_alloc&) {
-    out = {};
-    ReportOutOfMemory();
-    return false;
-  } catch (const std::length_error&) {
-    out = {};
-    ReportOutOfMemory();
-    return false;
-  }
-  return true;
 }
 
 }  // namespace lirabell

@@ -59,12 +59,4 @@ class CListFile {
 // path when there is none. A separator at index 0 is never taken.
 std::string ExtractFileName(const std::string& path);
 
-// A zero-filled block of `count` bytes in `out`. When it cannot be had, shows
-// GENE 0x01000002 and returns false with `out` empty.
-bool AllocZeroed(std::vector<std::uint8_t>& out, std::size_t count);
-
-// Shows the out-of-memory message (GENE 0x01000002, system-modal), as
-// AllocZeroed does when it cannot get its block.
-void ReportOutOfMemory();
-
 }  // namespace lirabell

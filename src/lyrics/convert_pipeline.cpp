@@ -4,7 +4,6 @@
 #include <array>
 #include <memory>
 
-#include "list/constants.h"
 #include "lyrics/english_words.h"
 #include "lyrics/ime_reading.h"
 #include "lyrics/kana_marks.h"
@@ -14,6 +13,7 @@
 #include "midi/track_edit.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "platform/limits.h"
 #include "platform/messages.h"
 
 namespace lirabell {
@@ -191,7 +191,7 @@ int FindLyricAtTick(std::string& text, const MidiSong& song, std::int64_t tick) 
 void ConvertLyrics(MidiSong& song, const std::string& dictionaryFolder) {
   if (!song.lyricTrack) return;
   CCantorixConvert convert(song);
-  if (song.division != 480) ShowMessage(Sjis("分解能警告"));
+  if (song.division != 480) ShowMessage(Sjis(msg::kDivisionWarning));
   ReplaceRubyReadings(song);
   convert.StripCharacters(' ', Sjis("　"));
   convert.StripCharacters('<', std::string());

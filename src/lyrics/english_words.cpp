@@ -1,9 +1,9 @@
 #include "lyrics/english_words.h"
 
-#include "list/constants.h"
 #include "lyrics/convert_pipeline.h"
 #include "lyrics/lyric_text.h"
 #include "platform/cp932.h"
+#include "platform/limits.h"
 
 namespace lirabell {
 namespace {

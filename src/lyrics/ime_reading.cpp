@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 
-#include "list/constants.h"
 #include "lyrics/lyric_text.h"
 #include "lyrics/lyrics.h"
 #include "platform/cp932.h"
+#include "platform/limits.h"
 
 #ifdef LIRABELL_HAVE_MECAB
 #include <mecab.h>

@@ -3,10 +3,10 @@
 #include <map>
 #include <utility>
 
-#include "list/constants.h"
 #include "lyrics/convert_pipeline.h"
 #include "lyrics/lyric_text.h"
 #include "platform/cp932.h"
+#include "platform/limits.h"
 
 namespace lirabell {
 namespace {

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "list/constants.h"
+#include "platform/limits.h"
+#include "platform/memory.h"
 #include "lyrics/convert_pipeline.h"
 #include "lyrics/lyric_text.h"
 #include "midi/track_edit.h"
@@ -103,7 +104,7 @@ void GatherLyricWord(const MidiTrack& lyrics, int start, int limit, std::vector<
     gathered = static_cast<int>(text.size());
     if (text.size() >= kGatheredTextLimit) break;
   }
-  if (end < 0 || end % 2 != 0) ShowMessage("GetLyricWord");
+  if (end < 0 || end % 2 != 0) ShowMessage(msg::kCheckLyricWord);
 }
 
 void ApplyReading(const std::string& key, const std::vector<int>& indices, MidiTrack& lyrics,
@@ -112,7 +113,7 @@ void ApplyReading(const std::string& key, const std::vector<int>& indices, MidiT
   // or of a lyric text is two of them.
   const int readingBytes = static_cast<int>(reading.size());
   if (readingBytes == 0) {
-    ShowMessage("KanjiToKanaFunc");
+    ShowMessage(msg::kCheckKanjiToKana);
     return;
   }
   const int wordEvents = std::min(count, static_cast<int>(indices.size()));
@@ -154,7 +155,7 @@ void ApplyReading(const std::string& key, const std::vector<int>& indices, MidiT
   int suffixEvent = wordEvents - 1, suffixTextPos = end, readingEnd = readingBytes;
   for (int k = wordEvents - 1, textPos = end, readingPos = readingBytes;;) {
     if (readingPos < 2 || !IsLeadByte(ByteAt(reading, readingPos - 2))) {
-      ShowMessage("KanjiToKanaFunc 3");
+      ShowMessage(msg::kCheckKanjiToKana3);
       break;
     }
     if (textPos < 2 || !sameCharacter(readingPos - 2, wordEvent(k), textPos - 2)) break;
@@ -167,7 +168,7 @@ void ApplyReading(const std::string& key, const std::vector<int>& indices, MidiT
     }
     if (readingPos == 0) break;
     if (readingPos < 2) {
-      ShowMessage("KanjiToKanaFunc 2");
+      ShowMessage(msg::kCheckKanjiToKana2);
       suffixEvent = k, suffixTextPos = textPos, readingEnd = readingPos;
       break;
     }
@@ -193,7 +194,7 @@ void ApplyReading(const std::string& key, const std::vector<int>& indices, MidiT
   }
   int firstEventChars = writeBytes / 2 - coveredBytes / 2 + 1;
   if (firstEventChars < 0) {
-    ShowMessage("word_first_assign_len");
+    ShowMessage(msg::kCheckFirstAssign);
     firstEventChars = 0;
   }
 

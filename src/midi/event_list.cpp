@@ -3,52 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "list/constants.h"
-#include "list/list_file.h"
 #include "midi/midi_messages.h"
-#include "platform/cp932.h"
+#include "platform/limits.h"
+#include "platform/memory.h"
 #include "platform/messages.h"
 
 namespace lirabell {
-
-namespace midi_messages {
-
-void ReportTrack(std::uint32_t code) {
-  static const std::string internalError = Sjis("Midiのトラックデータで内部エラーが発生しました。");
-  static const std::string undefinedEvent = Sjis("未定義のMIDIイベントが含まれていました。");
-  static const std::string badTempo = Sjis("テンポに誤りがあります。");
-  static const std::string tooMany = Sjis("データの量が多すぎます。");
-  static const std::string notTrack = Sjis("MIDIファイルではないか、マックバイナリがついているファイルです。");
-  static const std::string oversized = Sjis("サイズが大きすぎるイベントが含まれています。");
-  static const std::string badProgram = Sjis("プログラム・チェンジで不正な番号がありました。0に調整しました。");
-  static const std::string badNote =
-      Sjis("内部処理のエラーでノートナンバーが異常になりましたので０に修正しました。");
-  static const std::string addFailed = Sjis("データの追加に失敗しました。");
-  static const std::string badSignature = Sjis("拍子に異常が発生しました。");
-  const std::string* text = &internalError;
-  switch (code) {
-    case kUndefinedEvent: text = &undefinedEvent; break;
-    case kBadTempo: text = &badTempo; break;
-    case kTooManyEvents: text = &tooMany; break;
-    case kNotTrackChunk: text = &notTrack; break;
-    case kOversizedEvent: text = &oversized; break;
-    case kBadProgram: text = &badProgram; break;
-    case kBadNoteNumber: text = &badNote; break;
-    case kAddFailed: text = &addFailed; break;
-    case kBadTimeSignature: text = &badSignature; break;
-    default: break;
-  }
-  ShowCodedMessage("MDTK", code, *text);
-}
-
-void ReportEvent(std::uint32_t code) {
-  static const std::string tooLarge = Sjis(
-      "イベントのデータサイズが大きすぎます。MFiの機種依存の音色設定が含まれている場合は問題ありません。");
-  static const std::string dataError = Sjis("イベントのデータでエラーが発生しました。");
-  ShowCodedMessage("MUEV", code, code == kEventDataTooLarge ? tooLarge : dataError);
-}
-
-}  // namespace midi_messages
 
 using namespace midi_messages;
 

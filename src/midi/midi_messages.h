@@ -1,28 +1,30 @@
-// The coded messages of the MIDI input: "MDTK" for track data, "MUEV" for
-// event data. Internal to src/midi.
+// The coded messages of the MIDI input ("MDTK" for track data, "MUEV" for
+// event data) under the names the reader and the track editor use; codes and
+// texts are in the message catalogue. Internal to src/midi.
 #pragma once
 
-#include <cstdint>
+#include "platform/message_catalog.h"
+#include "platform/messages.h"
 
 namespace lirabell::midi_messages {
 
-inline constexpr std::uint32_t kTrackInternalError = 0x0D000001;
-inline constexpr std::uint32_t kUndefinedEvent = 0x0D000002;
-inline constexpr std::uint32_t kBadTempo = 0x0D000005;
-inline constexpr std::uint32_t kTooManyEvents = 0x0D000006;
-inline constexpr std::uint32_t kNotTrackChunk = 0x0D000007;
-inline constexpr std::uint32_t kOversizedEvent = 0x0D00000B;
-inline constexpr std::uint32_t kBadProgram = 0x0D00000C;
-inline constexpr std::uint32_t kBadNoteNumber = 0x0D000017;
-inline constexpr std::uint32_t kAddFailed = 0x0D00001A;
-inline constexpr std::uint32_t kBadTimeSignature = 0x0D000027;
+inline constexpr const CodedMessage& kTrackInternalError = msg::kTrackInternalError;
+inline constexpr const CodedMessage& kUndefinedEvent = msg::kUndefinedEvent;
+inline constexpr const CodedMessage& kBadTempo = msg::kBadTempo;
+inline constexpr const CodedMessage& kTooManyEvents = msg::kTooManyEvents;
+inline constexpr const CodedMessage& kNotTrackChunk = msg::kNotTrackChunk;
+inline constexpr const CodedMessage& kOversizedEvent = msg::kOversizedEvent;
+inline constexpr const CodedMessage& kBadProgram = msg::kBadProgram;
+inline constexpr const CodedMessage& kBadNoteNumber = msg::kBadNoteNumber;
+inline constexpr const CodedMessage& kAddFailed = msg::kAddFailed;
+inline constexpr const CodedMessage& kBadTimeSignature = msg::kBadTimeSignature;
 
-inline constexpr std::uint32_t kEventDataTooLarge = 0x06000001;
-inline constexpr std::uint32_t kEventDataError = 0x06000002;
+inline constexpr const CodedMessage& kEventDataTooLarge = msg::kEventDataTooLarge;
+inline constexpr const CodedMessage& kEventDataError = msg::kEventDataError;
 
-// Shows "MDTK%08X <text>" for one of the track codes above.
-void ReportTrack(std::uint32_t code);
-// Shows "MUEV%08X <text>" for one of the event codes above.
-void ReportEvent(std::uint32_t code);
+// Shows "MDTK%08X <text>" for one of the track messages above.
+inline void ReportTrack(const CodedMessage& message) { ShowCodedMessage(message); }
+// Shows "MUEV%08X <text>" for one of the event messages above.
+inline void ReportEvent(const CodedMessage& message) { ShowCodedMessage(message); }
 
 }  // namespace lirabell::midi_messages

@@ -1,14 +1,15 @@
 #include "midi/song_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 
-#include "list/constants.h"
-#include "list/list_file.h"
 #include "midi/track_edit.h"
-#include "platform/cp932.h"
+#include "platform/byte_order.h"
 #include "platform/files.h"
+#include "platform/limits.h"
+#include "platform/memory.h"
 #include "platform/messages.h"
 
 namespace lirabell {
@@ -23,8 +24,7 @@ constexpr int kSongHeaderSize = 14;
 constexpr int kChunkHeaderSize = 8;
 
 void ReportNotKaraoke() {
-  static const std::string text = Sjis("カラオケ用MIDIファイルではありません。");
-  ShowCodedMessage("XFDT", 0x2F000001, text);
+  ShowCodedMessage(msg::kNotKaraokeSong);
 }
 
 // The four bytes at `pos` of the file buffer are `tag`. Positions past the
@@ -40,10 +40,9 @@ int FileByte(const MidiSong& song, std::int64_t pos) {
 }
 
 std::uint32_t BigEndian32(const MidiSong& song, std::int64_t pos) {
-  return (static_cast<std::uint32_t>(FileByte(song, pos)) << 24) |
-         (static_cast<std::uint32_t>(FileByte(song, pos + 1)) << 16) |
-         (static_cast<std::uint32_t>(FileByte(song, pos + 2)) << 8) |
-         static_cast<std::uint32_t>(FileByte(song, pos + 3));
+  std::array<std::uint8_t, 4> bytes{};
+  for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(FileByte(song, pos + i));
+  return GetBe32(bytes.data());
 }
 
 // The chunk at `pos` as a track; the file's bytes read are the limit.
@@ -62,11 +61,8 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& buffer, i
   const std::size_t room = static_cast<std::size_t>(std::max(limit, 0));
   std::optional<std::vector<std::uint8_t>> bytes = ReadFileOrStreamBytes(path, room);
   if (!bytes) {
-    static const std::string text =
-        Sjis("ファイルが開けませんでした。ファイルリストを絶対パスで記述してみてください。\n"
-             "あるいは、出力フォルダや作業フォルダの設定などを確認してください。");
     ShowMessage(path, MessageStyle::Plain);
-    ShowCodedMessage("GENE", 0x01000007, text);
+    ShowCodedMessage(msg::kOpenFailed);
     return false;
   }
   const std::size_t count = std::min(bytes->size(), room);
@@ -78,15 +74,13 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& buffer, i
 
 bool CheckSongHeader(MidiSong& song) {
   if (!TagAt(song, 0, "MThd")) {
-    static const std::string text = Sjis("MIDIファイルではないか、ファイルにマックバイナリがついています。");
-    ShowCodedMessage("M0DT", 0x04000004, text);
+    ShowCodedMessage(msg::kNotMidiFile);
     return false;
   }
   song.readPos = 8;  // the header length field is not used: the header is 6 bytes
   const int trackCount = (FileByte(song, 10) << 8) | FileByte(song, 11);
   if (trackCount != 1) {
-    static const std::string text = Sjis("トラック数に誤りがあります。");
-    ShowCodedMessage("M0DT", 0x04000003, text);
+    ShowCodedMessage(msg::kBadTrackCount);
     return false;
   }
   song.division = (FileByte(song, 12) << 8) | FileByte(song, 13);

@@ -5,9 +5,9 @@
 #include <map>
 #include <utility>
 
-#include "list/constants.h"
 #include "midi/midi_messages.h"
 #include "platform/cp932.h"
+#include "platform/limits.h"
 
 namespace lirabell {
 

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <vector>
@@ -69,6 +70,22 @@ std::optional<std::string> Utf8ToCp932(std::string_view utf8) { return FromUtf8(
 std::string Cp932ToUtf8Lossy(std::string_view cp932) {
   auto r = ToUtf8().Run(cp932, true);
   return r ? *r : std::string();
+}
+
+std::string Utf8ToCp932Lossy(std::string_view utf8) {
+  if (auto whole = Utf8ToCp932(utf8)) return *whole;
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    length = std::min(length, utf8.size() - i);
+    for (std::size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(utf8[i + k]) & 0xC0) != 0x80) length = 1;  // no UTF-8: one byte
+    auto converted = Utf8ToCp932(utf8.substr(i, length));
+    out += converted ? *converted : std::string("?");
+    i += length;
+  }
+  return out;
 }
 
 std::string Sjis(std::string_view utf8) {

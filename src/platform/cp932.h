@@ -24,6 +24,9 @@ std::optional<std::string> Utf8ToCp932(std::string_view utf8);
 
 // For display: bytes that do not convert become "?".
 std::string Cp932ToUtf8Lossy(std::string_view cp932);
+// For display: each character without a code-page-932 form (and each byte
+// that is no UTF-8) becomes "?".
+std::string Utf8ToCp932Lossy(std::string_view utf8);
 
 // A fixed UTF-8 text of the sources in code page 932. The text must have a
 // code-page-932 form (every Japanese message of the program has one).

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <unordered_map>
 
 #include "platform/cp932.h"
 
@@ -17,10 +18,13 @@ MessageSink* g_sink = nullptr;  // nullptr: standard error
 
 }  // namespace
 
-void StderrSink::Show(const std::string& text, MessageStyle) {
-  std::string utf8 = Cp932ToUtf8Lossy(text);
-  utf8 += '\n';
-  std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+void MessageSink::ShowUtf8(const std::string& utf8) { Show(Utf8ToCp932Lossy(utf8), MessageStyle::Plain); }
+
+void StderrSink::Show(const std::string& text, MessageStyle) { ShowUtf8(Cp932ToUtf8Lossy(text)); }
+
+void StderrSink::ShowUtf8(const std::string& utf8) {
+  std::string line = utf8 + '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 }
 
@@ -56,6 +60,10 @@ void ShowMessage(const std::string& text, MessageStyle style) {
   CurrentMessageSink()->Show(shown, style);
 }
 
+void ShowUtf8Message(const std::string& utf8) {
+  CurrentMessageSink()->ShowUtf8(utf8.substr(0, utf8.find('\0')));
+}
+
 std::string FormatCodedMessage(const char* tag, std::uint32_t code, const std::string& text) {
   char head[32];
   std::snprintf(head, sizeof head, "%s%08X ", tag, static_cast<unsigned>(code));
@@ -64,6 +72,15 @@ std::string FormatCodedMessage(const char* tag, std::uint32_t code, const std::s
 
 void ShowCodedMessage(const char* tag, std::uint32_t code, const std::string& text) {
   ShowMessage(FormatCodedMessage(tag, code, text), MessageStyle::SystemModal);
+}
+
+void ShowCodedMessage(const CodedMessage& message) {
+  // Each catalogue text is converted once (per thread): hostile songs can
+  // raise the same message many times.
+  thread_local std::unordered_map<const char*, std::string> converted;
+  auto found = converted.find(message.text);
+  if (found == converted.end()) found = converted.emplace(message.text, Sjis(message.text)).first;
+  ShowCodedMessage(message.tag, message.code, found->second);
 }
 
 void Beep(int frequency, int milliseconds) {

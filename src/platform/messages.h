@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/message_catalog.h"
+
 namespace lirabell {
 
 enum class MessageStyle {
@@ -23,6 +25,10 @@ class MessageSink {
   virtual ~MessageSink() = default;
   // text: zero-free code-page-932 bytes; line breaks are byte 10.
   virtual void Show(const std::string& text, MessageStyle style) = 0;
+  // A plain text that is UTF-8 already: the command line's errors, which may
+  // quote arguments that have no code-page-932 form. By default it is shown
+  // as code page 932, such characters as "?".
+  virtual void ShowUtf8(const std::string& utf8);
   // The system beep (Hz, milliseconds). Silent unless a sink makes it heard.
   virtual void Beep(int /*frequency*/, int /*milliseconds*/) {}
 };
@@ -31,6 +37,7 @@ class MessageSink {
 class StderrSink : public MessageSink {
  public:
   void Show(const std::string& text, MessageStyle style) override;
+  void ShowUtf8(const std::string& utf8) override;
 };
 
 // Keeps everything; for tests.
@@ -72,6 +79,12 @@ class ScopedMessageSink {
 
 // Shows a code-page-932 text with an OK button.
 void ShowMessage(const std::string& text, MessageStyle style = MessageStyle::Plain);
+
+// Shows a UTF-8 text with an OK button (see MessageSink::ShowUtf8).
+void ShowUtf8Message(const std::string& utf8);
+
+// Shows "TAG%08X text" system-modal, the catalogue's UTF-8 text in code page 932.
+void ShowCodedMessage(const CodedMessage& message);
 
 // Shows "TAG%08X %s" system-modal; `text` is code page 932.
 void ShowCodedMessage(const char* tag, std::uint32_t code, const std::string& text);

@@ -12,8 +12,8 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "render/pitch_shift.h"
+#include "platform/byte_order.h"
 #include "render/time_stretch.h"
-#include "render/sample_bytes.h"
 
 namespace lirabell {
 namespace {
@@ -23,7 +23,7 @@ namespace {
 constexpr std::size_t kSamplePathMax = 263;
 
 const std::string& NotFoundText() {
-  static const std::string text = Sjis("ファイルが見つかりませんでした。");
+  static const std::string text = Sjis(msg::kFileNotFound);
   return text;
 }
 
@@ -77,8 +77,8 @@ void DropRowsOutsideTheNoteRange(CListFile& sampleList) {
       kept.push_back(std::move(sampleList.cells[static_cast<std::size_t>(row)]));
       continue;
     }
-    ShowMessage(std::to_string(row + 1) + Sjis("行目にエラーがあります。録音した音の高さ「") + sampleList.Cell(row, 2) +
-                    Sjis("」が 0〜127 の外にあるため、この行は使いません。"),
+    ShowMessage(std::to_string(row + 1) + Sjis(msg::kSampleNoteBefore) + sampleList.Cell(row, 2) +
+                    Sjis(msg::kSampleNoteAfter),
                 MessageStyle::SystemModal);
   }
   sampleList.cells = std::move(kept);
@@ -151,7 +151,7 @@ bool RenderNote(const PlannedNote& note, WaveData& output, const std::string& vo
     return false;
   }
   if (const auto size = FileSize(path); size && *size > kMaxSampleFileBytes) {
-    ShowMessage(Sjis("サンプルファイル「") + path + Sjis("」は 64MB を超えるため、使いません。"));
+    ShowMessage(Sjis(msg::kSampleTooLargeBefore) + path + Sjis(msg::kSampleTooLargeAfter));
     return false;
   }
   WaveData sample;

@@ -11,8 +11,8 @@
 #include <new>
 #include <vector>
 
-#include "list/list_file.h"
-#include "render/sample_bytes.h"
+#include "platform/memory.h"
+#include "platform/byte_order.h"
 
 namespace lirabell {
 namespace {

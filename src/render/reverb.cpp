@@ -10,10 +10,10 @@
 #include <limits>
 #include <vector>
 
-#include "list/list_file.h"
 #include "platform/cp932.h"
+#include "platform/memory.h"
 #include "platform/messages.h"
-#include "render/sample_bytes.h"
+#include "platform/byte_order.h"
 
 namespace lirabell {
 namespace {
@@ -38,7 +38,7 @@ std::int16_t TruncateTo16(double value) {
 void ApplyReverb(WaveData& wave, int repeats, double delaySeconds, double level) {
   if (wave.channels == 1 || wave.channels == 2) {
     if (wave.bitsPerSample == 8) {
-      static const std::string text = Sjis("不明なタグが検出されました。");
+      static const std::string text = Sjis(msg::kUnknownTag);
       ShowMessage(text);
       return;
     }

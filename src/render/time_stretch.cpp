@@ -11,10 +11,10 @@
 #include <new>
 #include <vector>
 
-#include "list/list_file.h"
 #include "platform/cp932.h"
+#include "platform/memory.h"
 #include "platform/messages.h"
-#include "render/sample_bytes.h"
+#include "platform/byte_order.h"
 
 namespace lirabell {
 namespace {
@@ -27,7 +27,7 @@ namespace {
 constexpr double kMaxTargetBytes = 1073741823.0;  // 2^30 - 1
 
 const std::string& NotFoundText() {
-  static const std::string text = Sjis("ファイルが見つかりませんでした。");
+  static const std::string text = Sjis(msg::kFileNotFound);
   return text;
 }
 

@@ -8,18 +8,16 @@
 #include <optional>
 #include <stdexcept>
 
-#include "list/constants.h"
-#include "list/list_file.h"
+#include "platform/byte_order.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "platform/limits.h"
+#include "platform/memory.h"
 #include "platform/messages.h"
 
 namespace lirabell {
 namespace {
 
-constexpr const char* kFileNotFound = "ファイルが見つかりませんでした。";
-constexpr const char* kCannotOpen = "ファイルが開けませんでした。";
-constexpr const char* kBitsChanged = "ビット数を変更しました。";
 
 // The body of a format chunk that the reader takes: format code, channels,
 // rate, byte rate, block align and bits per sample.
@@ -41,22 +39,6 @@ bool Contains(const auto& tags, std::uint32_t tag) {
   for (std::uint32_t t : tags)
     if (t == tag) return true;
   return false;
-}
-
-std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-std::uint32_t Get32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void Put16(std::uint8_t* p, std::uint16_t v) {
-  p[0] = static_cast<std::uint8_t>(v & 0xFF);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void Put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
 }
 
 // The four characters of a tag as a name for a message; a zero byte ends it,
@@ -90,7 +72,7 @@ class ChunkWalk {
   std::optional<ChunkHeader> Header() const {
     if (Remaining(pos_) < kChunkHeaderSize) return std::nullopt;
     const std::uint8_t* p = image_.data() + pos_;
-    return ChunkHeader{Get32(p), Get32(p + 4)};
+    return ChunkHeader{GetLe32(p), GetLe32(p + 4)};
   }
   // The body of the chunk at the position, when all `size` bytes are there.
   const std::uint8_t* Body(std::uint64_t size) const {
@@ -112,12 +94,12 @@ std::optional<std::vector<std::uint8_t>> ReadImage(const std::string& path) {
   // reader allocate more than the file holds.
   auto size = FileSize(path);
   if (!size) {
-    ShowMessage(Sjis(kFileNotFound));
+    ShowMessage(Sjis(msg::kFileNotFound));
     return std::nullopt;
   }
   try {
     auto image = ReadFileBytes(path, static_cast<std::size_t>(*size));
-    if (!image) ShowMessage(Sjis(kFileNotFound));
+    if (!image) ShowMessage(Sjis(msg::kFileNotFound));
     return image;
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
@@ -135,8 +117,8 @@ bool ParseImage(WaveData& wave, const std::vector<std::uint8_t>& image) {
     ReportTagError("RIFF");
     return false;
   }
-  wave.riffTag = Get32(image.data());
-  wave.riffSize = Get32(image.data() + 4);
+  wave.riffTag = GetLe32(image.data());
+  wave.riffSize = GetLe32(image.data() + 4);
   if (wave.riffTag != FourCC("RIFF")) {
     ReportTagError("RIFF");
     return false;
@@ -145,7 +127,7 @@ bool ParseImage(WaveData& wave, const std::vector<std::uint8_t>& image) {
     ReportTagError("WAVE");
     return false;
   }
-  wave.waveTag = Get32(image.data() + 8);
+  wave.waveTag = GetLe32(image.data() + 8);
   if (wave.waveTag != FourCC("WAVE")) {
     ReportTagError("WAVE");
     return false;
@@ -170,12 +152,12 @@ bool ParseImage(WaveData& wave, const std::vector<std::uint8_t>& image) {
     ReportTagError("fmt ");
     return false;
   }
-  wave.formatTag = Get16(body);
-  wave.channels = Get16(body + 2);
-  wave.sampleRate = Get32(body + 4);
-  wave.byteRate = Get32(body + 8);
-  wave.blockAlign = Get16(body + 12);
-  wave.bitsPerSample = Get16(body + 14);
+  wave.formatTag = GetLe16(body);
+  wave.channels = GetLe16(body + 2);
+  wave.sampleRate = GetLe32(body + 4);
+  wave.byteRate = GetLe32(body + 8);
+  wave.blockAlign = GetLe16(body + 12);
+  wave.bitsPerSample = GetLe16(body + 14);
   walk.Skip(fmt->size);
 
   if (auto fact = walk.Header(); fact && fact->tag == FourCC("fact")) {
@@ -235,7 +217,7 @@ std::int16_t ScaleOne(std::int16_t s, double factor) {
 }  // namespace
 
 void ReportTagError(const std::string& name) {
-  ShowMessage(Sjis("不明なタグが検出されました。処理は継続可能です。") + " [" + name + "]");
+  ShowMessage(Sjis(msg::kUnknownChunk) + " [" + name + "]");
 }
 
 void ReadWaveFile(WaveData& wave, const std::string& path) {
@@ -264,10 +246,10 @@ bool CreateOutputWave(WaveData& wave, std::uint16_t formatTag, std::uint16_t cha
     else
       buffer.assign(static_cast<std::size_t>(length), 0);
   } catch (const std::bad_alloc&) {
-    ShowMessage(Sjis(kFileNotFound));
+    ShowMessage(Sjis(msg::kFileNotFound));
     return false;
   } catch (const std::length_error&) {
-    ShowMessage(Sjis(kFileNotFound));
+    ShowMessage(Sjis(msg::kFileNotFound));
     return false;
   }
   wave.SetData(std::move(buffer));
@@ -288,22 +270,22 @@ bool WriteWaveFile(const std::string& path, const WaveData& wave) {
     // The 44-byte header, then the samples as they stand in memory.
     std::array<std::uint8_t, kWaveHeaderSize> header{};
     std::uint8_t* p = header.data();
-    Put32(p + 0, FourCC("RIFF"));
-    Put32(p + 4, static_cast<std::uint32_t>(riffSize));
-    Put32(p + 8, FourCC("WAVE"));
-    Put32(p + 12, FourCC("fmt "));
-    Put32(p + 16, 16);
-    Put16(p + 20, wave.formatTag);
-    Put16(p + 22, wave.channels);
-    Put32(p + 24, wave.sampleRate);
-    Put32(p + 28, wave.byteRate);
-    Put16(p + 32, wave.blockAlign);
-    Put16(p + 34, wave.bitsPerSample);
-    Put32(p + 36, FourCC("data"));
-    Put32(p + 40, static_cast<std::uint32_t>(length));
+    PutLe32(p + 0, FourCC("RIFF"));
+    PutLe32(p + 4, static_cast<std::uint32_t>(riffSize));
+    PutLe32(p + 8, FourCC("WAVE"));
+    PutLe32(p + 12, FourCC("fmt "));
+    PutLe32(p + 16, 16);
+    PutLe16(p + 20, wave.formatTag);
+    PutLe16(p + 22, wave.channels);
+    PutLe32(p + 24, wave.sampleRate);
+    PutLe32(p + 28, wave.byteRate);
+    PutLe16(p + 32, wave.blockAlign);
+    PutLe16(p + 34, wave.bitsPerSample);
+    PutLe32(p + 36, FourCC("data"));
+    PutLe32(p + 40, static_cast<std::uint32_t>(length));
     ok = WriteFileReplacing(path, header.data(), header.size(), wave.data.data(), static_cast<std::size_t>(length));
   }
-  if (!ok) ShowMessage(Sjis(kCannotOpen));
+  if (!ok) ShowMessage(Sjis(msg::kCannotOpen));
   return ok;
 }
 
@@ -314,7 +296,7 @@ void ConvertTo16Bit(WaveData& wave) {
   if (!buffer) return;
   for (std::size_t i = 0; i < wave.data.size(); ++i) {
     const std::int32_t value = (static_cast<std::int32_t>(wave.data[i]) - 128) * 256;
-    Put16(buffer->data() + 2 * i, static_cast<std::uint16_t>(value));
+    PutLe16(buffer->data() + 2 * i, static_cast<std::uint16_t>(value));
   }
   wave.SetData(std::move(*buffer));
   wave.byteRate *= 2;
@@ -347,7 +329,7 @@ void ScaleSamples(WaveData& wave, double factor) {
     // 8-bit samples become 16-bit; any other depth is not converted, and
     // its bytes are taken as 16-bit samples from here on.
     ConvertTo16Bit(wave);
-    ShowMessage(Sjis(kBitsChanged));
+    ShowMessage(Sjis(msg::kBitsChanged));
   }
   // `length` / 2 whole samples; a trailing odd byte stays as it is.
   const std::size_t samples = wave.data.size() / 2;
@@ -356,13 +338,13 @@ void ScaleSamples(WaveData& wave, double factor) {
     // division s / 2, which truncates toward zero too.
     for (std::size_t i = 0; i < samples; ++i) {
       std::uint8_t* p = wave.data.data() + 2 * i;
-      Put16(p, static_cast<std::uint16_t>(static_cast<std::int16_t>(Get16(p)) / 2));
+      PutLe16(p, static_cast<std::uint16_t>(static_cast<std::int16_t>(GetLe16(p)) / 2));
     }
     return;
   }
   for (std::size_t i = 0; i < samples; ++i) {
     std::uint8_t* p = wave.data.data() + 2 * i;
-    Put16(p, static_cast<std::uint16_t>(ScaleOne(static_cast<std::int16_t>(Get16(p)), factor)));
+    PutLe16(p, static_cast<std::uint16_t>(ScaleOne(static_cast<std::int16_t>(GetLe16(p)), factor)));
   }
 }
 

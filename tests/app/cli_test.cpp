@@ -88,6 +88,14 @@ TEST(Cli, SettingsOptionsChangeTheRecordWithinTheirRanges) {
   EXPECT_NE(shown.out.find("delay 25"), std::string::npos);
 }
 
+TEST(Cli, ErrorsGoThroughTheMessageSink) {
+  RecordingSink sink;
+  ScopedMessageSink scope(&sink);
+  CliRun r = Cli({"--bogus"});
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(sink.Texts(), std::vector<std::string>{"lirabell-conv: unknown option --bogus; see lirabell-conv --help."});
+}
+
 TEST(Cli, SetVoiceNeedsAVoiceList) {
   test::AppSandbox box;
   box.WriteSettings();  // points at a library that has no voice.csv

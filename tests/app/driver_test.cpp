@@ -4,6 +4,7 @@
 #include "app/driver.h"
 #include "midi/song_reader.h"
 #include "app_fixture.h"
+#include "platform/byte_order.h"
 #include "platform/messages.h"
 #include "support/song_builder.h"
 #include "support/wav_fixture.h"
@@ -24,7 +25,7 @@ std::vector<std::int16_t> Ramp(int count) {
 
 std::int16_t OutputSample(const std::vector<std::uint8_t>& file, std::size_t index) {
   std::size_t at = 44 + 2 * index;
-  return static_cast<std::int16_t>(file[at] | (file[at + 1] << 8));
+  return GetSample(file.data() + at);
 }
 
 class DriverTest : public testing::Test {
@@ -137,9 +138,7 @@ TEST_F(DriverTest, OutputLastsUntilTheFirstEndOfTrack) {
     EXPECT_TRUE(report.notes.empty());
     auto file = test::ReadBytes(out);
     ASSERT_EQ(file.size(), 44u + c.dataBytes);
-    auto le32 = [&file](std::size_t at) {
-      return static_cast<std::uint32_t>(file[at] | file[at + 1] << 8 | file[at + 2] << 16 | file[at + 3] << 24);
-    };
+    auto le32 = [&file](std::size_t at) { return GetLe32(file.data() + at); };
     EXPECT_EQ(le32(4), c.dataBytes + 36);
     EXPECT_EQ(le32(40), c.dataBytes);
   }

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "list/constants.h"
 #include "list/list_file.h"
+#include "platform/limits.h"
 #include "platform/messages.h"
 
 namespace lirabell {

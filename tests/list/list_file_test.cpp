@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "list/constants.h"
 #include "platform/files.h"
+#include "platform/limits.h"
 #include "platform/messages.h"
 #include "support/test_support.h"
 
@@ -448,26 +448,6 @@ TEST(ListFileTest, ColumnCountIsKeptWithinItsRange) {
   auto none = LoadText("a\r\nb\r\n", 0);
   EXPECT_EQ(none->list->columnCount, 1);
   EXPECT_EQ(AllRows(*none->list), (Rows{{"a"}, {"b"}}));
-}
-
-TEST(AllocZeroedTest, GivesZeroFilledBlock) {
-  std::vector<std::uint8_t> block{1, 2, 3};
-  RecordingSink sink;
-  ScopedMessageSink scope(&sink);
-  ASSERT_TRUE(AllocZeroed(block, 1000));
-  EXPECT_EQ(block, std::vector<std::uint8_t>(1000, 0));
-  EXPECT_TRUE(sink.entries.empty());
-}
-
-TEST(AllocZeroedTest, ImpossibleBlockShowsOutOfMemory) {
-  std::vector<std::uint8_t> block{1, 2, 3};
-  RecordingSink sink;
-  ScopedMessageSink scope(&sink);
-  EXPECT_FALSE(AllocZeroed(block, static_cast<std::size_t>(-1)));
-  EXPECT_TRUE(block.empty());
-  ASSERT_EQ(sink.entries.size(), 1u);
-  EXPECT_EQ(sink.entries[0].text, J("GENE01000002 メモリが不足しています。"));
-  EXPECT_EQ(sink.entries[0].style, MessageStyle::SystemModal);
 }
 
 }  // namespace

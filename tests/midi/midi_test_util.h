@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "list/constants.h"
 #include "midi/event_list.h"
+#include "platform/limits.h"
 #include "platform/messages.h"
 #include "support/song_builder.h"
 #include "support/test_support.h"

@@ -26,6 +26,9 @@ TEST(Cp932, ConvertsBothWaysAndRefusesWhatHasNoForm) {
   EXPECT_FALSE(Utf8ToCp932("😀").has_value());
   EXPECT_FALSE(Cp932ToUtf8("\x82").has_value());  // a lone lead byte
   EXPECT_EQ(Cp932ToUtf8Lossy("a\x82"), "a?");
+  // One "?" for each character without a form, and for each stray byte.
+  EXPECT_EQ(Utf8ToCp932Lossy("表😀x\xC3"), J("表") + "?x?");
+  EXPECT_EQ(Utf8ToCp932Lossy("\x80あ"), "?" + J("あ"));
 }
 
 TEST(NativePath, ConvertsBeforeTurningBackslashesIntoSlashes) {
@@ -53,6 +56,27 @@ TEST(Messages, StderrSinkWritesUtf8AndOneLineEnd) {
   StderrSink sink;
   sink.Show(J("分解能警告") + "\n" + "x", MessageStyle::Plain);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "分解能警告\nx\n");
+}
+
+TEST(Messages, Utf8TextsReachStderrAsTheyAreAndOtherSinksInCodePage932) {
+  testing::internal::CaptureStderr();
+  StderrSink().ShowUtf8("x 😀");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "x 😀\n");
+  RecordingSink sink;
+  ScopedMessageSink scope(&sink);
+  ShowUtf8Message("表 😀");
+  ASSERT_EQ(sink.entries.size(), 1u);
+  EXPECT_EQ(sink.entries[0].text, J("表 ?"));
+  EXPECT_EQ(sink.entries[0].style, MessageStyle::Plain);
+}
+
+TEST(Messages, CatalogueEntriesShowTheirTagCodeAndText) {
+  RecordingSink sink;
+  ScopedMessageSink scope(&sink);
+  ShowCodedMessage(msg::kListTooManyRows);
+  ShowCodedMessage(msg::kZeroDivision);
+  EXPECT_EQ(sink.Texts(), (std::vector<std::string>{"GNLL1E000003 " + J("リストの件数が多すぎます。"),
+                                                    "M0DT04000005 " + J("分解能が0のため、曲の長さを計算できません。")}));
 }
 
 TEST(Folders, AppDataFollowsXdgConfigHomeThenHome) {

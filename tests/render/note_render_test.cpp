@@ -17,7 +17,7 @@ namespace lirabell {
 namespace {
 
 using test::J;
-using test::Pcm16Bytes;
+using test::MakeWaveData16;
 using test::Samples16;
 
 // A sample list (file name, syllable, recorded note) built in memory.
@@ -27,18 +27,6 @@ CListFile SampleList(const std::vector<std::vector<std::string>>& rows) {
   list.cells = rows;
   list.rowCount = static_cast<int>(rows.size());
   return list;
-}
-
-WaveData Stereo16(const std::vector<std::int16_t>& samples) {
-  WaveData wave;
-  wave.formatTag = 1;
-  wave.channels = 2;
-  wave.sampleRate = 44100;
-  wave.byteRate = 176400;
-  wave.blockAlign = 4;
-  wave.bitsPerSample = 16;
-  wave.SetData(Pcm16Bytes(samples));
-  return wave;
 }
 
 struct Choice {
@@ -96,8 +84,8 @@ TEST(ChooseSample, NoteNumbersReadLikeAtoi) {
 }
 
 TEST(MixNote, SumsWrapAroundAndAreNeverClipped) {
-  WaveData output = Stereo16({20000, -20000, 100, 100, 7, 7});
-  WaveData sample = Stereo16({20000, -20000, 32767, -1});
+  WaveData output = MakeWaveData16({20000, -20000, 100, 100, 7, 7}, 2);
+  WaveData sample = MakeWaveData16({20000, -20000, 32767, -1}, 2);
   MixNote(sample, output, 8, 0, 0);
   EXPECT_EQ(Samples16(output.data), (std::vector<std::int16_t>{-25536, 25536, -32669, 99, 7, 7}));
 }
@@ -105,29 +93,29 @@ TEST(MixNote, SumsWrapAroundAndAreNeverClipped) {
 TEST(MixNote, ShiftsThenFillsOnlyWhatTheSampleHolds) {
   // An octave up halves the frames; the stretch then has nothing to do
   // (ratio 1) and the note, from frame 1, gets the even frames (0, 20, 40).
-  WaveData output = Stereo16(std::vector<std::int16_t>(16, 1));
-  WaveData sample = Stereo16({0, 0, 10, -10, 20, -20, 30, -30, 40, -40, 50, -50});
+  WaveData output = MakeWaveData16(std::vector<std::int16_t>(16, 1), 2);
+  WaveData sample = MakeWaveData16({0, 0, 10, -10, 20, -20, 30, -30, 40, -40, 50, -50}, 2);
   MixNote(sample, output, 12, 4, 12);
   EXPECT_EQ(Samples16(output.data),
             (std::vector<std::int16_t>{1, 1, 1, 1, 21, -19, 41, -39, 1, 1, 1, 1, 1, 1, 1, 1}));
 
   // A silent sample (no crossings) stays shorter than its note: only the
   // start of the note is filled. A note of 0 bytes adds nothing.
-  WaveData out2 = Stereo16(std::vector<std::int16_t>(12, 0));
-  WaveData shortSample = Stereo16({5, 6, 5, 6});
+  WaveData out2 = MakeWaveData16(std::vector<std::int16_t>(12, 0), 2);
+  WaveData shortSample = MakeWaveData16({5, 6, 5, 6}, 2);
   MixNote(shortSample, out2, 20, 0, 0);
   EXPECT_EQ(Samples16(out2.data), (std::vector<std::int16_t>{5, 6, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0}));
-  WaveData zeroLength = Stereo16({5, 6, 5, 6});
+  WaveData zeroLength = MakeWaveData16({5, 6, 5, 6}, 2);
   MixNote(zeroLength, out2, 0, 4, 0);
   EXPECT_EQ(Samples16(out2.data), (std::vector<std::int16_t>{5, 6, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(MixNote, NeverWritesPastTheOutput) {
-  WaveData output = Stereo16({0, 0, 0, 0});
-  WaveData sample = Stereo16({3, 3, 3, 3, 3, 3});
+  WaveData output = MakeWaveData16({0, 0, 0, 0}, 2);
+  WaveData sample = MakeWaveData16({3, 3, 3, 3, 3, 3}, 2);
   MixNote(sample, output, 12, 4, 0);
   EXPECT_EQ(Samples16(output.data), (std::vector<std::int16_t>{0, 0, 3, 3}));
-  WaveData beyond = Stereo16({3, 3});
+  WaveData beyond = MakeWaveData16({3, 3}, 2);
   MixNote(beyond, output, 4, 8, 0);
   EXPECT_EQ(output.length, 8u);
 }
@@ -135,8 +123,8 @@ TEST(MixNote, NeverWritesPastTheOutput) {
 TEST(MixNote, OtherDepthsSkipTheShiftAndTheStretchWithMessages) {
   RecordingSink sink;
   ScopedMessageSink scope(&sink);
-  WaveData output = Stereo16({0, 0, 0, 0});
-  WaveData sample = Stereo16({1, 2, 3, 4});
+  WaveData output = MakeWaveData16({0, 0, 0, 0}, 2);
+  WaveData sample = MakeWaveData16({1, 2, 3, 4}, 2);
   sample.bitsPerSample = 8;
   MixNote(sample, output, 4, 0, 3);
   const std::string notFound = J("ファイルが見つかりませんでした。");
@@ -177,7 +165,7 @@ TEST_F(RenderNoteTest, MixesANoteThatEndsBeforeTheOutputDoes) {
   EXPECT_EQ(note.sampleNote, 60);
   ASSERT_TRUE(note.haveSample);
   for (std::uint32_t outputBytes : {176400u, 176404u}) {
-    WaveData output = Stereo16(std::vector<std::int16_t>(outputBytes / 2, 0));
+    WaveData output = MakeWaveData16(std::vector<std::int16_t>(outputBytes / 2, 0), 2);
     const bool rendered = RenderNote(note, output, dir_.path());
     const std::vector<std::int16_t> got = Samples16(output.data);
     if (outputBytes == 176400u) {
@@ -197,7 +185,7 @@ TEST_F(RenderNoteTest, MixesANoteThatEndsBeforeTheOutputDoes) {
 }
 
 TEST_F(RenderNoteTest, ANoteWithoutASampleLeavesTheOutput) {
-  WaveData output = Stereo16(std::vector<std::int16_t>(100000, 0));
+  WaveData output = MakeWaveData16(std::vector<std::int16_t>(100000, 0), 2);
   const std::vector<std::uint8_t> before = output.data;
   PlannedNote none;
   none.syllable = J("あ");
@@ -208,7 +196,7 @@ TEST_F(RenderNoteTest, ANoteWithoutASampleLeavesTheOutput) {
 }
 
 TEST_F(RenderNoteTest, UnreadableSamplesSkipTheNoteWithAMessage) {
-  WaveData output = Stereo16(std::vector<std::int16_t>(200000, 0));
+  WaveData output = MakeWaveData16(std::vector<std::int16_t>(200000, 0), 2);
   const std::vector<std::uint8_t> before = output.data;
   const std::string notFound = J("ファイルが見つかりませんでした。");
   // The reader's own message for a missing file.
@@ -235,7 +223,7 @@ TEST_F(RenderNoteTest, ShiftsTheSampleToTheNote) {
   // Note 72 on a row recorded at 60: an octave up, half the frames, then
   // stretched back towards the note (a constant has no crossings, so the
   // stretch leaves it and only the start of the note is filled).
-  WaveData output = Stereo16(std::vector<std::int16_t>(100000, 0));
+  WaveData output = MakeWaveData16(std::vector<std::int16_t>(100000, 0), 2);
   EXPECT_TRUE(RenderNote(Planned(J("あ"), list_, 72, 0, 500000), output, dir_.path()));
   const std::vector<std::int16_t> got = Samples16(output.data);
   EXPECT_EQ(std::count(got.begin(), got.end(), 500), 22050);

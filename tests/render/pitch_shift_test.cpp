@@ -12,19 +12,8 @@
 namespace lirabell {
 namespace {
 
-using test::Pcm16Bytes;
+using test::MakeWaveData16;
 using test::Samples16;
-
-WaveData Wave16(const std::vector<std::int16_t>& samples, int channels) {
-  WaveData wave;
-  wave.channels = static_cast<std::uint16_t>(channels);
-  wave.sampleRate = 44100;
-  wave.bitsPerSample = 16;
-  wave.blockAlign = static_cast<std::uint16_t>(2 * channels);
-  wave.byteRate = 44100u * wave.blockAlign;
-  wave.SetData(Pcm16Bytes(samples));
-  return wave;
-}
 
 struct ShiftCase {
   double factor;
@@ -44,7 +33,7 @@ TEST(PitchShift, MonoResamplesWithTruncatedInterpolation) {
       {1.5, {0, 5, 0, 9}, {0, 3}},
   };
   for (const ShiftCase& c : cases) {
-    WaveData wave = Wave16(c.input, 1);
+    WaveData wave = MakeWaveData16(c.input, 1);
     PitchShift(wave, c.factor);
     EXPECT_EQ(Samples16(wave.data), c.expected) << "factor " << c.factor;
     EXPECT_EQ(wave.length, 2 * c.expected.size());
@@ -75,7 +64,7 @@ TEST(PitchShift, NeverReadsPastTheLastSample) {
 TEST(PitchShift, OneSemitoneUpOnOneSecondOfStereo) {
   std::vector<std::int16_t> samples(2 * 44100);
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(i % 200);
-  WaveData wave = Wave16(samples, 2);
+  WaveData wave = MakeWaveData16(samples, 2);
   PitchShift(wave, std::pow(2.0, 1 / 12.0));
   EXPECT_EQ(wave.length, 41624u * 4);
   EXPECT_EQ(wave.data.size(), 41624u * 4);
@@ -89,10 +78,10 @@ TEST(PitchShift, StereoKeepsTheChannelsApart) {
     samples.push_back(0);
     samples.push_back(r);
   }
-  WaveData wave = Wave16(samples, 2);
+  WaveData wave = MakeWaveData16(samples, 2);
   PitchShift(wave, 1.5);
   const std::vector<std::int16_t> got = Samples16(wave.data);
-  WaveData mono = Wave16(right, 1);
+  WaveData mono = MakeWaveData16(right, 1);
   PitchShift(mono, 1.5);
   const std::vector<std::int16_t> monoRight = Samples16(mono.data);
   ASSERT_EQ(got.size(), 2 * monoRight.size());
@@ -108,11 +97,11 @@ TEST(PitchShift, UnusableFactorsLeaveTheWave) {
   for (double factor : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity(),
                         // A result beyond the 32-bit byte length of a wave.
                         1e-12}) {
-    WaveData wave = Wave16(input, 1);
+    WaveData wave = MakeWaveData16(input, 1);
     PitchShift(wave, factor);
     EXPECT_EQ(Samples16(wave.data), input) << factor;
   }
-  WaveData empty = Wave16({}, 2);
+  WaveData empty = MakeWaveData16({}, 2);
   PitchShift(empty, 0.5);
   EXPECT_EQ(empty.length, 0u);
 }

@@ -15,26 +15,17 @@ namespace lirabell {
 namespace {
 
 using test::J;
+using test::MakeWaveData16;
+using test::MakeWaveData;
 using test::Pcm16Bytes;
 using test::Samples16;
-
-WaveData Wave(const std::vector<std::int16_t>& samples, int channels, int bits = 16) {
-  WaveData wave;
-  wave.channels = static_cast<std::uint16_t>(channels);
-  wave.sampleRate = 44100;
-  wave.bitsPerSample = static_cast<std::uint16_t>(bits);
-  wave.blockAlign = static_cast<std::uint16_t>(channels * bits / 8);
-  wave.byteRate = 44100u * wave.blockAlign;
-  wave.SetData(Pcm16Bytes(samples));
-  return wave;
-}
 
 TEST(Reverb, DelayFramesTruncateTheProduct) {
   // 44100 x (35 / 100.0) is just under 15435, and so on.
   const std::vector<std::pair<int, std::uint32_t>> cases = {
       {25, 11025}, {35, 15434}, {57, 25136}, {69, 30428}, {70, 30869}, {1, 441}, {100, 44100}};
   for (auto [delay, frames] : cases) {
-    WaveData wave = Wave({8, -8}, 2);
+    WaveData wave = MakeWaveData16({8, -8}, 2);
     ApplyReverb(wave, 0, delay / 100.0, 0.5);
     EXPECT_EQ(wave.length, 4 * (1 + frames)) << delay;
     // No echoes: the input at half level, then silence.
@@ -50,7 +41,7 @@ TEST(Reverb, EchoesFallOffAsOneOverK) {
   const std::size_t frames = 22051;
   std::vector<std::int16_t> input(2 * frames, 0);
   input[0] = 1000;
-  WaveData wave = Wave(input, 2);
+  WaveData wave = MakeWaveData16(input, 2);
   ApplyReverb(wave, 3, 0.25, 0.5);
   ASSERT_EQ(wave.length, 4 * (frames + 11025));
   const std::vector<std::int16_t> got = Samples16(wave.data);
@@ -83,7 +74,7 @@ TEST(Reverb, MonoEchoesTruncateAndWrap) {
       {{-32768, 5}, 1, 0, 1.0, {-16384, 2, 0}},
   };
   for (const Case& c : cases) {
-    WaveData wave = Wave(c.input, 1);
+    WaveData wave = MakeWaveData16(c.input, 1);
     AddEchoes(wave, c.delay, c.repeats, c.level);
     EXPECT_EQ(Samples16(wave.data), c.expected);
     EXPECT_EQ(wave.length, 2 * c.expected.size());
@@ -106,7 +97,7 @@ TEST(Reverb, RefusedFormatsKeepTheWave) {
   for (const Case& c : cases) {
     RecordingSink sink;
     ScopedMessageSink scope(&sink);
-    WaveData wave = Wave({1, 2, 3, 4, 5, 6}, c.channels, c.bits);
+    WaveData wave = MakeWaveData(c.channels, c.bits, Pcm16Bytes({1, 2, 3, 4, 5, 6}));
     ApplyReverb(wave, 3, 0.25, 0.5);
     EXPECT_EQ(Samples16(wave.data), (std::vector<std::int16_t>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(sink.Texts(), std::vector<std::string>{c.message}) << c.channels << " " << c.bits;
@@ -118,16 +109,16 @@ TEST(Reverb, AbsurdSettingsLeaveTheWaveQuietly) {
   ScopedMessageSink scope(&sink);
   // A negative or unusable delay, and one whose output would pass 2^32 bytes.
   for (double delay : {-0.5, std::nan(""), 30000.0, 1e6, 1e30}) {
-    WaveData wave = Wave({10, 20}, 2);
+    WaveData wave = MakeWaveData16({10, 20}, 2);
     ApplyReverb(wave, 1, delay, 0.5);
     EXPECT_EQ(Samples16(wave.data), (std::vector<std::int16_t>{10, 20})) << delay;
   }
   // A level far beyond 1 gives no 16-bit echo (the conversion's indefinite
   // value), a huge repeat count ends when the echoes reach 0.
-  WaveData loud = Wave({1000}, 1);
+  WaveData loud = MakeWaveData16({1000}, 1);
   AddEchoes(loud, 1, 3, 1e12);
   EXPECT_EQ(Samples16(loud.data), (std::vector<std::int16_t>{500, 0}));
-  WaveData many = Wave({100}, 1);
+  WaveData many = MakeWaveData16({100}, 1);
   AddEchoes(many, 0, 2000000000, 1.0);
   int expected = 50;
   for (int k = 1; k <= 50; ++k) expected += 50 / k;

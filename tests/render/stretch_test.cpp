@@ -14,19 +14,8 @@ namespace lirabell {
 namespace {
 
 using test::J;
-using test::Pcm16Bytes;
+using test::MakeWaveData16;
 using test::Samples16;
-
-WaveData Wave16(const std::vector<std::int16_t>& samples, int channels, std::uint32_t sampleRate) {
-  WaveData wave;
-  wave.channels = static_cast<std::uint16_t>(channels);
-  wave.sampleRate = sampleRate;
-  wave.bitsPerSample = 16;
-  wave.blockAlign = static_cast<std::uint16_t>(2 * channels);
-  wave.byteRate = sampleRate * wave.blockAlign;
-  wave.SetData(Pcm16Bytes(samples));
-  return wave;
-}
 
 // Square wave: `half` samples of -1 then `half` of +1, `periods` times, so a
 // rising crossing stands at half, 3 half, 5 half, ...
@@ -87,7 +76,7 @@ TEST(TimeStretch, ExtendingTheSixtySampleExamplePassByPass) {
   EXPECT_EQ(seq.size(), 124u);
 
   // The whole stretch stops there, 4 samples beyond the 120 aimed at.
-  WaveData wave = Wave16(x, 1, 441);
+  WaveData wave = MakeWaveData16(x, 1, 441);
   TimeStretch(wave, 0.5);
   EXPECT_EQ(Samples16(wave.data), seq);
   EXPECT_EQ(wave.length, 248u);
@@ -107,7 +96,7 @@ TEST(TimeStretch, ReducingTheSixtySampleExamplePassByPass) {
   ReducePass(seq, 70.0 / 60.0, 8);
   EXPECT_EQ(seq, Pieces(afterOne, {{0, 15}, {25, 35}}));
 
-  WaveData wave = Wave16(x, 1, 441);
+  WaveData wave = MakeWaveData16(x, 1, 441);
   TimeStretch(wave, 2.0);
   EXPECT_EQ(Samples16(wave.data), seq);
   EXPECT_EQ(wave.length, 50u);  // 25 samples, 5 short of the target
@@ -135,7 +124,7 @@ TEST(TimeStretch, FirstGuardSamplesAtFullRateStayUntouched) {
   const SampleSequence x = Square(441, 50);
   EXPECT_EQ(MarkedPositions(x, 800).front(), 850);
   for (double ratio : {0.3, 0.5, 0.999, 1.001, 2.0, 7.0}) {
-    WaveData wave = Wave16(x, 1, 44100);
+    WaveData wave = MakeWaveData16(x, 1, 44100);
     TimeStretch(wave, ratio);
     const SampleSequence got = Samples16(wave.data);
     ASSERT_GE(got.size(), 801u) << ratio;
@@ -153,13 +142,13 @@ TEST(TimeStretch, FirstGuardSamplesAtFullRateStayUntouched) {
 
 TEST(TimeStretch, RatioOneAndSilenceKeepTheData) {
   const SampleSequence x = Square(441, 50);
-  WaveData wave = Wave16(x, 1, 44100);
+  WaveData wave = MakeWaveData16(x, 1, 44100);
   TimeStretch(wave, 1.0);
   EXPECT_EQ(Samples16(wave.data), x);
   // All-zero data has no marks: no pass changes it.
   const SampleSequence silence(5000, 0);
   for (double ratio : {0.5, 2.0}) {
-    WaveData quiet = Wave16(silence, 2, 44100);
+    WaveData quiet = MakeWaveData16(silence, 2, 44100);
     TimeStretch(quiet, ratio);
     EXPECT_EQ(quiet.length, 10000u) << ratio;
   }
@@ -173,7 +162,7 @@ TEST(TimeStretch, StereoChannelsStretchApartAndAreCutToTheShorter) {
     both.push_back(v);
     both.push_back(v);
   }
-  WaveData equal = Wave16(both, 2, 44100);
+  WaveData equal = MakeWaveData16(both, 2, 44100);
   TimeStretch(equal, 0.5);
   SampleSequence mono = x;
   ExtendChannel(mono, 0.5, 800);
@@ -190,7 +179,7 @@ TEST(TimeStretch, StereoChannelsStretchApartAndAreCutToTheShorter) {
     leftOnly.push_back(v);
     leftOnly.push_back(0);
   }
-  WaveData uneven = Wave16(leftOnly, 2, 44100);
+  WaveData uneven = MakeWaveData16(leftOnly, 2, 44100);
   TimeStretch(uneven, 0.5);
   const SampleSequence cut = Samples16(uneven.data);
   ASSERT_EQ(cut.size(), 2 * x.size());
@@ -222,21 +211,21 @@ TEST(TimeStretch, HostileRatiosAndRatesEndQuietly) {
   // (NaN, 0, negative) and a target beyond what a wave can hold leave the
   // data as it is.
   for (double ratio : {inf, 1000.0, std::nan(""), 0.0, -2.0, 1e-12}) {
-    WaveData wave = Wave16(x, 1, 441);
+    WaveData wave = MakeWaveData16(x, 1, 441);
     TimeStretch(wave, ratio);
     EXPECT_EQ(Samples16(wave.data), x) << ratio;
   }
   // An empty wave stays empty.
-  WaveData empty = Wave16({}, 2, 44100);
+  WaveData empty = MakeWaveData16({}, 2, 44100);
   TimeStretch(empty, 0.5);
   EXPECT_EQ(empty.length, 0u);
   // Below 441 Hz the guard is 0: every rising crossing is a mark, and the
   // passes still end, below twice the target of 960 bytes.
-  WaveData slow = Wave16(Square(30, 2), 1, 100);
+  WaveData slow = MakeWaveData16(Square(30, 2), 1, 100);
   TimeStretch(slow, 0.25);
   EXPECT_GT(slow.length, 900u);
   EXPECT_LT(slow.length, 1920u);
-  WaveData slow2 = Wave16(Square(30, 2), 1, 100);
+  WaveData slow2 = MakeWaveData16(Square(30, 2), 1, 100);
   TimeStretch(slow2, 4.0);
   EXPECT_LE(slow2.length, 60u);
   EXPECT_TRUE(sink.Texts().empty());

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "list/constants.h"
+#include "platform/limits.h"
 #include "platform/messages.h"
 #include "render/wave_data.h"
 #include "support/test_support.h"
@@ -14,23 +14,11 @@
 namespace lirabell {
 namespace {
 
+using test::MakeWaveData;
 using test::Pcm16Bytes;
 using test::Samples16;
 
 const std::string kBitsChanged = "ビット数を変更しました。";
-
-WaveData Wave(std::uint16_t channels, std::uint16_t bits, std::vector<std::uint8_t> bytes,
-              std::uint32_t rate = 44100) {
-  WaveData w;
-  w.formatTag = 1;
-  w.channels = channels;
-  w.sampleRate = rate;
-  w.blockAlign = static_cast<std::uint16_t>(channels * bits / 8);
-  w.byteRate = rate * w.blockAlign;
-  w.bitsPerSample = bits;
-  w.SetData(std::move(bytes));
-  return w;
-}
 
 // ------------------------------------------------------------ output buffer
 
@@ -97,7 +85,7 @@ TEST(CreateOutputWaveTest, LengthBeyondThirtyTwoBitsIsRefused) {
 // ----------------------------------------------------------- ConvertTo16Bit
 
 TEST(ConvertTo16BitTest, CentresAndWidensEachByte) {
-  WaveData w = Wave(1, 8, {0x00, 0x80, 0xFF, 0x81, 0x7F});
+  WaveData w = MakeWaveData(1, 8, {0x00, 0x80, 0xFF, 0x81, 0x7F});
   ConvertTo16Bit(w);
   EXPECT_EQ(Samples16(w.data), (std::vector<std::int16_t>{-32768, 0, 32512, 256, -256}));
   EXPECT_EQ(w.length, 10u);
@@ -109,7 +97,7 @@ TEST(ConvertTo16BitTest, CentresAndWidensEachByte) {
 }
 
 TEST(ConvertTo16BitTest, StereoKeepsItsChannels) {
-  WaveData w = Wave(2, 8, {0x00, 0xFF});
+  WaveData w = MakeWaveData(2, 8, {0x00, 0xFF});
   ConvertTo16Bit(w);
   EXPECT_EQ(Samples16(w.data), (std::vector<std::int16_t>{-32768, 32512}));
   EXPECT_EQ(w.channels, 2);
@@ -118,7 +106,7 @@ TEST(ConvertTo16BitTest, StereoKeepsItsChannels) {
 }
 
 TEST(ConvertTo16BitTest, SixteenBitIsLeftAlone) {
-  WaveData w = Wave(1, 16, Pcm16Bytes({1, 2}));
+  WaveData w = MakeWaveData(1, 16, Pcm16Bytes({1, 2}));
   ConvertTo16Bit(w);
   EXPECT_EQ(Samples16(w.data), (std::vector<std::int16_t>{1, 2}));
   EXPECT_EQ(w.length, 4u);
@@ -126,7 +114,7 @@ TEST(ConvertTo16BitTest, SixteenBitIsLeftAlone) {
 }
 
 TEST(ConvertTo16BitTest, ReaderFieldsAreKept) {
-  WaveData w = Wave(1, 8, {0x80});
+  WaveData w = MakeWaveData(1, 8, {0x80});
   w.dataSize = 1;
   w.fmtSize = 16;
   ConvertTo16Bit(w);
@@ -137,7 +125,7 @@ TEST(ConvertTo16BitTest, ReaderFieldsAreKept) {
 // ---------------------------------------------------------- ConvertToStereo
 
 TEST(ConvertToStereoTest, EachSampleBecomesAFrame) {
-  WaveData w = Wave(1, 16, Pcm16Bytes({1, -2, 32767}));
+  WaveData w = MakeWaveData(1, 16, Pcm16Bytes({1, -2, 32767}));
   ConvertToStereo(w);
   EXPECT_EQ(Samples16(w.data), (std::vector<std::int16_t>{1, 1, -2, -2, 32767, 32767}));
   EXPECT_EQ(w.channels, 2);
@@ -148,7 +136,7 @@ TEST(ConvertToStereoTest, EachSampleBecomesAFrame) {
 }
 
 TEST(ConvertToStereoTest, StereoIsUnchanged) {
-  WaveData w = Wave(2, 16, Pcm16Bytes({1, -2}));
+  WaveData w = MakeWaveData(2, 16, Pcm16Bytes({1, -2}));
   ConvertToStereo(w);
   EXPECT_EQ(Samples16(w.data), (std::vector<std::int16_t>{1, -2}));
   EXPECT_EQ(w.channels, 2);
@@ -157,7 +145,7 @@ TEST(ConvertToStereoTest, StereoIsUnchanged) {
 
 TEST(ConvertToStereoTest, OtherChannelCountsAreUnchanged) {
   for (std::uint16_t channels : {0, 3, 6}) {
-    WaveData w = Wave(channels, 16, Pcm16Bytes({1, 2, 3, 4, 5, 6}));
+    WaveData w = MakeWaveData(channels, 16, Pcm16Bytes({1, 2, 3, 4, 5, 6}));
     const WaveData before = w;
     ConvertToStereo(w);
     EXPECT_EQ(w.data, before.data);
@@ -167,14 +155,14 @@ TEST(ConvertToStereoTest, OtherChannelCountsAreUnchanged) {
 }
 
 TEST(ConvertToStereoTest, OddTrailingByteIsDropped) {
-  WaveData w = Wave(1, 16, {0x01, 0x00, 0x02});
+  WaveData w = MakeWaveData(1, 16, {0x01, 0x00, 0x02});
   ConvertToStereo(w);
   EXPECT_EQ(Samples16(w.data), (std::vector<std::int16_t>{1, 1}));
   EXPECT_EQ(w.length, 4u);
 }
 
 TEST(ConvertToStereoTest, EmptyMonoStaysEmpty) {
-  WaveData w = Wave(1, 16, {});
+  WaveData w = MakeWaveData(1, 16, {});
   ConvertToStereo(w);
   EXPECT_TRUE(w.data.empty());
   EXPECT_EQ(w.channels, 2);
@@ -185,7 +173,7 @@ TEST(ConvertToStereoTest, EmptyMonoStaysEmpty) {
 TEST(ScaleSamplesTest, HalvesTruncatingTowardZero) {
   RecordingSink sink;
   ScopedMessageSink scope(&sink);
-  WaveData w = Wave(1, 16, Pcm16Bytes({3, -3, -32768, 32767, 1, -1, 0}));
+  WaveData w = MakeWaveData(1, 16, Pcm16Bytes({3, -3, -32768, 32767, 1, -1, 0}));
   ScaleSamples(w, 0.5);
   EXPECT_EQ(Samples16(w.data), (std::vector<std::int16_t>{1, -1, -16384, 16383, 0, 0, 0}));
   EXPECT_EQ(w.length, 14u);
@@ -193,11 +181,11 @@ TEST(ScaleSamplesTest, HalvesTruncatingTowardZero) {
 }
 
 TEST(ScaleSamplesTest, OtherFactorsTruncateAndWrap) {
-  WaveData w = Wave(1, 16, Pcm16Bytes({10, -10, 20000, 3}));
+  WaveData w = MakeWaveData(1, 16, Pcm16Bytes({10, -10, 20000, 3}));
   ScaleSamples(w, 2.0);
   // 40000 does not fit 16 bits: it wraps to 40000 - 65536.
   EXPECT_EQ(Samples16(w.data), (std::vector<std::int16_t>{20, -20, -25536, 6}));
-  WaveData third = Wave(1, 16, Pcm16Bytes({10, -10}));
+  WaveData third = MakeWaveData(1, 16, Pcm16Bytes({10, -10}));
   ScaleSamples(third, 1.0 / 3.0);
   EXPECT_EQ(Samples16(third.data), (std::vector<std::int16_t>{3, -3}));
 }
@@ -205,7 +193,7 @@ TEST(ScaleSamplesTest, OtherFactorsTruncateAndWrap) {
 TEST(ScaleSamplesTest, EightBitIsConvertedFirstWithAMessage) {
   RecordingSink sink;
   ScopedMessageSink scope(&sink);
-  WaveData w = Wave(1, 8, {0x00, 0x80, 0xFF});
+  WaveData w = MakeWaveData(1, 8, {0x00, 0x80, 0xFF});
   ScaleSamples(w, 0.5);
   EXPECT_EQ(Samples16(w.data), (std::vector<std::int16_t>{-16384, 0, 16256}));
   EXPECT_EQ(w.bitsPerSample, 16);
@@ -217,7 +205,7 @@ TEST(ScaleSamplesTest, EightBitIsConvertedFirstWithAMessage) {
 TEST(ScaleSamplesTest, OtherDepthsShowTheMessageAndAreTakenAsSixteenBit) {
   RecordingSink sink;
   ScopedMessageSink scope(&sink);
-  WaveData w = Wave(1, 24, Pcm16Bytes({4, -4, 100}));
+  WaveData w = MakeWaveData(1, 24, Pcm16Bytes({4, -4, 100}));
   ScaleSamples(w, 0.5);
   EXPECT_EQ(w.bitsPerSample, 24);
   EXPECT_EQ(Samples16(w.data), (std::vector<std::int16_t>{2, -2, 50}));
@@ -225,14 +213,14 @@ TEST(ScaleSamplesTest, OtherDepthsShowTheMessageAndAreTakenAsSixteenBit) {
 }
 
 TEST(ScaleSamplesTest, OddTrailingByteIsLeftAsItIs) {
-  WaveData w = Wave(1, 16, {0x04, 0x00, 0x7F});
+  WaveData w = MakeWaveData(1, 16, {0x04, 0x00, 0x7F});
   ScaleSamples(w, 0.5);
   EXPECT_EQ(w.data, (std::vector<std::uint8_t>{0x02, 0x00, 0x7F}));
   EXPECT_EQ(w.length, 3u);
 }
 
 TEST(ScaleSamplesTest, EmptySampleStaysEmpty) {
-  WaveData w = Wave(1, 16, {});
+  WaveData w = MakeWaveData(1, 16, {});
   ScaleSamples(w, 0.5);
   EXPECT_TRUE(w.data.empty());
 }
@@ -241,7 +229,7 @@ TEST(ScaleSamplesTest, EmptySampleStaysEmpty) {
 TEST(FormatChangesTest, EightBitMonoBecomesHalvedSixteenBitStereo) {
   RecordingSink sink;
   ScopedMessageSink scope(&sink);
-  WaveData w = Wave(1, 8, {0x00, 0xC0});
+  WaveData w = MakeWaveData(1, 8, {0x00, 0xC0});
   ScaleSamples(w, 0.5);
   ConvertToStereo(w);
   EXPECT_EQ(Samples16(w.data), (std::vector<std::int16_t>{-16384, -16384, 8192, 8192}));

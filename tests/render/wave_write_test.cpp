@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "list/constants.h"
+#include "platform/byte_order.h"
+#include "platform/limits.h"
 #include "platform/messages.h"
 #include "render/wave_data.h"
 #include "support/test_support.h"
@@ -33,14 +34,9 @@ WaveData Output(const std::vector<std::int16_t>& samples) {
   return w;
 }
 
-std::uint32_t U32At(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
+std::uint32_t U32At(const std::vector<std::uint8_t>& b, std::size_t at) { return GetLe32(b.data() + at); }
 
-std::uint16_t U16At(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
+std::uint16_t U16At(const std::vector<std::uint8_t>& b, std::size_t at) { return GetLe16(b.data() + at); }
 
 std::string TagAt(const std::vector<std::uint8_t>& b, std::size_t at) {
   return std::string(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + 4));

@@ -29,22 +29,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_order.h"
+
 namespace lirabell::test {
 
 using Bytes = std::vector<std::uint8_t>;
-
-inline void PutBE16(Bytes& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-}
-
-inline void PutBE32(Bytes& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>((v >> shift) & 0xFF));
-}
-
-inline void PutChunkTag(Bytes& out, const char* tag) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
-}
 
 // A variable-length quantity: 7 bits per byte, most significant first, the
 // top bit set on every byte but the last.
@@ -62,8 +51,8 @@ inline void PutVarLen(Bytes& out, std::uint32_t v) {
 // true length (for chunks that lie about their size).
 inline Bytes Chunk(const char* tag, const Bytes& body, std::optional<std::uint32_t> statedLength = std::nullopt) {
   Bytes out;
-  PutChunkTag(out, tag);
-  PutBE32(out, statedLength ? *statedLength : static_cast<std::uint32_t>(body.size()));
+  AppendTag(out, tag);
+  AppendBe32(out, statedLength ? *statedLength : static_cast<std::uint32_t>(body.size()));
   out.insert(out.end(), body.begin(), body.end());
   return out;
 }
@@ -154,11 +143,11 @@ inline Bytes MakeSongFile(const std::optional<Bytes>& melody, const std::optiona
     const char* name = "SONG";
     for (int i = 0; i < 4; ++i) out[2 + i] = static_cast<std::uint8_t>(name[i]);
   }
-  PutChunkTag(out, "MThd");
-  PutBE32(out, options.headerLength);
-  PutBE16(out, static_cast<std::uint32_t>(options.format));
-  PutBE16(out, static_cast<std::uint32_t>(options.trackCount));
-  PutBE16(out, static_cast<std::uint32_t>(options.division));
+  AppendTag(out, "MThd");
+  AppendBe32(out, options.headerLength);
+  AppendBe16(out, static_cast<std::uint32_t>(options.format));
+  AppendBe16(out, static_cast<std::uint32_t>(options.trackCount));
+  AppendBe16(out, static_cast<std::uint32_t>(options.division));
   auto add = [&out](const char* tag, const std::optional<Bytes>& body) {
     if (!body) return;
     Bytes chunk = Chunk(tag, *body);

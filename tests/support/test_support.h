@@ -33,9 +33,4 @@ bool Exists(const std::string& utf8Path);
 // A UTF-8 literal as code page 932 bytes.
 inline std::string J(const std::string& utf8) { return Sjis(utf8); }
 
-// Little-endian writers for building binary fixtures.
-void PutU16(std::vector<std::uint8_t>& out, std::uint16_t v);
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v);
-void PutTag(std::vector<std::uint8_t>& out, const char* tag);
-
 }  // namespace lirabell::test

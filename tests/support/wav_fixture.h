@@ -1,9 +1,12 @@
-// Builders of WAV file bytes for tests (header only).
+// Builders of WAV data for tests, the benchmarks, the fuzz targets and the
+// benchmark-input tool (header only; no test library needed).
 //
 //   MakeWav(samples, channels, rate)     16-bit PCM, canonical 44-byte header
 //   MakeWav8(bytes, channels, rate)      8-bit PCM (unsigned, 128 = zero level)
 //   WavBuilder                           any chunk list, in any order, with any
 //                                        sizes (also wrong ones) for reader tests
+//   MakeWaveData(channels, bits, bytes)  a wave held in memory, as the reader
+//   MakeWaveData16(samples, channels)    leaves it, for the kernels and mixing
 //
 // All numbers are little-endian as in a WAV file. Sizes are in bytes, rates in
 // frames per second. Samples are interleaved, left first.
@@ -13,7 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "support/test_support.h"
+#include "platform/byte_order.h"
+#include "render/wave_data.h"
 
 namespace lirabell::test {
 
@@ -33,12 +37,12 @@ inline std::vector<std::uint8_t> FmtBody(int channels, int sampleRate, int bitsP
                                          std::uint16_t formatTag = 1) {
   std::vector<std::uint8_t> body;
   const int blockAlign = channels * bitsPerSample / 8;
-  PutU16(body, formatTag);
-  PutU16(body, static_cast<std::uint16_t>(channels));
-  PutU32(body, static_cast<std::uint32_t>(sampleRate));
-  PutU32(body, static_cast<std::uint32_t>(sampleRate * blockAlign));
-  PutU16(body, static_cast<std::uint16_t>(blockAlign));
-  PutU16(body, static_cast<std::uint16_t>(bitsPerSample));
+  AppendLe16(body, formatTag);
+  AppendLe16(body, static_cast<std::uint16_t>(channels));
+  AppendLe32(body, static_cast<std::uint32_t>(sampleRate));
+  AppendLe32(body, static_cast<std::uint32_t>(sampleRate * blockAlign));
+  AppendLe16(body, static_cast<std::uint16_t>(blockAlign));
+  AppendLe16(body, static_cast<std::uint16_t>(bitsPerSample));
   return body;
 }
 
@@ -46,7 +50,7 @@ inline std::vector<std::uint8_t> FmtBody(int channels, int sampleRate, int bitsP
 inline std::vector<std::uint8_t> Pcm16Bytes(const std::vector<std::int16_t>& samples) {
   std::vector<std::uint8_t> bytes;
   bytes.reserve(samples.size() * 2);
-  for (std::int16_t s : samples) PutU16(bytes, static_cast<std::uint16_t>(s));
+  for (std::int16_t s : samples) AppendLe16(bytes, static_cast<std::uint16_t>(s));
   return bytes;
 }
 
@@ -71,7 +75,7 @@ class WavBuilder {
   WavBuilder& ChunkWithSize(const std::string& tag, std::uint32_t size,
                             const std::vector<std::uint8_t>& body, bool pad = true) {
     wav_detail::PutTag4(body_, tag);
-    PutU32(body_, size);
+    AppendLe32(body_, size);
     body_.insert(body_.end(), body.begin(), body.end());
     if (pad && (body.size() % 2) == 1) body_.push_back(0);
     return *this;
@@ -97,7 +101,7 @@ class WavBuilder {
     std::vector<std::uint8_t> out;
     out.reserve(body_.size() + 12);
     wav_detail::PutTag4(out, riffTag_);
-    PutU32(out, hasRiffSize_ ? riffSize_ : static_cast<std::uint32_t>(body_.size() + 4));
+    AppendLe32(out, hasRiffSize_ ? riffSize_ : static_cast<std::uint32_t>(body_.size() + 4));
     wav_detail::PutTag4(out, waveTag_);
     out.insert(out.end(), body_.begin(), body_.end());
     return out;
@@ -130,8 +134,29 @@ inline std::vector<std::int16_t> Samples16(const std::vector<std::uint8_t>& byte
   std::vector<std::int16_t> out;
   out.reserve(bytes.size() / 2);
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-    out.push_back(static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[i] | (bytes[i + 1] << 8))));
+    out.push_back(GetSample(bytes.data() + i));
   return out;
+}
+
+// A PCM wave held in memory as the reader leaves it: the header fields that
+// follow from channels, bits and rate, and `bytes` as its data.
+inline WaveData MakeWaveData(int channels, int bits, std::vector<std::uint8_t> bytes,
+                             std::uint32_t sampleRate = 44100) {
+  WaveData wave;
+  wave.formatTag = 1;
+  wave.channels = static_cast<std::uint16_t>(channels);
+  wave.sampleRate = sampleRate;
+  wave.blockAlign = static_cast<std::uint16_t>(channels * bits / 8);
+  wave.byteRate = sampleRate * wave.blockAlign;
+  wave.bitsPerSample = static_cast<std::uint16_t>(bits);
+  wave.SetData(std::move(bytes));
+  return wave;
+}
+
+// The same for 16-bit samples (interleaved when channels is 2).
+inline WaveData MakeWaveData16(const std::vector<std::int16_t>& samples, int channels,
+                               std::uint32_t sampleRate = 44100) {
+  return MakeWaveData(channels, 16, Pcm16Bytes(samples), sampleRate);
 }
 
 }  // namespace lirabell::test

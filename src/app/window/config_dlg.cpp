@@ -9,9 +9,9 @@
 #include "app/window/control_ids.h"
 #include "app/window/dialog_units.h"
 #include "app/window/pickers.h"
-#include "list/constants.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "platform/limits.h"
 #include "platform/messages.h"
 
 namespace lirabell {
@@ -96,7 +96,7 @@ void CConfigDlg::AddSpinBox(QSpinBox*& box, const char* editId, const char* upDo
 void CConfigDlg::accept() {
   auto folder = Utf8ToCp932(folderEdit_->text().toStdString());
   if (!folder) {
-    ShowMessage(Sjis("リラベルフォルダにシフトJISで表せない文字が含まれているため、使えません。"));
+    ShowMessage(Sjis(msg::kFolderNotShiftJis));
     folderEdit_->setFocus();
     return;
   }

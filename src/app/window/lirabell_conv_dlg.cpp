@@ -16,6 +16,7 @@
 #include "app/window/pickers.h"
 #include "app/window/program_icon.h"
 #include "platform/files.h"
+#include "platform/message_catalog.h"
 
 namespace lirabell {
 
@@ -50,7 +51,7 @@ CLirabellConvDlg::CLirabellConvDlg(FilePicker& picker, QWidget* parent)
       picker_(picker),
       converter_([](AppState& state, const std::string& in, const std::string& out) { ConvertSong(state, in, out); }),
       runner_([](QDialog& dialog) { return dialog.exec(); }) {
-  setWindowTitle(QString::fromUtf8("リラベル歌声変換ツール"));
+  setWindowTitle(QString::fromUtf8(msg::kProgramTitle));
   // A caption and a close box; no minimise or maximise box.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include "platform/cp932.h"
+#include "platform/message_catalog.h"
 
 namespace lirabell {
 
@@ -13,7 +14,7 @@ void QtMessageBoxSink::Show(const std::string& text, MessageStyle style) {
   QWidget* parent = QApplication::activeModalWidget();
   if (!parent) parent = owner_.data();
   QMessageBox box(parent);
-  box.setWindowTitle(QString::fromUtf8("リラベル歌声変換ツール"));
+  box.setWindowTitle(QString::fromUtf8(msg::kProgramTitle));
   box.setTextFormat(Qt::PlainText);  // paths and file texts are shown as they are
   box.setText(QString::fromStdString(Cp932ToUtf8Lossy(text)));
   box.setStandardButtons(QMessageBox::Ok);

@@ -3,9 +3,9 @@
 #include <QFileDialog>
 #include <QStringList>
 
-#include "list/constants.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "platform/limits.h"
 #include "platform/messages.h"
 
 namespace lirabell {
@@ -16,20 +16,6 @@ std::optional<std::string> RunFileDialog(QFileDialog& dialog) {
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
   return files.first().toStdString();
-}
-
-// A UTF-8 text in code page 932 for a message: characters without a form
-// there become "?".
-std::string Utf8ToCp932ForDisplay(const std::string& utf8) {
-  std::string out;
-  const QString text = QString::fromStdString(utf8);
-  for (int i = 0; i < text.size();) {
-    int length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-    auto converted = Utf8ToCp932(text.mid(i, length).toStdString());
-    out += converted ? *converted : std::string("?");
-    i += length;
-  }
-  return out;
 }
 
 bool IsDriveRoot(const std::string& path) {
@@ -84,12 +70,12 @@ QString QtFilterFromWindows(const std::string& cp932Filter) {
 std::optional<std::string> AcceptExternalPath(const std::string& utf8Path) {
   auto path = PathFromUtf8(utf8Path);
   if (!path) {
-    ShowMessage(Sjis("このパスにはシフトJISで表せない文字が含まれているため、使えません。\n") +
-                Utf8ToCp932ForDisplay(utf8Path));
+    ShowMessage(Sjis(msg::kPathNotShiftJis) +
+                Utf8ToCp932Lossy(utf8Path));
     return std::nullopt;
   }
   if (path->size() >= static_cast<std::size_t>(kPathBufferSize)) {
-    ShowMessage(Sjis("パスが長すぎるため、使えません（259 バイトまで）。\n") + *path);
+    ShowMessage(Sjis(msg::kPathTooLong) + *path);
     return std::nullopt;
   }
   return path;

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "app/window/lirabell_conv_app.h"
@@ -29,9 +28,9 @@ bool HaveDisplay() {
 
 int RunWindow(int argc, char** argv) {
   if (!HaveDisplay()) {
-    std::fputs("lirabell-conv: there is no display for the window; convert from the command line with\n"
-               "  lirabell-conv SONG.mid OUT.wav\n(see lirabell-conv --help)\n",
-               stderr);
+    ShowUtf8Message(
+        "lirabell-conv: there is no display for the window; convert from the command line with\n"
+        "  lirabell-conv SONG.mid OUT.wav\n(see lirabell-conv --help)");
     return 2;
   }
   QApplication application(argc, argv);

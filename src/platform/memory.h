@@ -1,0 +1,20 @@
+// Blocks of memory that may not be had: every module and the signal kernels
+// take them through here, so that a failed allocation always ends in the
+// same out-of-memory message instead of an exception.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace lirabell {
+
+// A zero-filled block of `count` bytes in `out`. When it cannot be had, shows
+// GENE 0x01000002 and returns false with `out` empty.
+bool AllocZeroed(std::vector<std::uint8_t>& out, std::size_t count);
+
+// Shows the out-of-memory message (GENE 0x01000002, system-modal), as
+// AllocZeroed does when it cannot get its block.
+void ReportOutOfMemory();
+
+}  // namespace lirabell
