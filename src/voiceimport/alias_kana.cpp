@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <set>
 
 #include "platform/cp932.h"
 #include "voiceimport/bank_text.h"
@@ -142,28 +143,36 @@ AliasReading Unmapped(std::string why) {
 }  // namespace
 
 RomajiConventions ConventionsOf(const std::vector<std::string>& aliases) {
-  RomajiConventions c;
+  std::set<std::string> words;
   for (const std::string& alias : aliases) {
     std::string word = Trim(alias);
     if (word.rfind("-", 0) == 0) word = Trim(word.substr(1));
     while (!word.empty() && std::isdigit(static_cast<unsigned char>(word.back()))) word.pop_back();
     std::transform(word.begin(), word.end(), word.begin(), [](unsigned char ch) { return std::tolower(ch); });
-    if (word == "chi") c.tiIsTei = true;
-    if (word == "tsu") c.tuIsTou = true;
-    if (word == "shi") c.siIsSui = true;
-    if (word == "ji") c.ziIsZui = c.diIsDei = true;
-    if (word == "zu") c.duIsDou = true;
+    words.insert(word);
   }
+  auto has = [&](const char* w) { return words.count(w) > 0; };
+  RomajiConventions c;
+  // A spelling means the loanword syllable only when the bank spells both.
+  c.tiIsTei = has("chi") && has("ti");
+  c.tuIsTou = has("tsu") && has("tu");
+  c.siIsSui = has("shi") && has("si");
+  c.ziIsZui = has("ji") && has("zi");
+  // "di" and "du" go with "ti" and "tu": a bank that writes its da row
+  // da di du de do without the loanword t syllables means ぢ and づ.
+  c.diIsDei = c.tiIsTei && has("di");
+  c.duIsDou = c.tuIsTou && has("du");
   return c;
 }
 
 std::vector<std::string> DescribeConventions(const RomajiConventions& c) {
   std::vector<std::string> lines;
-  if (c.tiIsTei) lines.push_back("\"ti\" is てぃ (the bank spells ち \"chi\")");
-  if (c.tuIsTou) lines.push_back("\"tu\" is とぅ (the bank spells つ \"tsu\")");
-  if (c.siIsSui) lines.push_back("\"si\" is すぃ (the bank spells し \"shi\")");
-  if (c.ziIsZui) lines.push_back("\"zi\" is ずぃ and \"di\" is でぃ (the bank spells じ \"ji\")");
-  if (c.duIsDou) lines.push_back("\"du\" is どぅ (the bank spells ず \"zu\")");
+  if (c.tiIsTei) lines.push_back("\"ti\" is てぃ (the bank also spells ち \"chi\")");
+  if (c.tuIsTou) lines.push_back("\"tu\" is とぅ (the bank also spells つ \"tsu\")");
+  if (c.siIsSui) lines.push_back("\"si\" is すぃ (the bank also spells し \"shi\")");
+  if (c.ziIsZui) lines.push_back("\"zi\" is ずぃ (the bank also spells じ \"ji\")");
+  if (c.diIsDei) lines.push_back("\"di\" is でぃ (the bank also has \"ti\" for てぃ)");
+  if (c.duIsDou) lines.push_back("\"du\" is どぅ (the bank also has \"tu\" for とぅ)");
   return lines;
 }
 

@@ -16,14 +16,14 @@
 namespace lirabell::voiceimport {
 
 // Romaji spellings that mean two things, settled by what else the bank
-// spells: a bank that has "chi" for ち uses "ti" for てぃ, and so on.
+// spells: a bank that has both "chi" and "ti" uses "ti" for てぃ, and so on.
 struct RomajiConventions {
-  bool tiIsTei = false;  // the bank has "chi": "ti" is てぃ, not ち
-  bool tuIsTou = false;  // "tsu": "tu" is とぅ
-  bool siIsSui = false;  // "shi": "si" is すぃ
-  bool ziIsZui = false;  // "ji": "zi" is ずぃ
-  bool diIsDei = false;  // "ji": "di" is でぃ, not ぢ
-  bool duIsDou = false;  // "zu": "du" is どぅ, not づ
+  bool tiIsTei = false;  // "chi" and "ti": "ti" is てぃ, not ち
+  bool tuIsTou = false;  // "tsu" and "tu": "tu" is とぅ
+  bool siIsSui = false;  // "shi" and "si": "si" is すぃ
+  bool ziIsZui = false;  // "ji" and "zi": "zi" is ずぃ
+  bool diIsDei = false;  // "ti" is てぃ and the bank has "di": でぃ, not ぢ
+  bool duIsDou = false;  // "tu" is とぅ and the bank has "du": どぅ, not づ
 };
 
 // The conventions of a bank from all its aliases (as AliasToKana gets them).
