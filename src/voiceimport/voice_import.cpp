@@ -156,7 +156,9 @@ struct PitchGroup {
 };
 
 struct SampleRow {
-  std::string file;  // code page 932
+  std::string where;   // the oto.ini line it comes from
+  std::string source;  // the file named there (UTF-8)
+  std::string file;    // code page 932
   std::string kana;  // UTF-8
   int note = -1;     // -1 until known
   int group = 0;
@@ -379,6 +381,8 @@ class Importer {
         continue;
       }
       SampleRow row;
+      row.where = c.where;
+      row.source = c.entry->file;
       row.group = c.group;
       row.kana = c.kana;
       row.order = firstSeen.emplace(c.kana, static_cast<int>(firstSeen.size())).first->second;
@@ -439,8 +443,8 @@ class Importer {
       r.note = median(byGroup[r.group]);
       if (r.note < 0) r.note = median(all);
       if (r.note < 0) r.note = kFallbackNote;
-      report_.estimates.push_back({r.file, r.kana, "recorded as note " + std::to_string(r.note) + " (" +
-                                                       NoteName(r.note) + ")"});
+      report_.estimates.push_back({r.where, r.source, r.kana + " recorded as note " + std::to_string(r.note) + " (" +
+                                                          NoteName(r.note) + ")"});
     }
   }
 
@@ -521,10 +525,18 @@ class Importer {
     for (std::size_t g = 0; g < groups_.size(); ++g) {
       if (groups_[g].entries == 0) continue;
       std::string label = groups_[g].label + ": ";
-      if (groups_[g].note >= 0)
+      if (groups_[g].note >= 0) {
         label += NoteName(groups_[g].note) + " (" + std::to_string(groups_[g].note) + ")";
-      else
-        label += "notes estimated";
+      } else {
+        std::map<int, int> perNote;
+        for (const SampleRow& r : rows_)
+          if (r.group == static_cast<int>(g)) ++perNote[r.note];
+        label += "notes estimated (";
+        for (auto it = perNote.begin(); it != perNote.end(); ++it)
+          label += (it == perNote.begin() ? "" : ", ") + NoteName(it->first) + " (" + std::to_string(it->first) +
+                   ") x" + std::to_string(it->second);
+        label += ")";
+      }
       report_.pitches.push_back({label, groups_[g].entries});
     }
     std::set<std::string> have;

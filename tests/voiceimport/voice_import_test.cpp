@@ -178,8 +178,8 @@ TEST_F(ImportTest, AUtf8RomajiBankWithoutPitchNamesIsMeasured) {
   EXPECT_NE(report.estimates[0].why.find("か note 62 (D4, 293."), std::string::npos) << report.estimates[0].why;
   EXPECT_NE(report.estimates[0].why.find("confidence 1.00"), std::string::npos);
   EXPECT_TRUE(Says(report.estimates, "mute.wav", "shows no clear pitch"));
-  EXPECT_TRUE(Says(report.estimates, "ね", "recorded as note 62 (D4)"));
-  EXPECT_EQ(report.pitches.at(0).label, "bank folder: notes estimated");
+  EXPECT_TRUE(Says(report.estimates, "mute.wav", "ね recorded as note 62 (D4)"));
+  EXPECT_EQ(report.pitches.at(0).label, "bank folder: notes estimated (D4 (62) x6)");
   const std::string text = Text(report);
   EXPECT_NE(text.find("imported as voice 1 \"ローマ字\" in folder \"romaji\": 6 sample(s)"), std::string::npos);
   EXPECT_NE(text.find("youon the voice lacks (of 33): 32"), std::string::npos);
