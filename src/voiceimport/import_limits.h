@@ -19,9 +19,10 @@ inline constexpr std::size_t kMaxLineBytes = 4096;
 // character.txt and prefix.map are a few hundred bytes.
 inline constexpr std::size_t kMaxSmallTextBytes = 64u * 1024;
 
-// One recording of a voicebank: a few seconds, a few megabytes. 64 MiB is
-// six minutes of 48 kHz stereo 32-bit sound.
-inline constexpr std::uint64_t kMaxWaveBytes = 64u * 1024 * 1024;
+// One recording of a voicebank: a few seconds, a few megabytes. 32 MiB is
+// three minutes of 48 kHz stereo 32-bit sound (and, read as floats, at
+// most 128 MiB of memory whatever its form).
+inline constexpr std::uint64_t kMaxWaveBytes = 32u * 1024 * 1024;
 
 // Rates a recording may have, in frames per second.
 inline constexpr std::uint32_t kMinSampleRate = 4000;
@@ -31,8 +32,11 @@ inline constexpr int kMaxChannels = 16;
 
 // Times of an oto.ini entry, in milliseconds: no syllable lasts ten minutes.
 inline constexpr double kMaxTimeMs = 600000.0;
-// A slice shorter than 10 ms holds no syllable.
+// A slice shorter than 10 ms holds no syllable; one longer than 30 s is no
+// sample of one syllable either, and is cut there (each note reads its
+// sample anew, so a long one costs every note).
 inline constexpr double kMinSliceMs = 10.0;
+inline constexpr double kMaxSliceMs = 30000.0;
 
 // Pitch folders of a bank: the folder itself and its subfolders (one level).
 inline constexpr int kMaxPitchFolders = 64;

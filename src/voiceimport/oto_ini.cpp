@@ -111,6 +111,10 @@ OtoSlice SliceOf(const OtoEntry& entry, double fileMs) {
     // A cutoff that reaches past the end stops at the end.
     slice.endMs = fileMs;
   }
+  if (slice.endMs - slice.startMs > kMaxSliceMs) {
+    slice.endMs = slice.startMs + kMaxSliceMs;
+    slice.cut = true;
+  }
   if (slice.endMs - slice.startMs < kMinSliceMs) {
     slice.why = "the sound from " + Ms(slice.startMs) + " to " + Ms(slice.endMs) + " is shorter than 10 ms";
     return slice;

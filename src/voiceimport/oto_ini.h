@@ -47,9 +47,10 @@ OtoFile ParseOtoIni(const std::vector<std::uint8_t>& bytes);
 // Where the sound of an entry lies in a file of `fileMs` milliseconds:
 // [startMs, endMs). ok is false, with `why` set, when that is no sound at
 // all (an offset past the end, an end before the start, a slice shorter
-// than kMinSliceMs).
+// than kMinSliceMs). A slice longer than kMaxSliceMs is cut to it (`cut`).
 struct OtoSlice {
   bool ok = false;
+  bool cut = false;
   double startMs = 0;
   double endMs = 0;
   std::string why;

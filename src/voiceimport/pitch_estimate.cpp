@@ -6,6 +6,11 @@
 namespace lirabell::voiceimport {
 namespace {
 
+// Frames analysed at most, spread evenly over the voiced middle: a held
+// syllable of a few seconds needs no more, and a long recording costs no
+// more than that.
+constexpr std::size_t kMaxAnalysedFrames = 64;
+
 double Rms(const std::vector<double>& x, std::size_t from, std::size_t count) {
   double e = 0;
   for (std::size_t i = from; i < from + count; ++i) e += x[i] * x[i];
@@ -73,7 +78,8 @@ PitchEstimate EstimatePitch(const std::vector<float>& samples, std::uint32_t rat
   const std::size_t lo = first + span / 4, hi = std::max(lo, first + span * 3 / 4);
   std::vector<double> found;
   int analysed = 0;
-  for (std::size_t i = lo; i <= hi; ++i) {
+  const std::size_t stride = (hi - lo) / kMaxAnalysedFrames + 1;
+  for (std::size_t i = lo; i <= hi; i += stride) {
     if (loud[i] < 0.25 * peak) continue;
     ++analysed;
     double hz = FramePitch(x, i * hop, win, rate);

@@ -2,7 +2,8 @@
 //
 // Only the voiced middle of the recording counts: frames of 40 ms every
 // 10 ms whose loudness is at least a quarter of the loudest, and of those
-// the middle half, where a sung syllable holds its vowel. Each frame is
+// the middle half, where a sung syllable holds its vowel (at most 64 frames
+// of it, evenly spread). Each frame is
 // analysed by normalised autocorrelation (periods of 1/1000 s to 1/60 s);
 // the median frequency over the frames is the result.
 #pragma once

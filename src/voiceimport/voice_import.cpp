@@ -372,6 +372,7 @@ class Importer {
         report_.refused.push_back({c.where, c.entry->file, slice.why});
         continue;
       }
+      if (slice.cut) report_.warnings.push_back({c.where, c.entry->file, "the sound is longer than 30 s; cut there"});
       const auto from = static_cast<std::size_t>(std::llround(slice.startMs * sound.rate / 1000.0));
       const auto to = static_cast<std::size_t>(std::llround(slice.endMs * sound.rate / 1000.0));
       std::vector<float> cut;

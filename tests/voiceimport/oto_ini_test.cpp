@@ -75,6 +75,7 @@ TEST(OtoIni, TheSliceOfAnEntry) {
       {1500, 0, 1000, false, 0, 0},        // offset past the end
       {100, 950, 1000, false, 0, 0},       // ends before it starts
       {100, -5, 1000, false, 0, 0},        // shorter than 10 ms
+      {100, 0, 60000, true, 100, 30100},   // longer than 30 s: cut there
   };
   for (const Case& c : cases) {
     OtoEntry e;
