@@ -197,7 +197,16 @@ class Importer {
       report_.failure = "no oto.ini entry names a syllable of one kana";
       return false;
     }
-    const std::string name = SafeFolderName(layout_.name);
+    // Every path of the new voice must fit the 260-byte path buffers:
+    // library + "\" + folder (and "_99") + "\samples.txt".
+    const std::size_t room = static_cast<std::size_t>(kPathBufferSize - 1);
+    const std::size_t taken = request_.libraryFolder.size() + 2 + std::string("samples.txt").size() + 3;
+    if (taken >= room) {
+      report_.failure = "the voice library's path is too long for the paths of a voice in it (259 bytes)";
+      return false;
+    }
+    std::string name = CutCp932(SafeFolderName(layout_.name), room - taken);
+    if (name.empty()) name = "v";
     if (!folder_.Create(request_.libraryFolder, name, why)) {
       report_.failure = why;
       return false;

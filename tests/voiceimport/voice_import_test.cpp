@@ -322,6 +322,22 @@ TEST_F(ImportTest, AHundredThousandLineOtoIniIsCut) {
   EXPECT_EQ(report.skippedAliases.size(), 49999u);
 }
 
+TEST_F(ImportTest, TheVoiceFolderNameIsCutToFitThePathBuffers) {
+  Bank bank(temp.File("a-rather-long-voicebank-name-of-forty-bytes"));
+  bank.Wav("a.wav", test::Tone(220, 0.3, 44100));
+  bank.Oto("", {{"a.wav", "a", 0, 0}});
+  // A library whose path leaves 12 bytes for the folder name.
+  library = temp.File(std::string(259 - temp.path().size() - 1 - 2 - 11 - 3 - 12, 'L'));
+  SetUp();
+  ImportReport report = Import(bank.dir());
+  ASSERT_TRUE(report.imported) << Text(report);
+  EXPECT_EQ(report.folderName, "a-rather-lon");
+  EXPECT_EQ((library + "/" + report.folderName + "/samples.txt").size(), 259u - 3);
+  library = temp.File(std::string(259 - temp.path().size() - 1 - 2 - 11 - 3, 'M'));
+  SetUp();
+  EXPECT_NE(Import(bank.dir()).failure.find("too long"), std::string::npos);
+}
+
 TEST(SafeFolderName, KeepsWhatAFileNameAndAListCanHold) {
   const std::pair<const char*, const char*> cases[] = {
       {"テスト", "テスト"}, {"a/b\\c:d*e?f\"g<h>i|j,k", "abcdefghijk"}, {" .hidden. ", "hidden"},
