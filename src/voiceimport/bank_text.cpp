@@ -70,6 +70,10 @@ BankText DecodeBankText(const std::vector<std::uint8_t>& bytes, int maxLines, st
     text.utf8Bom = true;
     pos = 3;
   }
+  // Without the mark, a file that is valid UTF-8 throughout is UTF-8: text
+  // in Shift-JIS with any kana or kanji in it never is.
+  const bool utf8 =
+      text.utf8Bom || IsValidUtf8(std::string(reinterpret_cast<const char*>(bytes.data()) + pos, bytes.size() - pos));
   int number = 0;
   while (pos < bytes.size()) {
     std::size_t end = pos;
@@ -85,7 +89,7 @@ BankText DecodeBankText(const std::vector<std::uint8_t>& bytes, int maxLines, st
         line.tooLong = true;
       } else {
         std::string raw(reinterpret_cast<const char*>(bytes.data()) + pos, length);
-        if (text.utf8Bom) {
+        if (utf8) {
           line.decoded = IsValidUtf8(raw);
           if (line.decoded) line.utf8 = raw;
         } else if (auto utf8 = Cp932ToUtf8(raw)) {

@@ -2,10 +2,10 @@
 // as lines of UTF-8.
 //
 // Such files are usually Shift-JIS (code page 932), sometimes UTF-8 with or
-// without a byte-order mark. A file with the mark is UTF-8 throughout;
-// otherwise each line is taken as code page 932, or as UTF-8 when it has no
-// code-page-932 reading but is valid UTF-8. A line that is neither is kept
-// undecoded so that the caller can name it.
+// without a byte-order mark. A file with the mark, or one that is valid
+// UTF-8 throughout, is UTF-8; otherwise each line is taken as code page 932,
+// or as UTF-8 when it has no code-page-932 reading but is valid UTF-8. A line
+// that is neither is kept undecoded so that the caller can name it.
 #pragma once
 
 #include <cstddef>

@@ -24,10 +24,16 @@ TEST(OtoIni, ReadsShiftJisAndUtf8WithAMark) {
   EXPECT_TRUE(bom.utf8Bom);
   EXPECT_DOUBLE_EQ(bom.entries[0].overlapMs, 5);
   EXPECT_DOUBLE_EQ(bom.entries[1].preutteranceMs, 0);  // missing fields are 0
-  // UTF-8 without the mark: lines that are no Shift-JIS are read as UTF-8.
-  OtoFile plain = ParseOtoIni(Bytes("く.wav=く,0,0,0,0,0\r"));
-  ASSERT_EQ(plain.entries.size(), 1u);
+  // UTF-8 without the mark, also where its bytes would read as Shift-JIS
+  // ("ぉ" is E3 81 89, two Shift-JIS characters in a row with the next byte).
+  OtoFile plain = ParseOtoIni(Bytes("く.wav=く,0,0,0,0,0\rぉぉ.wav=ぉぉ,0\r"));
+  ASSERT_EQ(plain.entries.size(), 2u);
   EXPECT_EQ(plain.entries[0].alias, "く");
+  EXPECT_EQ(plain.entries[1].file, "ぉぉ.wav");
+  // A Shift-JIS file with a line that is UTF-8: that line is read as UTF-8.
+  OtoFile mixed = ParseOtoIni(Bytes(test::J("か.wav=か,0\r\n") + "く.wav=く,0\r\n"));
+  ASSERT_EQ(mixed.entries.size(), 2u);
+  EXPECT_EQ(mixed.entries[1].alias, "く");
 }
 
 TEST(OtoIni, LinesThatGiveNoEntrySayWhy) {
