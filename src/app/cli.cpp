@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "app/driver.h"
 #include "app/settings.h"
+#include "app/voice_import_command.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
 #include "platform/limits.h"
@@ -252,6 +253,8 @@ std::string UsageText() {
          "  lirabell-conv --show-settings      print the settings and the voices\n"
          "  lirabell-conv --set-folder DIR     use the voice library in DIR\n"
          "  lirabell-conv --set-voice N        sing with voice N of the voice list (from 0)\n"
+         "  lirabell-conv --import-voice BANK_DIR [--name NAME]\n"
+         "                                     add a voicebank (WAV files and oto.ini) to the voice library\n"
          "  lirabell-conv --set-reverb DELAY LEVEL REPEATS\n"
          "                                     echo: DELAY 0-100 (1/100 s), LEVEL 0-100 (%), REPEATS 0-7\n"
          "  lirabell-conv --quiet SONG.mid OUT.wav   convert without the summary\n"
@@ -304,6 +307,18 @@ CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream&
     }
     if (a == "--set-reverb") {
       result.exitStatus = need(3) ? SetReverb(args[i + 1], args[i + 2], args[i + 3]) : kExitUsage;
+      return result;
+    }
+    if (a == "--import-voice") {
+      if (!need(1)) {
+        result.exitStatus = kExitUsage;
+      } else if (i + 2 < args.size() && (args[i + 2] != "--name" || i + 3 >= args.size())) {
+        Error("--import-voice takes a folder and, after it, --name NAME; see lirabell-conv --help.");
+        result.exitStatus = kExitUsage;
+      } else {
+        result.exitStatus = ImportVoiceCommand(StoredConfig(SettingsPath()).Folder(), args[i + 1],
+                                               i + 3 < args.size() ? args[i + 3] : "", out);
+      }
       return result;
     }
     if (a == "--plan") {

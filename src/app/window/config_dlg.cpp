@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <sstream>
 
 #include "app/window/control_ids.h"
 #include "app/window/dialog_units.h"
@@ -13,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/limits.h"
 #include "platform/messages.h"
+#include "voiceimport/voice_import.h"
 
 namespace lirabell {
 namespace {
@@ -47,6 +49,12 @@ CConfigDlg::CConfigDlg(ConfigData& config, const CListFile* voiceList, FilePicke
   voiceBox_->setEditable(false);
   voiceBox_->setGeometry(du.X(98), du.Y(38), du.X(211), voiceBox_->sizeHint().height());
 
+  auto* importVoice = new QPushButton(QString::fromUtf8("音源の取り込み..."), this);
+  importVoice->setObjectName(QString::fromLatin1(ids::kImportVoice));
+  importVoice->setGeometry(du.Rect(205, 55, 104, 16));
+  importVoice->setAutoDefault(false);
+  connect(importVoice, &QPushButton::clicked, this, &CConfigDlg::OnImportVoice);
+
   auto* reverbLabel = new QLabel(QString::fromUtf8("リバーブ"), this);
   reverbLabel->setGeometry(du.Rect(7, 76, 78, 19));
 
@@ -71,7 +79,8 @@ CConfigDlg::CConfigDlg(ConfigData& config, const CListFile* voiceList, FilePicke
   // Tab order as in the template.
   setTabOrder(folderEdit_, browse);
   setTabOrder(browse, voiceBox_);
-  setTabOrder(voiceBox_, reverbDelay_);
+  setTabOrder(voiceBox_, importVoice);
+  setTabOrder(importVoice, reverbDelay_);
   setTabOrder(reverbDelay_, reverbLevel_);
   setTabOrder(reverbLevel_, reverbRepeats_);
   setTabOrder(reverbRepeats_, ok);
@@ -117,6 +126,50 @@ void CConfigDlg::OnBrowse() {
   BrowseForFolder(picker_, this, DefaultVoiceLibraryFolder(), folder);
   config_.SetFolder(folder);
   folderEdit_->setText(ToQt(config_.Folder()));
+}
+
+}  // namespace lirabell
+
+namespace lirabell {
+
+void CConfigDlg::OnImportVoice() {
+  auto library = Utf8ToCp932(folderEdit_->text().toStdString());
+  if (!library) {
+    ShowMessage(Sjis(msg::kFolderNotShiftJis));
+    folderEdit_->setFocus();
+    return;
+  }
+  auto native = NativePath(*library);
+  auto chosen = picker_.BrowseFolder(this, QString::fromUtf8("取り込む音源のフォルダー"), native ? *native : "");
+  if (!chosen) return;
+  auto bank = AcceptExternalPath(*chosen);
+  if (!bank) return;
+  voiceimport::ImportRequest request;
+  request.bankFolder = *bank;
+  request.libraryFolder = *library;
+  voiceimport::ImportReport report = voiceimport::ImportVoicebank(request);
+  std::ostringstream text;
+  voiceimport::PrintReport(report, text);
+  // The report line by line in code page 932; a line with a character that
+  // has none keeps its ASCII part.
+  std::string shown;
+  std::istringstream lines(text.str());
+  for (std::string line; std::getline(lines, line);) {
+    auto cp932 = Utf8ToCp932(line);
+    if (!cp932) {
+      cp932.emplace();
+      for (char c : line)
+        if (static_cast<unsigned char>(c) < 0x80) cp932->push_back(c);
+    }
+    shown += *cp932 + "\n";
+  }
+  if (!shown.empty()) shown.pop_back();
+  ShowMessage(shown);
+  if (!report.imported) return;
+  auto voices = CListFile::Load(JoinPath(*library, "voice.csv"), 2);
+  voiceBox_->clear();
+  for (int row = 0; row < voices->rowCount; ++row) voiceBox_->addItem(ToQt(voices->Cell(row, 0)));
+  voiceBox_->setCurrentIndex(report.voiceIndex < voiceBox_->count() ? report.voiceIndex : -1);
 }
 
 }  // namespace lirabell

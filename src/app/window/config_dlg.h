@@ -33,6 +33,12 @@ class CConfigDlg : public QDialog {
   // The browse button (1003).
   void OnBrowse();
 
+  // The import button (1012): a voicebank folder the user picks becomes a
+  // new voice of the library in the folder field (the command line's
+  // --import-voice); the report is shown and the voice list reloaded with
+  // the new voice chosen.
+  void OnImportVoice();
+
  private:
   void AddSpinBox(QSpinBox*& box, const char* editId, const char* upDownId, int x, int y, int maximum,
                   std::int32_t value);

@@ -24,6 +24,8 @@ inline constexpr const char* kReverbLevelEdit = "1008";
 inline constexpr const char* kReverbLevel = "1009";
 inline constexpr const char* kReverbRepeatsEdit = "1010";
 inline constexpr const char* kReverbRepeats = "1011";
+// The voicebank import button beside the voice list.
+inline constexpr const char* kImportVoice = "1012";
 
 // The window menu's version item (command 16).
 inline constexpr const char* kAboutCommand = "16";

@@ -1,0 +1,34 @@
+#include "app/voice_import_command.h"
+
+#include <cstdio>
+
+#include "app/cli.h"
+#include "platform/files.h"
+#include "voiceimport/voice_import.h"
+
+namespace lirabell {
+
+int ImportVoiceCommand(const std::string& libraryFolder, const std::string& bankUtf8, const std::string& nameUtf8,
+                       std::ostream& out) {
+  std::string bank = bankUtf8;
+  if (!bank.empty() && bank[0] != '/') {
+    std::string cwd;
+    if (GetWorkingDirectory(cwd)) {
+      if (auto utf8 = NativePath(cwd)) bank = *utf8 + "/" + bank;
+    }
+  }
+  voiceimport::ImportRequest request;
+  request.libraryFolder = libraryFolder;
+  auto bankPath = PathFromUtf8(bank);
+  auto name = PathFromUtf8(nameUtf8);
+  if (!bankPath || !name) {
+    std::fprintf(stderr, "lirabell-conv: \"%s\" cannot be written in Shift-JIS (code page 932).\n",
+                 (!bankPath ? bank : nameUtf8).c_str());
+    return kExitUsage;
+  }
+  request.bankFolder = *bankPath;
+  request.displayName = *name;
+  return voiceimport::RunVoiceImport(request, out);
+}
+
+}  // namespace lirabell

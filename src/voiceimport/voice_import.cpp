@@ -1,0 +1,603 @@
+#include "voiceimport/voice_import.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "platform/limits.h"
+#include "list/list_file.h"
+#include "platform/cp932.h"
+#include "platform/files.h"
+#include "platform/folder_ops.h"
+#include "platform/messages.h"
+#include "render/wave_data.h"
+#include "voiceimport/alias_kana.h"
+#include "voiceimport/bank_layout.h"
+#include "voiceimport/bank_wave.h"
+#include "voiceimport/import_limits.h"
+#include "voiceimport/oto_ini.h"
+#include "voiceimport/pitch_estimate.h"
+#include "voiceimport/resample.h"
+
+namespace lirabell::voiceimport {
+namespace {
+
+// An estimate below this confidence is not trusted for the recorded note.
+constexpr double kMinConfidence = 0.5;
+// The note written when nothing better is known: middle C.
+constexpr int kFallbackNote = 60;
+
+std::string Display(const std::string& cp932Path) {
+  std::string s = Cp932ToUtf8Lossy(cp932Path);
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+
+std::string Hz(double hz) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f Hz", hz);
+  return text;
+}
+
+std::string Share(double x) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.2f", x);
+  return text;
+}
+
+// Code page 932 text cut to at most `maxBytes` without splitting a character.
+std::string CutCp932(const std::string& text, std::size_t maxBytes) {
+  std::size_t end = 0;
+  while (end < text.size()) {
+    std::size_t step = IsLeadByte(text[end]) && end + 1 < text.size() ? 2 : 1;
+    if (end + step > maxBytes) break;
+    end += step;
+  }
+  return text.substr(0, end);
+}
+
+// Each UTF-8 character of `utf8` in code page 932, leaving out those without
+// a form and those `drop` refuses.
+template <typename Drop>
+std::string Cp932Filtered(const std::string& utf8, Drop drop) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    std::string ch = utf8.substr(i, n);
+    i += n;
+    if (ch.size() == 1 && drop(ch[0])) continue;
+    if (auto cp932 = Utf8ToCp932(ch)) out += *cp932;
+  }
+  return out;
+}
+
+// A display name for the voice list: no commas, quotes, backslashes (two of
+// them read back as a comma) or control characters; at most 254 bytes.
+std::string SafeDisplayName(const std::string& cp932) {
+  std::string out;
+  for (std::size_t i = 0; i < cp932.size(); ++i) {
+    const char c = cp932[i];
+    if (IsLeadByte(c) && i + 1 < cp932.size()) {
+      out += c;
+      out += cp932[++i];
+      continue;
+    }
+    if (c == ',' || c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) continue;
+    out += c;
+  }
+  return CutCp932(out, kMaxDisplayNameBytes);
+}
+
+// The files written into the new voice folder; on failure they and the
+// folder go again.
+class NewVoiceFolder {
+ public:
+  NewVoiceFolder() = default;
+  ~NewVoiceFolder() {
+    if (!kept_) Remove();
+  }
+  NewVoiceFolder(const NewVoiceFolder&) = delete;
+  NewVoiceFolder& operator=(const NewVoiceFolder&) = delete;
+
+  // Makes a folder of that name or, when it exists, of that name and "_2",
+  // "_3" ... "_99". False when none can be made.
+  bool Create(const std::string& library, const std::string& name, std::string& why) {
+    for (int n = 1; n < 100; ++n) {
+      std::string candidate = n == 1 ? name : name + "_" + std::to_string(n);
+      std::string path = JoinPath(library, candidate);
+      if (PathExists(path)) continue;
+      if (!CreateOneFolder(path)) {
+        why = "the folder \"" + Display(path) + "\" cannot be made (the voice library folder is not writable)";
+        return false;
+      }
+      name_ = candidate;
+      path_ = path;
+      return true;
+    }
+    why = "there are already folders \"" + Cp932ToUtf8Lossy(name) + "\" to \"" + Cp932ToUtf8Lossy(name) + "_99\"";
+    return false;
+  }
+  void Wrote(const std::string& file) { files_.push_back(file); }
+  void Keep() { kept_ = true; }
+  const std::string& path() const { return path_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  void Remove() {
+    if (path_.empty()) return;
+    for (const std::string& file : files_) RemoveFile(JoinPath(path_, file));
+    RemoveEmptyFolder(path_);
+  }
+  std::string path_, name_;
+  std::vector<std::string> files_;
+  bool kept_ = false;
+};
+
+// An oto.ini entry on its way to a sample.
+struct Candidate {
+  const OtoEntry* entry = nullptr;
+  const PitchFolder* folder = nullptr;
+  std::string where;     // "A3/oto.ini line 12"
+  std::string kana;      // UTF-8
+  int group = 0;         // pitch group index
+  int preference = 0;    // 0 plain, 1 "- か", 2 another take: the lowest is kept
+};
+
+struct PitchGroup {
+  std::string label;  // for the report
+  int note = -1;      // the recorded note the bank names; -1: measure it
+  int entries = 0;
+};
+
+struct SampleRow {
+  std::string where;   // the oto.ini line it comes from
+  std::string source;  // the file named there (UTF-8)
+  std::string file;    // code page 932
+  std::string kana;  // UTF-8
+  int note = -1;     // -1 until known
+  int group = 0;
+  int order = 0;     // first appearance of its kana
+};
+
+// The source file of the candidates in hand, read once for all entries that
+// name it.
+struct LoadedFile {
+  std::string path;
+  bool ok = false;
+  std::string why;
+  BankSound sound;
+};
+
+class Importer {
+ public:
+  Importer(const ImportRequest& request, ImportReport& report) : request_(request), report_(report) {}
+
+  bool Run() {
+    report_.bank = Display(request_.bankFolder);
+    report_.library = Display(request_.libraryFolder);
+    if (!IsFolder(request_.libraryFolder)) {
+      report_.failure = "the voice library folder is not a folder (set it with --set-folder DIR)";
+      return false;
+    }
+    std::string why;
+    if (!ReadBankLayout(request_.bankFolder, layout_, why)) {
+      report_.failure = "the voicebank cannot be used: " + why;
+      return false;
+    }
+    report_.notes.insert(report_.notes.end(), layout_.notes.begin(), layout_.notes.end());
+    ReadOtoFiles();
+    ChooseEntries();
+    if (chosen_.empty()) {
+      report_.failure = "no oto.ini entry names a syllable of one kana";
+      return false;
+    }
+    // Every path of the new voice must fit the 260-byte path buffers:
+    // library + "\" + folder (and "_99") + "\samples.txt".
+    const std::size_t room = static_cast<std::size_t>(kPathBufferSize - 1);
+    const std::size_t taken = request_.libraryFolder.size() + 2 + std::string("samples.txt").size() + 3;
+    if (taken >= room) {
+      report_.failure = "the voice library's path is too long for the paths of a voice in it (259 bytes)";
+      return false;
+    }
+    std::string name = CutCp932(SafeFolderName(layout_.name), room - taken);
+    if (name.empty()) name = "v";
+    if (!folder_.Create(request_.libraryFolder, name, why)) {
+      report_.failure = why;
+      return false;
+    }
+    if (!WriteSamples(why)) {
+      report_.failure = why;
+      return false;
+    }
+    if (rows_.empty()) {
+      report_.failure = "not one entry gave a sample";
+      return false;
+    }
+    SettleNotes();
+    if (!WriteSampleList(why) || !AppendVoiceRow(why)) {
+      report_.failure = why;
+      return false;
+    }
+    folder_.Keep();
+    Summarise();
+    return true;
+  }
+
+ private:
+  std::string FolderLabel(const PitchFolder& f) const { return f.label.empty() ? "" : f.label + "/"; }
+
+  void ReadOtoFiles() {
+    for (const PitchFolder& folder : layout_.folders) {
+      const std::string where = FolderLabel(folder) + "oto.ini";
+      std::string why;
+      auto bytes = ReadBankFile(JoinPath(folder.path, "oto.ini"), kMaxOtoBytes, why);
+      if (!bytes) {
+        report_.otoLines.push_back({where, "", why + "; not read"});
+        continue;
+      }
+      auto oto = std::make_unique<OtoFile>(ParseOtoIni(*bytes));
+      for (const OtoProblem& p : oto->problems)
+        report_.otoLines.push_back({where + " line " + std::to_string(p.line), "", p.why});
+      if (oto->linesCut > 0)
+        report_.otoLines.push_back({where, "", std::to_string(oto->linesCut) +
+                                                   " line(s) after the first 50000 not read"});
+      otoFiles_.push_back({&folder, std::move(oto)});
+    }
+  }
+
+  int GroupOf(const PitchFolder& folder, const PitchAffix* affix) {
+    std::string label = folder.label.empty() ? "bank folder" : "folder " + folder.label;
+    if (affix) label += ", alias " + (affix->prefix.empty() ? "" : "prefix \"" + affix->prefix + "\" ") +
+                        (affix->suffix.empty() ? "" : "suffix \"" + affix->suffix + "\"");
+    for (std::size_t i = 0; i < groups_.size(); ++i)
+      if (groups_[i].label == label) return static_cast<int>(i);
+    int note = affix && affix->note >= 0 ? affix->note : folder.note;
+    groups_.push_back({label, note, 0});
+    return static_cast<int>(groups_.size()) - 1;
+  }
+
+  void ChooseEntries() {
+    // The romaji conventions from every alias of the bank.
+    std::vector<std::string> bareAliases;
+    for (const auto& [folder, oto] : otoFiles_) {
+      for (const OtoEntry& e : oto->entries) {
+        std::string bare;
+        MatchAffix(layout_, AliasOf(e), bare);
+        bareAliases.push_back(bare);
+      }
+    }
+    conventions_ = ConventionsOf(bareAliases);
+    for (const std::string& line : DescribeConventions(conventions_)) report_.notes.push_back(line);
+
+    std::vector<Candidate> candidates;
+    for (const auto& [folder, oto] : otoFiles_) {
+      for (const OtoEntry& e : oto->entries) {
+        const std::string where = FolderLabel(*folder) + "oto.ini line " + std::to_string(e.line);
+        std::string bare;
+        const PitchAffix* affix = MatchAffix(layout_, AliasOf(e), bare);
+        AliasReading reading = AliasToKana(bare, conventions_);
+        if (reading.kind != AliasKind::Syllable) {
+          report_.skippedAliases.push_back({where, AliasOf(e), reading.kind == AliasKind::Vcv
+                                                                   ? reading.why
+                                                                   : "maps to no kana: it " + reading.why});
+          continue;
+        }
+        Candidate c;
+        c.entry = &e;
+        c.folder = folder;
+        c.where = where;
+        c.kana = reading.kana;
+        c.group = GroupOf(*folder, affix);
+        c.preference = reading.anotherTake ? 2 : reading.blankForm ? 1 : 0;
+        candidates.push_back(std::move(c));
+      }
+    }
+    // One entry per kana and pitch: the plain form before "- か" before
+    // another take, then the first in the file.
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.preference < b.preference; });
+    std::map<std::pair<std::string, int>, const Candidate*> kept;
+    std::vector<bool> keep(candidates.size(), false);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      auto key = std::make_pair(candidates[i].kana, candidates[i].group);
+      auto found = kept.find(key);
+      if (found == kept.end()) {
+        kept.emplace(key, &candidates[i]);
+        keep[i] = true;
+      } else {
+        report_.skippedAliases.push_back({candidates[i].where, AliasOf(*candidates[i].entry),
+                                          "another sample of " + candidates[i].kana + " in " +
+                                              groups_[candidates[i].group].label + "; kept \"" +
+                                              AliasOf(*found->second->entry) + "\" (" + found->second->where + ")"});
+      }
+    }
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+      if (keep[i]) chosen_.push_back(candidates[i]);
+    // Back into file order, so that files are read in turn.
+    std::stable_sort(chosen_.begin(), chosen_.end(), [](const Candidate& a, const Candidate& b) {
+      return a.folder != b.folder ? a.folder < b.folder : a.entry->line < b.entry->line;
+    });
+  }
+
+  static std::string AliasOf(const OtoEntry& e) {
+    if (!e.alias.empty()) return e.alias;
+    // An empty alias is the file name without ".wav".
+    std::string name = e.file;
+    std::size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    if (name.size() > 4 && (name.compare(name.size() - 4, 4, ".wav") == 0 || name.compare(name.size() - 4, 4, ".WAV") == 0))
+      name.resize(name.size() - 4);
+    return name;
+  }
+
+  const LoadedFile& Load(const Candidate& c) {
+    std::string why;
+    auto path = ResolveBankFile(layout_, *c.folder, c.entry->file, why);
+    std::string key = path ? *path : FolderLabel(*c.folder) + c.entry->file;
+    if (loaded_.path == key && !key.empty()) return loaded_;
+    loaded_ = LoadedFile{};
+    loaded_.path = key;
+    if (!path) {
+      loaded_.why = why;
+      return loaded_;
+    }
+    auto bytes = ReadBankFile(*path, kMaxWaveBytes, why);
+    if (!bytes) {
+      loaded_.why = why;
+      return loaded_;
+    }
+    BankWaveResult wave = DecodeBankWave(*bytes);
+    if (!wave.ok) {
+      loaded_.why = "refused: " + wave.why;
+      return loaded_;
+    }
+    for (const std::string& w : wave.sound.warnings) report_.warnings.push_back({c.where, c.entry->file, w});
+    loaded_.ok = true;
+    loaded_.sound = std::move(wave.sound);
+    return loaded_;
+  }
+
+  bool WriteSamples(std::string& failure) {
+    std::map<std::string, int> firstSeen;
+    for (const Candidate& c : chosen_) {
+      if (static_cast<int>(rows_.size()) >= kMaxSampleRows) {
+        report_.refused.push_back({c.where, c.entry->file, "the sample list is full (39999 rows)"});
+        continue;
+      }
+      const LoadedFile& file = Load(c);
+      if (!file.ok) {
+        report_.refused.push_back({c.where, c.entry->file, file.why});
+        continue;
+      }
+      const BankSound& sound = file.sound;
+      OtoSlice slice = SliceOf(*c.entry, sound.LengthMs());
+      if (!slice.ok) {
+        report_.refused.push_back({c.where, c.entry->file, slice.why});
+        continue;
+      }
+      if (slice.cut) report_.warnings.push_back({c.where, c.entry->file, "the sound is longer than 30 s; cut there"});
+      const auto from = static_cast<std::size_t>(std::llround(slice.startMs * sound.rate / 1000.0));
+      const auto to = static_cast<std::size_t>(std::llround(slice.endMs * sound.rate / 1000.0));
+      std::vector<float> cut;
+      std::string why;
+      if (!SliceAt44100(sound.samples, sound.rate, from, to, cut, why) || cut.empty()) {
+        report_.refused.push_back({c.where, c.entry->file, why.empty() ? "no sound in the slice" : why});
+        continue;
+      }
+      SampleRow row;
+      row.where = c.where;
+      row.source = c.entry->file;
+      row.group = c.group;
+      row.kana = c.kana;
+      row.order = firstSeen.emplace(c.kana, static_cast<int>(firstSeen.size())).first->second;
+      char name[32];
+      std::snprintf(name, sizeof name, "%04d.wav", static_cast<int>(rows_.size()) + 1);
+      row.file = name;
+      row.note = groups_[c.group].note;
+      if (row.note < 0) {
+        PitchEstimate estimate = EstimatePitch(cut, kVoiceSampleRate);
+        if (estimate.found && estimate.confidence >= kMinConfidence) {
+          row.note = estimate.note;
+          report_.estimates.push_back({c.where, c.entry->file,
+                                       c.kana + " note " + std::to_string(estimate.note) + " (" +
+                                           NoteName(estimate.note) + ", " + Hz(estimate.hz) + "), confidence " +
+                                           Share(estimate.confidence)});
+        } else {
+          report_.estimates.push_back(
+              {c.where, c.entry->file,
+               c.kana + (estimate.found ? " note " + std::to_string(estimate.note) + " at confidence " +
+                                              Share(estimate.confidence) + " is too unsure"
+                                        : " shows no clear pitch") +
+                   "; takes the pitch of its group"});
+        }
+      }
+      WaveData wave;
+      std::vector<std::uint8_t> pcm = ToPcm16(cut);
+      if (!CreateOutputWave(wave, 1, 1, kVoiceSampleRate, kVoiceSampleRate * 2, 2, 16, pcm.data(),
+                            static_cast<std::uint32_t>(cut.size())) ||
+          !WriteWaveFile(JoinPath(folder_.path(), row.file), wave)) {
+        failure = "writing " + Display(JoinPath(folder_.path(), row.file)) +
+                  " failed (the disk may be full or the folder not writable); the new voice folder was removed";
+        return false;
+      }
+      folder_.Wrote(row.file);
+      ++groups_[c.group].entries;
+      rows_.push_back(std::move(row));
+    }
+    return true;
+  }
+
+  // Rows whose note could not be measured take the median of their group's
+  // measured notes, or of all measured notes, or middle C.
+  void SettleNotes() {
+    auto median = [](std::vector<int> notes) {
+      std::sort(notes.begin(), notes.end());
+      return notes.empty() ? -1 : notes[notes.size() / 2];
+    };
+    std::vector<int> all;
+    std::map<int, std::vector<int>> byGroup;
+    for (const SampleRow& r : rows_) {
+      if (r.note >= 0 && groups_[r.group].note < 0) {
+        all.push_back(r.note);
+        byGroup[r.group].push_back(r.note);
+      }
+    }
+    for (SampleRow& r : rows_) {
+      if (r.note >= 0) continue;
+      r.note = median(byGroup[r.group]);
+      if (r.note < 0) r.note = median(all);
+      if (r.note < 0) r.note = kFallbackNote;
+      report_.estimates.push_back({r.where, r.source, r.kana + " recorded as note " + std::to_string(r.note) + " (" +
+                                                          NoteName(r.note) + ")"});
+    }
+  }
+
+  bool WriteSampleList(std::string& failure) {
+    // "あ" first (the sample of every syllable the voice lacks), then each
+    // kana in the order the bank has it, each kana's rows by rising note.
+    const std::string a = "あ";
+    std::stable_sort(rows_.begin(), rows_.end(), [&](const SampleRow& x, const SampleRow& y) {
+      const bool xa = x.kana == a, ya = y.kana == a;
+      if (xa != ya) return xa;
+      if (x.order != y.order) return x.order < y.order;
+      return x.note < y.note;
+    });
+    std::string text;
+    for (const SampleRow& r : rows_)
+      text += r.file + "," + Sjis(r.kana) + "," + std::to_string(r.note) + "\r\n";
+    const std::string path = JoinPath(folder_.path(), "samples.txt");
+    if (!WriteFileReplacing(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) {
+      failure = "writing " + Display(path) + " failed (the disk may be full); the new voice folder was removed";
+      return false;
+    }
+    folder_.Wrote("samples.txt");
+    return true;
+  }
+
+  bool AppendVoiceRow(std::string& failure) {
+    const std::string path = JoinPath(request_.libraryFolder, "voice.csv");
+    std::vector<std::uint8_t> bytes;
+    if (PathExists(path)) {
+      std::string why;
+      auto old = ReadBankFile(path, static_cast<std::uint64_t>(kListDataCapacity) - 600, why);
+      if (!old) {
+        failure = "the voice list " + Display(path) + " cannot be extended: " + why +
+                  "; the new voice folder was removed";
+        return false;
+      }
+      bytes = std::move(*old);
+      if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') {
+        bytes.push_back('\r');
+        bytes.push_back('\n');
+      }
+    }
+    std::string displayName = SafeDisplayName(request_.displayName);
+    if (displayName.empty()) displayName = SafeDisplayName(Cp932Filtered(layout_.name, [](char) { return false; }));
+    if (displayName.empty()) displayName = folder_.name();
+    const std::string row = displayName + "," + folder_.name() + "\r\n";
+    bytes.insert(bytes.end(), row.begin(), row.end());
+    // The new list must read back with the new voice as its last row.
+    CListFile check;
+    check.columnCount = 2;
+    check.data = bytes;
+    check.dataLength = static_cast<int>(bytes.size());
+    RecordingSink quiet;
+    bool parsed = false;
+    {
+      ScopedMessageSink scoped(&quiet);
+      parsed = check.Parse();
+    }
+    if (!parsed || check.rowCount == 0 || check.cells.back()[0] != displayName ||
+        check.cells.back()[1] != folder_.name() || check.rowCount >= kListMaxRows) {
+      failure = "the voice list " + Display(path) +
+                " does not read back with the new row (it holds rows the list reader stops at); "
+                "the new voice folder was removed";
+      return false;
+    }
+    if (!WriteFileReplacing(path, bytes.data(), bytes.size())) {
+      failure = "writing the voice list " + Display(path) + " failed; it is as it was, and the new voice folder was removed";
+      return false;
+    }
+    report_.voiceIndex = check.rowCount - 1;
+    report_.voiceName = Cp932ToUtf8Lossy(displayName);
+    report_.folderName = Cp932ToUtf8Lossy(folder_.name());
+    return true;
+  }
+
+  void Summarise() {
+    report_.rows = static_cast<int>(rows_.size());
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+      if (groups_[g].entries == 0) continue;
+      std::string label = groups_[g].label + ": ";
+      if (groups_[g].note >= 0) {
+        label += NoteName(groups_[g].note) + " (" + std::to_string(groups_[g].note) + ")";
+      } else {
+        std::map<int, int> perNote;
+        for (const SampleRow& r : rows_)
+          if (r.group == static_cast<int>(g)) ++perNote[r.note];
+        label += "notes estimated (";
+        for (auto it = perNote.begin(); it != perNote.end(); ++it)
+          label += (it == perNote.begin() ? "" : ", ") + NoteName(it->first) + " (" + std::to_string(it->first) +
+                   ") x" + std::to_string(it->second);
+        label += ")";
+      }
+      report_.pitches.push_back({label, groups_[g].entries});
+    }
+    std::set<std::string> have;
+    for (const SampleRow& r : rows_) have.insert(r.kana);
+    for (const std::string& k : BasicKana())
+      if (!have.count(k)) report_.lackingBasic.push_back(k);
+    for (const std::string& k : Youon())
+      if (!have.count(k)) report_.lackingYouon.push_back(k);
+  }
+
+  const ImportRequest& request_;
+  ImportReport& report_;
+  BankLayout layout_;
+  RomajiConventions conventions_;
+  std::vector<std::pair<const PitchFolder*, std::unique_ptr<OtoFile>>> otoFiles_;
+  std::vector<PitchGroup> groups_;
+  std::vector<Candidate> chosen_;
+  std::vector<SampleRow> rows_;
+  LoadedFile loaded_;
+  NewVoiceFolder folder_;
+};
+
+}  // namespace
+
+std::string SafeFolderName(const std::string& utf8) {
+  std::string name = Cp932Filtered(utf8, [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F || std::string_view("\\/:*?\"<>|,").find(c) != std::string_view::npos;
+  });
+  name = CutCp932(name, kMaxFolderNameBytes);
+  auto blankOrDot = [](char c) { return c == ' ' || c == '.'; };
+  // Neither byte is ever the second byte of a double-byte character.
+  while (!name.empty() && blankOrDot(name.back())) name.pop_back();
+  std::size_t lead = 0;
+  while (lead < name.size() && blankOrDot(name[lead])) ++lead;
+  name.erase(0, lead);
+  return name.empty() ? std::string("voice") : name;
+}
+
+ImportReport ImportVoicebank(const ImportRequest& request) {
+  ImportReport report;
+  report.library = Display(request.libraryFolder);
+  Importer importer(request, report);
+  report.imported = importer.Run();
+  return report;
+}
+
+int RunVoiceImport(const ImportRequest& request, std::ostream& out) {
+  ImportReport report = ImportVoicebank(request);
+  PrintReport(report, out);
+  return report.imported ? 0 : 1;
+}
+
+}  // namespace lirabell::voiceimport
