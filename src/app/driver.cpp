@@ -7,6 +7,7 @@
 
 #include "list/constants.h"
 #include "lyrics/lyrics.h"
+#include "lyrics/natural_lyrics.h"
 #include "midi/song_reader.h"
 #include "midi/tempo.h"
 #include "platform/cp932.h"
@@ -105,7 +106,8 @@ ConversionReport ConvertSong(AppState& state, const std::string& inputPath, cons
     return report;
   }
 
-  ConvertLyrics(song, state.startDirectory);
+  if (options.natural) ConvertLyricsForNatural(song, state.startDirectory);
+  else ConvertLyrics(song, state.startDirectory);
   const MidiTrack& melody = *song.melodyTrack;
 
   std::int64_t lengthTicks = SongLengthInTicks(melody);
@@ -128,8 +130,14 @@ ConversionReport ConvertSong(AppState& state, const std::string& inputPath, cons
     return report;
   }
 
+  if (options.natural) {
+    report.natural = true;
+    SingNaturally(song, state.sampleList.get(), state.voiceFolder, options.render ? &output : nullptr, report.notes,
+                  report.naturalSummary);
+  }
   std::int64_t tick = 0;
   for (const auto& event : melody.events) {
+    if (options.natural) break;
     tick += event->delta;
     if (event->kind != kKindPairedNote || event->channel != 0) continue;
     NoteReport note;

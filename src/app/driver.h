@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/natural_song.h"
 #include "midi/event_list.h"
 #include "render/note_render.h"
 
@@ -16,11 +17,14 @@ struct ConversionReport {
   bool converted = false;  // the song had melody and lyrics and was converted
   bool written = false;    // the WAV file was written
   std::uint32_t dataBytes = 0;
-  std::vector<NoteReport> notes;
+  std::vector<NoteReport> notes;  // natural singing: one per sung sample
+  bool natural = false;           // the song was sung naturally
+  NaturalSummary naturalSummary;
 };
 
 struct ConvertOptions {
   bool render = true;  // false: plan only, nothing rendered or written
+  bool natural = false;  // natural singing (app/natural_song.h) instead of one lyric per note
 };
 
 // Start-up: settings folder, start directory, settings record, voice lists.
