@@ -60,12 +60,14 @@ Text32 FromCp932(const std::string& cp932) { return DecodeUtf8(Cp932ToUtf8Lossy(
 std::string ToCp932(const Text32& text) { return Utf8ToCp932(EncodeUtf8(text)).value_or(std::string()); }
 
 char32_t Fold(char32_t c) {
-  // Katakana ァ (U+30A1) .. ヶ (U+30F6) sit 0x60 above their hiragana.
-  if (c >= 0x30A1 && c <= 0x30F6) return c - 0x60;
+  // Katakana ァ (U+30A1) .. ヶ (U+30F6) sit 0x60 above their hiragana; ヴ
+  // stays, as code page 932 has no hiragana for it.
+  if (c >= 0x30A1 && c <= 0x30F6 && c != U'ヴ') return c - 0x60;
   return c;
 }
 
-bool IsHiragana(char32_t c) { return c >= 0x3041 && c <= 0x3096; }
+// A kana that can be sung: a hiragana, or ヴ.
+bool IsKana(char32_t c) { return (c >= 0x3041 && c <= 0x3096) || c == U'ヴ'; }
 
 bool IsSmallKana(char32_t c) {
   switch (c) {
@@ -130,10 +132,10 @@ constexpr std::array<std::array<char32_t, 5>, 15> kRows = {{
 }};
 constexpr int kRowB = 9;
 
-// Row and column of a plain kana; false when it is none (ゔ counts as the
+// Row and column of a plain kana; false when it is none (ヴ counts as the
 // b row, as Japanese sings it).
 bool FindKana(char32_t c, int& row, int& column) {
-  if (c == U'ゔ') {
+  if (c == U'ヴ' || c == U'ゔ') {
     row = kRowB;
     column = 2;
     return true;
@@ -156,7 +158,7 @@ std::string FoldKana(const std::string& cp932Text) {
   Text32 text = FromCp932(cp932Text);
   bool changed = false;
   for (char32_t& c : text) {
-    const char32_t folded = c == U'ヴ' ? U'ゔ' : Fold(c);
+    const char32_t folded = Fold(c);
     changed = changed || folded != c;
     c = folded;
   }
@@ -173,7 +175,7 @@ std::vector<Mora> SplitMorae(const std::string& cp932Text) {
     latin.clear();
   };
   for (char32_t raw : text) {
-    const char32_t c = raw == U'ヴ' ? U'ゔ' : Fold(raw);
+    const char32_t c = Fold(raw);
     if (IsLatinLetter(c)) {
       latin.push_back(c);
       continue;
@@ -189,7 +191,7 @@ std::vector<Mora> SplitMorae(const std::string& cp932Text) {
       // closed, lengthened or has its small kana.
       if (!morae.empty() && !morae.back().closed && !morae.back().lengthened && !morae.back().glideOnly) {
         Text32 base = FromCp932(morae.back().kana);
-        if (base.size() == 1 && IsHiragana(base[0]) && !IsSmallKana(base[0]) && base[0] != U'ん') {
+        if (base.size() == 1 && IsKana(base[0]) && !IsSmallKana(base[0]) && base[0] != U'ん') {
           base.push_back(c);
           morae.back().kana = ToCp932(base);
           continue;
@@ -200,7 +202,7 @@ std::vector<Mora> SplitMorae(const std::string& cp932Text) {
       morae.push_back(std::move(lone));
       continue;
     }
-    if (IsHiragana(c) || IsKanji(c)) {
+    if (IsKana(c) || IsKanji(c)) {
       morae.push_back(Mora{ToCp932(Text32(1, c))});
       continue;
     }

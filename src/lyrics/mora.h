@@ -4,7 +4,8 @@
 // ちゅ, ふぁ, ヴァ); ん is one mora of its own. The marks "ー", "－", "～" and
 // the small "っ"/"ッ" are no morae: they lengthen or close the mora before
 // them. Katakana are folded to hiragana, so that both spellings are the same
-// syllable. Texts are code page 932 in and out.
+// syllable (ヴ stays ヴ: code page 932 has no hiragana for it). Texts are code
+// page 932 in and out.
 #pragma once
 
 #include <string>
@@ -26,7 +27,7 @@ struct Mora {
 // dropped as well (they belong to a mora of an earlier text).
 std::vector<Mora> SplitMorae(const std::string& cp932Text);
 
-// Katakana ァ..ヶ (and ヴ) become hiragana; everything else is kept.
+// Katakana ァ..ヶ but ヴ become hiragana; everything else is kept.
 std::string FoldKana(const std::string& cp932Text);
 
 // The vowel a mora is held on: あ い う え お, or ん for ん; empty for a text

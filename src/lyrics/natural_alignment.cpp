@@ -63,6 +63,7 @@ Alignment AlignMorae(const std::vector<std::int64_t>& noteTicks, const std::vect
   // The events near enough to a note, with their first mora's number.
   struct Placed {
     std::size_t event;
+    std::size_t lastEvent;  // the last event at the same tick, read with it
     std::int64_t firstMora;
     std::int64_t morae;
     std::int64_t low;   // first candidate note
@@ -75,6 +76,13 @@ Alignment AlignMorae(const std::vector<std::int64_t>& noteTicks, const std::vect
     const std::int64_t first = mora;
     mora = count > std::numeric_limits<std::int64_t>::max() - mora ? mora : mora + count;
     if (count == 0) continue;
+    // Events at one tick are read as one event: their morae follow on.
+    if (!placed.empty() && events[placed.back().lastEvent].tick == events[e].tick &&
+        placed.back().firstMora + placed.back().morae == first) {
+      placed.back().morae += count;
+      placed.back().lastEvent = e;
+      continue;
+    }
     const std::int64_t nearest = NearestNote(noteTicks, events[e].tick);
     const double distance =
         std::fabs(static_cast<double>(noteTicks[static_cast<std::size_t>(nearest)]) - static_cast<double>(events[e].tick));
@@ -83,7 +91,7 @@ Alignment AlignMorae(const std::vector<std::int64_t>& noteTicks, const std::vect
     // Starts never go back: an event may not start before the one before it.
     if (!placed.empty()) low = std::max(low, placed.back().low);
     const std::int64_t high = std::max(low, std::min(noteCount - 1, nearest + kBand));
-    placed.push_back({e, first, count, low, high});
+    placed.push_back({e, e, first, count, low, high});
   }
   if (placed.empty()) return result;
 
@@ -143,7 +151,7 @@ Alignment AlignMorae(const std::vector<std::int64_t>& noteTicks, const std::vect
   }
   for (std::size_t p = 0; p < placed.size(); ++p) {
     const Placed& ev = placed[p];
-    result.placed[ev.event] = true;
+    for (std::size_t e = ev.event; e <= ev.lastEvent; ++e) result.placed[e] = events[e].morae > 0;
     // Notes of its own up to the next event's start (or the melody's end);
     // the morae left over share the last of them.
     const std::int64_t limit = p + 1 < placed.size() ? starts[p + 1] : noteCount;
