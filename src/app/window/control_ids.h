@@ -24,6 +24,8 @@ inline constexpr const char* kReverbLevelEdit = "1008";
 inline constexpr const char* kReverbLevel = "1009";
 inline constexpr const char* kReverbRepeatsEdit = "1010";
 inline constexpr const char* kReverbRepeats = "1011";
+// The natural-singing check box, kept in the options file (app/options_file.h).
+inline constexpr const char* kNatural = "1012";
 
 // The window menu's version item (command 16).
 inline constexpr const char* kAboutCommand = "16";
