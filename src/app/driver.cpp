@@ -134,17 +134,17 @@ ConversionReport ConvertSong(AppState& state, const std::string& inputPath, cons
     report.natural = true;
     SingNaturally(song, state.sampleList.get(), state.voiceFolder, options.render ? &output : nullptr, report.notes,
                   report.naturalSummary);
-  }
-  std::int64_t tick = 0;
-  for (const auto& event : melody.events) {
-    if (options.natural) break;
-    tick += event->delta;
-    if (event->kind != kKindPairedNote || event->channel != 0) continue;
-    NoteReport note;
-    std::string syllable = FindLyricForNote(song, tick);
-    RenderNote(syllable, output, state.sampleList.get(), state.voiceFolder, song, tick, event->note,
-               event->duration, note, options.render);
-    report.notes.push_back(std::move(note));
+  } else {
+    std::int64_t tick = 0;
+    for (const auto& event : melody.events) {
+      tick += event->delta;
+      if (event->kind != kKindPairedNote || event->channel != 0) continue;
+      NoteReport note;
+      std::string syllable = FindLyricForNote(song, tick);
+      RenderNote(syllable, output, state.sampleList.get(), state.voiceFolder, song, tick, event->note,
+                 event->duration, note, options.render);
+      report.notes.push_back(std::move(note));
+    }
   }
 
   if (options.render) {
