@@ -5,6 +5,9 @@
 //
 //   eval_natural SONG_FOLDER [SEED]
 //
+// Exit status 1 when natural singing falls below its goals: 99.5 % of the
+// notes on the clean songs, 98 % on every messy variant.
+//
 // Every *.mid of the folder is read; for each variant the song is written to
 // a temporary file and planned in both modes (nothing is rendered, no voice
 // is needed). The truth of a note is the first mora of the lyric at its start
@@ -391,6 +394,7 @@ int main(int argc, char** argv) {
   std::remove((workDir + "/english.csv").c_str());
   rmdir(workDir.c_str());
 
+  int status = 0;
   std::printf("%zu songs, seed %llu: notes singing the right mora\n", files.size(),
               static_cast<unsigned long long>(seed));
   std::printf("%-10s %8s %10s %10s\n", "variant", "notes", "default", "natural");
@@ -398,5 +402,12 @@ int main(int argc, char** argv) {
     const auto& [standard, natural] = scores[v];
     std::printf("%-10s %8ld %9.2f%% %9.2f%%\n", v.c_str(), natural.scored, standard.Percent(), natural.Percent());
   }
-  return 0;
+  for (const std::string& v : variants) {
+    const double goal = v == "clean" ? 99.5 : 98.0;
+    if (scores[v].second.Percent() < goal) {
+      std::printf("natural singing is below its goal of %.1f%% on %s\n", goal, v.c_str());
+      status = 1;
+    }
+  }
+  return status;
 }
