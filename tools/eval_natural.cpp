@@ -16,6 +16,9 @@
 // sings exactly one sample, and that sample's syllable is its truth
 // (katakana and hiragana alike).
 //
+// With EVAL_NATURAL_SHOW set, every note natural singing gets wrong is
+// printed.
+//
 // Variants (deterministic for a seed):
 //   clean     the song as it is
 //   offset    lyric events moved off their notes: most within 90 ticks
@@ -32,6 +35,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -325,7 +329,9 @@ struct Score {
   double Percent() const { return scored == 0 ? 0.0 : 100.0 * static_cast<double>(right) / static_cast<double>(scored); }
 };
 
-void ScoreMode(AppState& state, const Song& song, const std::string& path, bool natural, Score& score) {
+// `label` names the song and variant in what EVAL_NATURAL_SHOW prints.
+void ScoreMode(AppState& state, const Song& song, const std::string& path, const std::string& label, bool natural,
+               Score& score) {
   ConvertOptions options;
   options.render = false;
   options.natural = natural;
@@ -336,7 +342,15 @@ void ScoreMode(AppState& state, const Song& song, const std::string& path, bool 
     if (song.truth[n].empty()) continue;
     ++score.scored;
     const auto found = sung.find(song.notes[n].tick);
-    if (found != sung.end() && found->second.size() == 1 && found->second[0] == song.truth[n]) ++score.right;
+    if (found != sung.end() && found->second.size() == 1 && found->second[0] == song.truth[n]) {
+      ++score.right;
+    } else if (natural && std::getenv("EVAL_NATURAL_SHOW")) {
+      std::string got;
+      if (found != sung.end())
+        for (const std::string& s : found->second) got += Cp932ToUtf8Lossy(s) + " ";
+      std::printf("%s note %zu at %lld: wanted %s, sang %s\n", label.c_str(), n,
+                  static_cast<long long>(song.notes[n].tick), Cp932ToUtf8Lossy(song.truth[n]).c_str(), got.c_str());
+    }
   }
 }
 
@@ -385,8 +399,9 @@ int main(int argc, char** argv) {
     for (std::size_t v = 0; v < variants.size(); ++v) {
       const Song song = MakeVariant(clean, variants[v], seed * 1000003 + f * 101 + v);
       WriteSongFile(song, songPath);
-      ScoreMode(state, song, songPath, false, scores[variants[v]].first);
-      ScoreMode(state, song, songPath, true, scores[variants[v]].second);
+      const std::string label = files[f] + " (" + variants[v] + ")";
+      ScoreMode(state, song, songPath, label, false, scores[variants[v]].first);
+      ScoreMode(state, song, songPath, label, true, scores[variants[v]].second);
     }
   }
   std::remove(songPath.c_str());
