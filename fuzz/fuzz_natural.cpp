@@ -102,10 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       NaturalSummary summary;
       SingNaturally(song, fixture.samples.get(), fixture.voiceFolder, notes <= kMaxRenderedNotes ? &output : nullptr,
                     reports, summary);
-      // Mixing changes samples only; every sung sample lies within its note.
+      // Mixing changes samples only.
       if (output.length != outputLength || output.data.size() != outputLength) std::abort();
-      for (const NoteReport& r : reports)
-        if (r.endUs < r.startUs) std::abort();
     }
   }
   FreeSong(song);

@@ -61,16 +61,17 @@ bool MixNaturalSample(WaveData& sample, WaveData& output, std::int64_t startUs, 
   ConvertToStereo(sample);
   const std::int64_t s = FrameBytes(startUs, sample.byteRate, sample.blockAlign);
   const std::int64_t e = FrameBytes(endUs, sample.byteRate, sample.blockAlign);
-  if (s < 0 || e <= s || static_cast<std::uint64_t>(s) >= output.data.size()) return false;
+  // A sample that reaches the end of the output is dropped whole, as every
+  // note is (so no stretch ever outgrows the output).
+  if (s < 0 || e <= s || static_cast<std::uint64_t>(e) >= output.data.size()) return false;
   if (e - s > std::numeric_limits<std::uint32_t>::max()) return false;
   const auto length = static_cast<std::uint32_t>(e - s);
 
   if (semitones != 0) PitchShift(sample, std::pow(2.0, semitones / 12.0));
   TimeStretch(sample, static_cast<double>(sample.length) / static_cast<double>(length));
-  // The part that is heard: the note's length (or the whole sample when it is
-  // shorter), never past the end of the output; its ends are faded.
-  std::uint64_t n = std::min<std::uint64_t>(length, sample.data.size() & ~std::size_t{3});
-  n = std::min<std::uint64_t>(n, (output.data.size() - static_cast<std::uint64_t>(s)) & ~std::uint64_t{3});
+  // The part that is heard: the note's length, or the whole sample when it is
+  // shorter; its ends are faded.
+  const std::uint64_t n = std::min<std::uint64_t>(length, sample.data.size() & ~std::size_t{3});
   sample.data.resize(static_cast<std::size_t>(n));
   sample.length = static_cast<std::uint32_t>(n);
   const std::uint32_t frameRate = sample.sampleRate != 0 ? sample.sampleRate : 44100;

@@ -24,8 +24,9 @@ void ApplyFades(WaveData& wave, std::uint32_t fadeFrames);
 
 // Prepares a loaded sample and mixes it into the 16-bit stereo output from
 // startUs to endUs (microseconds), `semitones` above its recorded pitch.
-// What runs past the end of the output is cut off. False when the sample
-// cannot be used (its reason has been shown) or the span is empty.
+// A span that reaches the end of the output is dropped whole, as every note
+// is. False when the sample cannot be used (its reason has been shown), the
+// span is empty or it was dropped.
 bool MixNaturalSample(WaveData& sample, WaveData& output, std::int64_t startUs, std::int64_t endUs, int semitones);
 
 }  // namespace lirabell

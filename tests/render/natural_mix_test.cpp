@@ -70,11 +70,12 @@ TEST(NaturalMix, ALoudSampleIsMixedFadedAndClipped) {
   EXPECT_EQ(s[2 * 2205], 32767);
   EXPECT_EQ(s[2 * 4409], 0);
   EXPECT_EQ(s[2 * 4410], 0);  // nothing after the note
-  // An empty span, or one past the end of the output, mixes nothing.
+  // An empty span, or one that reaches the end of the output, mixes nothing.
   WaveData sample = Wave16(std::vector<std::int16_t>(4410, 1000), 1);
   EXPECT_FALSE(MixNaturalSample(sample, output, 500000, 500000, 0));
   WaveData late = Wave16(std::vector<std::int16_t>(4410, 1000), 1);
-  EXPECT_FALSE(MixNaturalSample(late, output, 900000, 1000000, 0));
+  EXPECT_FALSE(MixNaturalSample(late, output, 150000, 200000, 0));
+  EXPECT_EQ(Samples(output)[2 * 8000], 0);
 }
 
 }  // namespace
