@@ -12,7 +12,6 @@
 
 #include "app/natural_song.h"
 #include "fuzz_support.h"
-#include "list/constants.h"
 #include "list/list_file.h"
 #include "lyrics/lyrics.h"
 #include "lyrics/natural_lyrics.h"

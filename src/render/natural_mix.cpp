@@ -7,11 +7,20 @@
 #include "platform/cp932.h"
 #include "platform/messages.h"
 #include "render/pitch_shift.h"
-#include "render/sample_bytes.h"
 #include "render/time_stretch.h"
 
 namespace lirabell {
 namespace {
+
+// A 16-bit sample of a WAV buffer: little-endian, two's complement.
+std::int16_t Load16(const std::uint8_t* p) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+}
+void Store16(std::uint8_t* p, std::int16_t value) {
+  const auto bits = static_cast<std::uint16_t>(value);
+  p[0] = static_cast<std::uint8_t>(bits & 0xFF);
+  p[1] = static_cast<std::uint8_t>(bits >> 8);
+}
 
 // A time in microseconds as a byte offset of whole frames; -1 when it does
 // not fit.
@@ -26,8 +35,8 @@ std::int64_t FrameBytes(std::int64_t microseconds, std::uint32_t byteRate, std::
 
 void AddSaturating(std::uint8_t* out, const std::uint8_t* in, std::size_t count) {
   for (std::size_t k = 0; k < count; ++k) {
-    const int sum = GetSample(out + 2 * k) + GetSample(in + 2 * k);
-    PutSample(out + 2 * k, static_cast<std::int16_t>(std::clamp(sum, -32768, 32767)));
+    const int sum = Load16(out + 2 * k) + Load16(in + 2 * k);
+    Store16(out + 2 * k, static_cast<std::int16_t>(std::clamp(sum, -32768, 32767)));
   }
 }
 
@@ -41,7 +50,7 @@ void ApplyFades(WaveData& wave, std::uint32_t fadeFrames) {
     for (std::uint32_t c = 0; c < channels; ++c) {
       for (std::size_t frame : {f, frames - 1 - f}) {
         std::uint8_t* p = wave.data.data() + 2 * (frame * channels + c);
-        PutSample(p, static_cast<std::int16_t>(std::lround(GetSample(p) * gain)));
+        Store16(p, static_cast<std::int16_t>(std::lround(Load16(p) * gain)));
       }
     }
   }
