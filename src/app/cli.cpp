@@ -351,22 +351,18 @@ CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream&
       return result;
     }
     if (a == "--plan") {
-      if (!need(1)) {
+      // --natural may stand before or after the song.
+      std::vector<std::string> rest;
+      for (std::size_t k = i + 1; k < args.size(); ++k) {
+        if (args[k] == "--natural") natural = true;
+        else rest.push_back(args[k]);
+      }
+      if (rest.empty()) {
+        Error(a + " needs 1 argument(s); see lirabell-conv --help.");
         result.exitStatus = kExitUsage;
         return result;
       }
-      // --natural may also follow the song.
-      for (std::size_t k = i + 2; k < args.size(); ++k) natural = natural || args[k] == "--natural";
-      if (args[i + 1] == "--natural") {
-        natural = true;
-        if (!need(2)) {
-          result.exitStatus = kExitUsage;
-          return result;
-        }
-        result.exitStatus = Plan(args[i + 2], natural, out);
-        return result;
-      }
-      result.exitStatus = Plan(args[i + 1], natural, out);
+      result.exitStatus = Plan(rest[0], natural, out);
       return result;
     }
     Error("unknown option " + a + "; see lirabell-conv --help.");

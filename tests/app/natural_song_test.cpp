@@ -112,6 +112,22 @@ TEST_F(NaturalSong, LyricsOffTheNotesLandOnTheirNotes) {
             "0:か 480:き 960:く 1440:け");
 }
 
+TEST_F(NaturalSong, TheModeIsAskedForAnywhereOnTheCommandLine) {
+  const std::string song = WriteSong(box_, kFour, {{0, "かー"}, {960, "き"}});
+  const std::string natural = Plan(song);
+  EXPECT_EQ(Sung(natural), "0:か 480:あ 960:き 1440:い");
+  std::ostringstream after, before, standard;
+  testing::internal::CaptureStderr();
+  RunCommandLine({"--plan", song, "--natural"}, after);
+  RunCommandLine({"--natural", "--plan", song}, before);
+  RunCommandLine({"--plan", song}, standard);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(after.str(), natural);
+  EXPECT_EQ(before.str(), natural);
+  // One lyric per note, as always: the first at or after the note.
+  EXPECT_EQ(Sung(standard.str()), "0:かあ 480:き 960:き 1440:");
+}
+
 TEST_F(NaturalSong, SeveralMoraeInOneEventTakeConsecutiveNotes) {
   // A ruby of three morae over three notes, then a note of its own.
   EXPECT_EQ(Sung(Plan(WriteSong(box_, kFour, {{0, "光[ひかり]"}, {1440, "を"}}))), "0:ひ 480:か 960:り 1440:を");
