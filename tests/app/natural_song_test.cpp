@@ -124,8 +124,9 @@ TEST_F(NaturalSong, TheModeIsAskedForAnywhereOnTheCommandLine) {
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(after.str(), natural);
   EXPECT_EQ(before.str(), natural);
-  // One lyric per note, as always: the first at or after the note.
-  EXPECT_EQ(Sung(standard.str()), "0:かあ 480:き 960:き 1440:");
+  // One lyric per note, as always: the last note, with no lyric at or after
+  // it, sings the empty syllable.
+  EXPECT_EQ(Sung(standard.str()), "0:か 480:あ 960:き 1440:");
 }
 
 TEST_F(NaturalSong, SeveralMoraeInOneEventTakeConsecutiveNotes) {
