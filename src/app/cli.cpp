@@ -9,6 +9,7 @@
 
 #include "app/app_state.h"
 #include "app/driver.h"
+#include "app/options_file.h"
 #include "app/settings.h"
 #include "app/voice_import_command.h"
 #include "platform/cp932.h"
@@ -98,6 +99,7 @@ int ShowSettings(std::ostream& out) {
     out << "  (stored out of range: delay " << config.reverbDelay << ", level " << config.reverbLevel << ", repeats "
         << config.reverbRepeats << "; the values above are used)\n";
   }
+  out << "natural singing: " << (ReadOptionsFile(OptionsFilePath()).natural ? "on" : "off") << "\n";
   return kExitWritten;
 }
 
@@ -180,8 +182,48 @@ int SetReverb(const std::string& d, const std::string& l, const std::string& r) 
   });
 }
 
+int SetNatural(const std::string& arg) {
+  if (arg != "on" && arg != "off") {
+    Error("--set-natural needs on or off, not \"" + arg + "\".");
+    return kExitUsage;
+  }
+  ExtraOptions options = ReadOptionsFile(OptionsFilePath());
+  options.natural = arg == "on";
+  if (!WriteOptionsFile(OptionsFilePath(), options)) {
+    Error("the options file \"" + Display(OptionsFilePath()) + "\" cannot be written.");
+    return kExitNotWritten;
+  }
+  return kExitWritten;
+}
+
+// The summary of a natural run: which mode ran, the notes, and the morae
+// sung with another row of the voice.
+void PrintNaturalSummary(std::ostream& out, const std::string& outputArg, const ConversionReport& report) {
+  const NaturalSummary& summary = report.naturalSummary;
+  int sung = 0, skipped = 0;
+  for (const auto& note : report.notes) (note.rendered ? sung : skipped)++;
+  char duration[32];
+  std::snprintf(duration, sizeof duration, "%.2f", static_cast<double>(report.dataBytes) / kOutputByteRate);
+  out << "wrote " << outputArg << " (" << duration << " s)\n";
+  out << "mode: natural singing\n";
+  out << "notes: " << summary.notes << " (" << summary.melismaNotes << " holding a vowel, " << summary.silentNotes
+      << " silent)\n";
+  out << "samples sung: " << sung << ", skipped: " << skipped << "\n";
+  if (summary.unplacedEvents > 0)
+    out << "lyric events too far from every note: " << summary.unplacedEvents << " (not sung)\n";
+  for (const auto& [mora, substitution] : summary.substitutions) {
+    out << "no sample for \"" << Utf8(mora) << "\": " << substitution.count << " time(s) sang ";
+    if (substitution.sungAs.empty()) out << "the first sample instead\n";
+    else out << "\"" << Utf8(substitution.sungAs) << "\" instead\n";
+  }
+}
+
 void PrintSummary(std::ostream& out, const AppState& state, const std::string& outputArg,
                   const ConversionReport& report) {
+  if (report.natural) {
+    PrintNaturalSummary(out, outputArg, report);
+    return;
+  }
   int sung = 0, skipped = 0;
   std::map<std::string, int> missing;  // syllable -> notes that took the fallback sample
   for (const auto& note : report.notes) {
@@ -204,12 +246,18 @@ void PrintSummary(std::ostream& out, const AppState& state, const std::string& o
   }
 }
 
-int Plan(const std::string& songArg, std::ostream& out) {
+// The mode of a run: natural singing when asked for on the command line or
+// chosen in the options file.
+bool NaturalMode(bool asked) { return asked || ReadOptionsFile(OptionsFilePath()).natural; }
+
+int Plan(const std::string& songArg, bool natural, std::ostream& out) {
   auto song = PathArgument(songArg, "song file");
   if (!song) return kExitUsage;
   AppState state;
   RunStartup(state);
-  const SongPlan plan = PlanSong(state, *song);
+  ConvertOptions options;
+  options.natural = NaturalMode(natural);
+  const SongPlan plan = PlanSong(state, *song, options);
   for (const auto& n : plan.notes) {
     out << n.tick << '\t' << n.note << '\t' << n.duration << '\t' << n.startUs << '\t' << n.endUs << '\t'
         << Utf8(n.syllable) << '\t' << (n.haveSample ? Utf8(n.sampleFile) : "") << '\t'
@@ -224,14 +272,16 @@ int Plan(const std::string& songArg, std::ostream& out) {
   return plan.planned ? kExitWritten : kExitNotWritten;
 }
 
-int Convert(const std::string& inArg, const std::string& outArg, bool quiet, std::ostream& out) {
+int Convert(const std::string& inArg, const std::string& outArg, bool quiet, bool natural, std::ostream& out) {
   auto in = PathArgument(inArg, "song file");
   if (!in) return kExitUsage;
   auto outPath = PathArgument(outArg, "output file");
   if (!outPath) return kExitUsage;
   AppState state;
   RunStartup(state);
-  ConversionReport report = ConvertSong(state, *in, *outPath);
+  ConvertOptions options;
+  options.natural = NaturalMode(natural);
+  ConversionReport report = ConvertSong(state, *in, *outPath, options);
   if (report.written && !quiet) PrintSummary(out, state, outArg, report);
   state.Shutdown();
   return report.written ? kExitWritten : kExitNotWritten;
@@ -258,6 +308,9 @@ std::string UsageText() {
          "  lirabell-conv --set-reverb DELAY LEVEL REPEATS\n"
          "                                     echo: DELAY 0-100 (1/100 s), LEVEL 0-100 (%), REPEATS 0-7\n"
          "  lirabell-conv --quiet SONG.mid OUT.wav   convert without the summary\n"
+         "  lirabell-conv --natural SONG.mid OUT.wav (or --plan --natural SONG.mid)\n"
+         "                                     sing the lyrics as written in real karaoke files\n"
+         "  lirabell-conv --set-natural on|off sing naturally by default (or not)\n"
          "  lirabell-conv --help | --version\n"
          "\n"
          "Settings: $XDG_CONFIG_HOME/LirabellConv/lirabell_conv_setup.ini (or ~/.config/...).\n"
@@ -270,6 +323,7 @@ CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream&
   CommandResult result;
   std::vector<std::string> positional;
   bool quiet = false;
+  bool natural = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto need = [&](std::size_t n) {
@@ -292,6 +346,14 @@ CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream&
     if (a == "--quiet") {
       quiet = true;
       continue;
+    }
+    if (a == "--natural") {
+      natural = true;
+      continue;
+    }
+    if (a == "--set-natural") {
+      result.exitStatus = need(1) ? SetNatural(args[i + 1]) : kExitUsage;
+      return result;
     }
     if (a == "--show-settings") {
       result.exitStatus = ShowSettings(out);
@@ -322,7 +384,18 @@ CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream&
       return result;
     }
     if (a == "--plan") {
-      result.exitStatus = need(1) ? Plan(args[i + 1], out) : kExitUsage;
+      // --natural may stand before or after the song.
+      std::vector<std::string> rest;
+      for (std::size_t k = i + 1; k < args.size(); ++k) {
+        if (args[k] == "--natural") natural = true;
+        else rest.push_back(args[k]);
+      }
+      if (rest.empty()) {
+        Error(a + " needs 1 argument(s); see lirabell-conv --help.");
+        result.exitStatus = kExitUsage;
+        return result;
+      }
+      result.exitStatus = Plan(rest[0], natural, out);
       return result;
     }
     Error("unknown option " + a + "; see lirabell-conv --help.");
@@ -343,7 +416,7 @@ CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream&
     result.kind = CommandKind::Window;
     return result;
   }
-  result.exitStatus = Convert(positional[0], positional[1], quiet, out);
+  result.exitStatus = Convert(positional[0], positional[1], quiet, natural, out);
   return result;
 }
 

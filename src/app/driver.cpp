@@ -7,6 +7,7 @@
 
 #include "platform/limits.h"
 #include "lyrics/lyrics.h"
+#include "lyrics/natural_lyrics.h"
 #include "midi/song_reader.h"
 #include "midi/tempo.h"
 #include "platform/cp932.h"
@@ -84,17 +85,19 @@ void RunStartup(AppState& state) {
 
 namespace {
 
-// A song loaded and its lyrics converted, ready to be planned; its output
-// size in bytes worked out. Shows why when it is not.
+// A song loaded and its lyrics converted (for natural singing, or one
+// syllable per note), ready to be planned; its output size in bytes worked
+// out. Shows why when it is not.
 class PreparedSong {
  public:
-  PreparedSong(const AppState& state, const std::string& inputPath) {
+  PreparedSong(const AppState& state, const std::string& inputPath, bool natural) {
     if (!LoadSong(song_, inputPath)) return;
     if (song_.division == 0) {
       ShowCodedMessage(msg::kZeroDivision);
       return;
     }
-    ConvertLyrics(song_, state.startDirectory);
+    if (natural) ConvertLyricsForNatural(song_, state.startDirectory);
+    else ConvertLyrics(song_, state.startDirectory);
     const MidiTrack& melody = *song_.melodyTrack;
     const std::int64_t lengthUs = TicksToMicroseconds(melody, SongLengthInTicks(melody), song_.division, 0);
     const std::int64_t bytes = lengthUs > INT64_MAX / kOutputByteRate ? INT64_MAX
@@ -122,23 +125,31 @@ class PreparedSong {
 
 }  // namespace
 
-SongPlan PlanSong(AppState& state, const std::string& inputPath) {
+SongPlan PlanSong(AppState& state, const std::string& inputPath, const ConvertOptions& options) {
   SongPlan plan;
-  const PreparedSong prepared(state, inputPath);
+  const PreparedSong prepared(state, inputPath, options.natural);
   if (!prepared.ready()) return plan;
   plan.planned = true;
-  plan.notes = PlanMelody(prepared.song(), state.sampleList.get());
+  if (options.natural) {
+    std::vector<NoteReport> sung;
+    NaturalSummary summary;
+    SingNaturally(prepared.song(), state.sampleList.get(), state.voiceFolder, nullptr, sung, summary);
+    plan.notes.assign(sung.begin(), sung.end());
+  } else {
+    plan.notes = PlanMelody(prepared.song(), state.sampleList.get());
+  }
   return plan;
 }
 
-ConversionReport ConvertSong(AppState& state, const std::string& inputPath, const std::string& outputPath) {
+ConversionReport ConvertSong(AppState& state, const std::string& inputPath, const std::string& outputPath,
+                             const ConvertOptions& options) {
   ConversionReport report;
   if (!state.sampleList || state.sampleList->rowCount <= 0) {
     ReportNoVoice(state);
     return report;
   }
   if (!OutputMayBeWritten(inputPath, outputPath)) return report;
-  const PreparedSong prepared(state, inputPath);
+  const PreparedSong prepared(state, inputPath, options.natural);
   if (!prepared.ready()) return report;
 
   // The output starts as silence: B / 4 whole stereo frames (4 x (B / 4)
@@ -147,11 +158,17 @@ ConversionReport ConvertSong(AppState& state, const std::string& inputPath, cons
   if (!CreateSilentOutput(output, static_cast<std::uint32_t>(prepared.outputBytes() / 4))) return report;
   report.converted = true;
 
-  for (PlannedNote& planned : PlanMelody(prepared.song(), state.sampleList.get())) {
-    NoteReport note;
-    static_cast<PlannedNote&>(note) = std::move(planned);
-    note.rendered = RenderNote(note, output, state.voiceFolder);
-    report.notes.push_back(std::move(note));
+  if (options.natural) {
+    report.natural = true;
+    SingNaturally(prepared.song(), state.sampleList.get(), state.voiceFolder, &output, report.notes,
+                  report.naturalSummary);
+  } else {
+    for (PlannedNote& planned : PlanMelody(prepared.song(), state.sampleList.get())) {
+      NoteReport note;
+      static_cast<PlannedNote&>(note) = std::move(planned);
+      note.rendered = RenderNote(note, output, state.voiceFolder);
+      report.notes.push_back(std::move(note));
+    }
   }
 
   const ConfigData& config = state.config;

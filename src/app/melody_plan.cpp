@@ -8,9 +8,6 @@
 namespace lirabell {
 namespace {
 
-// The melody is sung from channel 0.
-constexpr int kMelodyChannel = 0;
-
 // The lyric events of a track with their absolute ticks, in list order, for
 // "the first lyric at or after a tick" lookups. Ticks only grow along a list
 // written by the reader, so a binary search finds the same event as a walk;

@@ -42,6 +42,8 @@ inline constexpr int kMetaTempo = 0x51;
 
 // A channel number that stands for every channel.
 inline constexpr int kAnyChannel = 255;
+// The melody of a karaoke song is sung from this channel.
+inline constexpr int kMelodyChannel = 0;
 
 // One event of a track. The event owns its bytes: a buffer that is
 // zero-filled past what was stored, so a text read from it always ends at a

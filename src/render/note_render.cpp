@@ -142,9 +142,8 @@ void MixNote(WaveData& sample, WaveData& output, std::uint32_t len, std::uint32_
   }
 }
 
-bool RenderNote(const PlannedNote& note, WaveData& output, const std::string& voiceFolder) {
-  if (!note.haveSample) return false;
-  const std::string path = JoinPath(voiceFolder, note.sampleFile);
+bool ReadSampleFile(WaveData& sample, const std::string& voiceFolder, const std::string& fileName) {
+  const std::string path = JoinPath(voiceFolder, fileName);
   if (path.size() > kSamplePathMax) {
     // No such path fits the path buffer: the file cannot be found.
     ShowMessage(NotFoundText());
@@ -154,9 +153,14 @@ bool RenderNote(const PlannedNote& note, WaveData& output, const std::string& vo
     ShowMessage(Sjis(msg::kSampleTooLargeBefore) + path + Sjis(msg::kSampleTooLargeAfter));
     return false;
   }
-  WaveData sample;
   ReadWaveFile(sample, path);
-  if (!sample.HasSamples()) return false;  // the reader has said why
+  return sample.HasSamples();  // if not, the reader has said why
+}
+
+bool RenderNote(const PlannedNote& note, WaveData& output, const std::string& voiceFolder) {
+  if (!note.haveSample) return false;
+  WaveData sample;
+  if (!ReadSampleFile(sample, voiceFolder, note.sampleFile)) return false;
   if (sample.channels != 1 && sample.channels != 2) {
     ReportTagError("channels");
     return false;

@@ -24,12 +24,23 @@ struct PlannedNote {
   bool haveSample = false;   // a row was chosen
 };
 
+// One planned note and whether it was mixed.
+struct NoteReport : PlannedNote {
+  bool rendered = false;
+};
+
 // Notes a sample can have been recorded at: the MIDI note range.
 inline constexpr int kLowestSampleNote = 0;
 inline constexpr int kHighestSampleNote = 127;
 // A sample file larger than this is not read (no recording of a syllable
 // comes near it; a larger file is a mistake or an attack).
 inline constexpr std::uint64_t kMaxSampleFileBytes = 64ull * 1024 * 1024;
+
+// Reads the sample file `fileName` of the voice folder: refused (with a
+// message) when its path does not fit the 264-byte path buffer or the file is
+// larger than kMaxSampleFileBytes; otherwise as ReadWaveFile reads it. False
+// when no samples were read (the reason has been shown).
+bool ReadSampleFile(WaveData& sample, const std::string& voiceFolder, const std::string& fileName);
 
 // Removes the rows of a sample list whose recorded note (column 2) lies
 // outside 0-127, each with a row-error box naming its row (from 1).

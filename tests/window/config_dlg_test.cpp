@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,6 +98,30 @@ TEST_F(ConfigDlgTest, OkWritesTheRecord) {
   ASSERT_TRUE(ReadSettings(SettingsFile(), saved, kConfigRecordSize));
   EXPECT_EQ(saved.Folder(), other);
   EXPECT_EQ(saved.reverbRepeats, 7);
+}
+
+TEST_F(ConfigDlgTest, NaturalSingingIsKeptInTheOptionsFile) {
+  const std::string options = configHome.File("LirabellConv/lirabell_conv_options.ini");
+  const auto record = ReadBytes(SettingsFile());
+  RunSettings([&](CConfigDlg& dialog) {
+    auto* natural = Control<QCheckBox>(dialog, "1013");
+    EXPECT_EQ(natural->text(), QString::fromUtf8("自然な歌い方"));
+    EXPECT_FALSE(natural->isChecked());
+    natural->setChecked(true);
+    PressOk(dialog);
+  });
+  const auto bytes = ReadBytes(options);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "natural=on\n");
+  RunSettings([&](CConfigDlg& dialog) {
+    EXPECT_TRUE(Control<QCheckBox>(dialog, "1013")->isChecked());
+    Control<QCheckBox>(dialog, "1013")->setChecked(false);
+    PressEscape(dialog);  // closing without OK keeps the file
+  });
+  const auto kept = ReadBytes(options);
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "natural=on\n");
+  window.reset();
+  // The record itself is written as before, byte for byte.
+  EXPECT_EQ(ReadBytes(SettingsFile()), record);
 }
 
 TEST_F(ConfigDlgTest, ValuesTypedButNotConfirmedCountOnOk) {

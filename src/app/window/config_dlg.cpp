@@ -1,5 +1,6 @@
 #include "app/window/config_dlg.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <QSpinBox>
 #include <sstream>
 
+#include "app/options_file.h"
 #include "app/window/control_ids.h"
 #include "app/window/dialog_units.h"
 #include "app/window/pickers.h"
@@ -58,6 +60,11 @@ CConfigDlg::CConfigDlg(ConfigData& config, const CListFile* voiceList, FilePicke
   auto* reverbLabel = new QLabel(QString::fromUtf8("リバーブ"), this);
   reverbLabel->setGeometry(du.Rect(7, 76, 78, 19));
 
+  natural_ = new QCheckBox(QString::fromUtf8("自然な歌い方"), this);
+  natural_->setObjectName(QString::fromLatin1(ids::kNatural));
+  natural_->setGeometry(du.Rect(7, 108, 150, 14));
+  natural_->setChecked(ReadOptionsFile(OptionsFilePath()).natural);
+
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QString::fromLatin1(ids::kOk));
   ok->setGeometry(du.Rect(205, 137, 104, 38));
@@ -83,7 +90,8 @@ CConfigDlg::CConfigDlg(ConfigData& config, const CListFile* voiceList, FilePicke
   setTabOrder(importVoice, reverbDelay_);
   setTabOrder(reverbDelay_, reverbLevel_);
   setTabOrder(reverbLevel_, reverbRepeats_);
-  setTabOrder(reverbRepeats_, ok);
+  setTabOrder(reverbRepeats_, natural_);
+  setTabOrder(natural_, ok);
 }
 
 void CConfigDlg::AddSpinBox(QSpinBox*& box, const char* editId, const char* upDownId, int x, int y, int maximum,
@@ -118,6 +126,12 @@ void CConfigDlg::accept() {
   config_.reverbRepeats = reverbRepeats_->value();
   config_.reverbLevel = reverbLevel_->value();
   config_.reverbDelay = reverbDelay_->value();
+  ExtraOptions options = ReadOptionsFile(OptionsFilePath());
+  if (options.natural != natural_->isChecked()) {
+    options.natural = natural_->isChecked();
+    if (!WriteOptionsFile(OptionsFilePath(), options))
+      ShowMessage(Sjis("自然な歌い方の設定を保存できませんでした。"));
+  }
   QDialog::accept();
 }
 

@@ -1,5 +1,6 @@
 // The settings dialog (template 129): voice-library folder, voice and the
-// three reverb values. It edits the main window's record directly: OK reads
+// three reverb values, and the natural-singing check box (saved on OK to the
+// options file beside the record, not into it). It edits the main window's record directly: OK reads
 // the controls back into it, and the browse button writes the chosen folder
 // into it at once, so that a browsed folder stays even without OK.
 #pragma once
@@ -9,6 +10,7 @@
 #include "app/settings.h"
 #include "list/list_file.h"
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
@@ -50,6 +52,7 @@ class CConfigDlg : public QDialog {
   QSpinBox* reverbDelay_ = nullptr;
   QSpinBox* reverbLevel_ = nullptr;
   QSpinBox* reverbRepeats_ = nullptr;
+  QCheckBox* natural_ = nullptr;
 };
 
 }  // namespace lirabell

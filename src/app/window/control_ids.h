@@ -26,6 +26,8 @@ inline constexpr const char* kReverbRepeatsEdit = "1010";
 inline constexpr const char* kReverbRepeats = "1011";
 // The voicebank import button beside the voice list.
 inline constexpr const char* kImportVoice = "1012";
+// The natural-singing check box, kept in the options file (app/options_file.h).
+inline constexpr const char* kNatural = "1013";
 
 // The window menu's version item (command 16).
 inline constexpr const char* kAboutCommand = "16";

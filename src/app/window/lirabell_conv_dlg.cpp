@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "app/driver.h"
+#include "app/options_file.h"
 #include "app/settings.h"
 #include "app/window/about_dlg.h"
 #include "app/window/config_dlg.h"
@@ -49,7 +50,11 @@ class CLirabellConvDlg::BusyScope {
 CLirabellConvDlg::CLirabellConvDlg(FilePicker& picker, QWidget* parent)
     : QDialog(parent),
       picker_(picker),
-      converter_([](AppState& state, const std::string& in, const std::string& out) { ConvertSong(state, in, out); }),
+      converter_([](AppState& state, const std::string& in, const std::string& out) {
+        ConvertOptions options;
+        options.natural = ReadOptionsFile(OptionsFilePath()).natural;
+        ConvertSong(state, in, out, options);
+      }),
       runner_([](QDialog& dialog) { return dialog.exec(); }) {
   setWindowTitle(QString::fromUtf8(msg::kProgramTitle));
   // A caption and a close box; no minimise or maximise box.

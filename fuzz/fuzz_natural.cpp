@@ -1,0 +1,110 @@
+// Natural singing from arbitrary song bytes: the song is read, its lyrics go
+// through the natural text steps (small fixed dictionaries, no reading
+// service), their morae are aligned to the melody and the song is planned;
+// songs of a few notes are also rendered into an output held in memory with
+// a tiny generated voice whose rows lack most syllables (so the fallbacks
+// run) and spell some in katakana.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "app/natural_song.h"
+#include "fuzz_support.h"
+#include "list/list_file.h"
+#include "lyrics/lyrics.h"
+#include "lyrics/natural_lyrics.h"
+#include "midi/song_reader.h"
+#include "platform/cp932.h"
+#include "render/wave_data.h"
+
+namespace {
+
+// About 0.37 seconds of output.
+constexpr std::uint32_t kOutputFrames = 1 << 14;
+// Timing walks the whole track per note; keep hostile songs bounded.
+constexpr std::size_t kMaxPlannedNotes = 400;
+constexpr std::size_t kMaxRenderedNotes = 16;
+
+void Put(const std::string& path, const std::string& text) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) std::abort();
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+void PutLE(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A canonical 16-bit PCM WAV file of a tone.
+std::string Wav(int channels, int frames, int period) {
+  std::string data;
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      PutLE(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(30000 * std::sin(6.2831853 * i / period))), 2);
+  std::string out = "RIFF";
+  PutLE(out, static_cast<std::uint32_t>(36 + data.size()), 4);
+  out += "WAVEfmt ";
+  PutLE(out, 16, 4);
+  PutLE(out, 1, 2);
+  PutLE(out, static_cast<std::uint32_t>(channels), 2);
+  PutLE(out, 44100, 4);
+  PutLE(out, static_cast<std::uint32_t>(44100 * channels * 2), 4);
+  PutLE(out, static_cast<std::uint32_t>(channels * 2), 2);
+  PutLE(out, 16, 2);
+  out += "data";
+  PutLE(out, static_cast<std::uint32_t>(data.size()), 4);
+  return out + data;
+}
+
+struct Fixture {
+  std::string dictionaries;
+  std::string voiceFolder;
+  std::unique_ptr<lirabell::CListFile> samples;
+  Fixture() {
+    using lirabell::Sjis;
+    dictionaries = lirabell::fuzz::ScratchFolder() + "/dict";
+    mkdir(dictionaries.c_str(), 0700);
+    voiceFolder = lirabell::fuzz::ScratchFolder() + "/voice";
+    mkdir(voiceFolder.c_str(), 0700);
+    Put(dictionaries + "/kanji.csv", Sjis("漢字,かんじ\r\n光,ひかり\r\n"));
+    Put(dictionaries + "/english.csv", "love," + Sjis("らぶ") + "\r\n");
+    Put(voiceFolder + "/a.wav", Wav(1, 3000, 210));
+    Put(voiceFolder + "/ka.wav", Wav(2, 2500, 330));
+    const std::string rows = "a.wav," + Sjis("あ") + ",60\r\nka.wav," + Sjis("カ") + ",64\r\nka.wav," +
+                             Sjis("きょ") + ",-2147483648\r\nmissing.wav," + Sjis("ん") + ",60\r\na.wav,,40\r\n";
+    Put(voiceFolder + "/samples.txt", rows);
+    samples = lirabell::CListFile::Load(voiceFolder + "/samples.txt", 3);
+    lirabell::SetReadingServiceEnabled(false);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace lirabell;
+  fuzz::SilenceMessages();
+  static Fixture fixture;
+  std::string path = fuzz::WriteInput("song.mid", data, size);
+  MidiSong song;
+  LoadSong(song, path);
+  if (song.melodyTrack && song.melodyTrack->count() > 0 && song.lyricTrack && song.division != 0) {
+    ConvertLyricsForNatural(song, fixture.dictionaries);
+    const std::size_t notes = MelodyNotesOf(song).size();
+    if (notes <= kMaxPlannedNotes) {
+      WaveData output;
+      CreateSilentOutput(output, kOutputFrames);
+      const std::uint32_t outputLength = output.length;
+      std::vector<NoteReport> reports;
+      NaturalSummary summary;
+      SingNaturally(song, fixture.samples.get(), fixture.voiceFolder, notes <= kMaxRenderedNotes ? &output : nullptr,
+                    reports, summary);
+      // Mixing changes samples only.
+      if (output.length != outputLength || output.data.size() != outputLength) std::abort();
+    }
+  }
+  FreeSong(song);
+  return 0;
+}
