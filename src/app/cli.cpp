@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <sstream>
 
 #include "app/app_state.h"
+#include "app/catalogue.h"
 #include "app/driver.h"
 #include "app/options_file.h"
 #include "app/settings.h"
@@ -311,16 +313,32 @@ std::string UsageText() {
          "  lirabell-conv --natural SONG.mid OUT.wav (or --plan --natural SONG.mid)\n"
          "                                     sing the lyrics as written in real karaoke files\n"
          "  lirabell-conv --set-natural on|off sing naturally by default (or not)\n"
+         "  lirabell-conv --out-dir DIR [--jobs N] [--overwrite] SONG...\n"
+         "                                     convert many songs, each into DIR/<song name>.wav, several at\n"
+         "                                     a time (N, by default one per processor); with --plan, each\n"
+         "                                     song's plan into DIR/<song name>.plan\n"
          "  lirabell-conv --help | --version\n"
          "\n"
          "Settings: $XDG_CONFIG_HOME/LirabellConv/lirabell_conv_setup.ini (or ~/.config/...).\n"
          "Default voice library: " + data + "\n"
          "Dictionaries kanji.csv and english.csv are read from the working directory.\n"
-         "Exit status: 0 written, 1 nothing written, 2 unusable command line.\n";
+         "Exit status: 0 written, 1 nothing written (with --out-dir: a song not written), 2 unusable\n"
+         "command line.\n";
 }
 
 CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream& out) {
   CommandResult result;
+  if (IsCatalogueCommand(args)) {
+    // Each song in a child process, exactly as a single-song run.
+    const CatalogueSongRunner runner{
+        [](const std::string& song, const std::string& output, bool natural) {
+          std::ostringstream none;  // --quiet: no summary
+          return Convert(song, output, true, natural, none);
+        },
+        [](const std::string& song, bool natural, std::ostream& planOut) { return Plan(song, natural, planOut); }};
+    result.exitStatus = RunCatalogueCommand(args, out, runner);
+    return result;
+  }
   std::vector<std::string> positional;
   bool quiet = false;
   bool natural = false;
@@ -408,7 +426,8 @@ CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream&
   // empty one: the window.
   if (positional.size() > 2) {
     Error("give one song file and one WAV file to write (" + std::to_string(positional.size()) +
-          " paths were given); convert one song per run. See lirabell-conv --help.");
+          " paths were given), or convert several songs into a folder with --out-dir DIR SONG...; "
+          "see lirabell-conv --help.");
     result.exitStatus = kExitUsage;
     return result;
   }

@@ -231,6 +231,23 @@ bool IsSameFile(const std::string& cp932PathA, const std::string& cp932PathB) {
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+std::optional<std::pair<std::uint64_t, std::uint64_t>> FileIdentity(const std::string& cp932Path) {
+  auto native = NativePath(cp932Path);
+  struct stat st;
+  if (!native || native->empty() || ::stat(native->c_str(), &st) != 0) return std::nullopt;
+  return std::make_pair(static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino));
+}
+
+bool CanCreateFilesIn(const std::string& cp932Folder) {
+  auto native = NativePath(cp932Folder);
+  if (!native || native->empty()) return false;
+  std::string probe = *native + "/.lirabell-XXXXXX";
+  Fd fd(::mkstemp(probe.data()));
+  if (!fd.ok()) return false;
+  ::unlink(probe.c_str());
+  return true;
+}
+
 bool WriteFileReplacing(const std::string& cp932Path, const std::uint8_t* bytes, std::size_t count) {
   return WriteFileReplacing(cp932Path, bytes, count, nullptr, 0);
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lirabell {
@@ -80,6 +81,14 @@ OutputTarget InspectOutputTarget(const std::string& cp932Path);
 // True when both paths name the same existing file (same device and inode,
 // links followed).
 bool IsSameFile(const std::string& cp932PathA, const std::string& cp932PathB);
+
+// The device and inode of an existing file (links followed), which two paths
+// share when they name the same file; nullopt when it cannot be looked at.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> FileIdentity(const std::string& cp932Path);
+
+// True when a file can be made in the folder: one is made and removed again,
+// so a read-only file system and missing rights count as well as the mode.
+bool CanCreateFilesIn(const std::string& cp932Folder);
 
 // Writes the bytes as the file's new content. The bytes go to a temporary
 // file beside it, which then replaces the file, so an existing file is only

@@ -1,0 +1,431 @@
+#include "app/catalogue.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "app/cli.h"
+#include "platform/child_process.h"
+#include "platform/files.h"
+#include "platform/limits.h"
+#include "platform/messages.h"
+#include "platform/terminal.h"
+
+namespace lirabell {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// More children than this would only wait for each other (and for memory).
+constexpr int kMaxJobs = 256;
+
+// The 44-byte header in front of a written WAV file's samples.
+constexpr std::uint64_t kWavHeaderBytes = 44;
+
+void Error(const std::string& utf8) { ShowUtf8Message("lirabell-conv: " + utf8); }
+
+struct Request {
+  std::string outDir;  // UTF-8, without trailing slashes (unless it is "/")
+  std::vector<std::string> songs;
+  int jobs = 0;  // 0: one per usable processor
+  bool plan = false;
+  bool natural = false;
+  bool quiet = false;
+  bool overwrite = false;
+};
+
+std::optional<Request> ParseRequest(const std::vector<std::string>& args) {
+  Request request;
+  bool haveDir = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.rfind("--", 0) != 0) {
+      request.songs.push_back(a);
+    } else if (a == "--out-dir" || a == "--jobs") {
+      if (i + 1 >= args.size()) {
+        Error(a + " needs 1 argument(s); see lirabell-conv --help.");
+        return std::nullopt;
+      }
+      const std::string& value = args[++i];
+      if (a == "--jobs") {
+        int n = 0;
+        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+        if (value.empty() || ec != std::errc() || end != value.data() + value.size() || n < 1 || n > kMaxJobs) {
+          Error("--jobs needs a whole number from 1 to " + std::to_string(kMaxJobs) + ", not \"" + value + "\".");
+          return std::nullopt;
+        }
+        request.jobs = n;
+      } else {
+        if (haveDir) {
+          Error("--out-dir is given twice; give one output folder.");
+          return std::nullopt;
+        }
+        if (value.empty()) {
+          Error("--out-dir needs a folder; an empty one names none.");
+          return std::nullopt;
+        }
+        haveDir = true;
+        request.outDir = value;
+        while (request.outDir.size() > 1 && request.outDir.back() == '/') request.outDir.pop_back();
+      }
+    } else if (a == "--plan") {
+      request.plan = true;
+    } else if (a == "--natural") {
+      request.natural = true;
+    } else if (a == "--quiet") {
+      request.quiet = true;
+    } else if (a == "--overwrite") {
+      request.overwrite = true;
+    } else {
+      Error("unknown option " + a + " for a run with --out-dir; see lirabell-conv --help.");
+      return std::nullopt;
+    }
+  }
+  if (request.songs.empty()) {
+    Error("--out-dir needs at least one song file after the options; see lirabell-conv --help.");
+    return std::nullopt;
+  }
+  return request;
+}
+
+// The last part of a path, as the user gave it.
+std::string FileName(const std::string& path) {
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  const std::size_t slash = trimmed.rfind('/');
+  return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+// The song's file name with its extension (from its last dot, when that is
+// not its first character) replaced by `extension`.
+std::string OutputName(const std::string& song, const std::string& extension) {
+  std::string name = FileName(song);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name + extension;
+}
+
+std::string JoinDisplay(const std::string& dir, const std::string& name) {
+  return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+// The folder must exist and take new files; shows why not.
+bool OutputFolderUsable(const std::string& dir) {
+  auto path = PathFromUtf8(dir);
+  if (!path) {
+    Error("output folder \"" + dir + "\" cannot be written in Shift-JIS (code page 932); "
+          "rename it or choose another folder.");
+    return false;
+  }
+  if (!PathExists(*path)) {
+    Error("the output folder \"" + dir + "\" does not exist; make it first. Nothing was converted.");
+    return false;
+  }
+  if (!IsFolder(*path)) {
+    Error("\"" + dir + "\" is not a folder; give --out-dir a folder. Nothing was converted.");
+    return false;
+  }
+  if (!CanCreateFilesIn(*path)) {
+    Error("no file can be made in the output folder \"" + dir + "\" (no write permission, or a read-only "
+          "file system). Nothing was converted.");
+    return false;
+  }
+  return true;
+}
+
+struct Song {
+  std::string arg;     // as given (UTF-8)
+  std::string prefix;  // "<file name>: ", in front of its messages
+  std::string output;  // UTF-8, DIR/<name>.wav or .plan
+  std::unique_ptr<ChildProcess> child;
+  bool refused = false;  // not started: its output name is taken
+  bool written = false;
+  bool heard = false;  // the child has shown a message
+  double seconds = 0;  // audio written
+};
+
+// Looks at the songs before any starts: a song given again is dropped; one
+// whose output name is taken is shown and marked refused.
+std::vector<Song> ChooseSongs(const Request& request) {
+  std::vector<Song> chosen;
+  std::map<std::string, std::size_t> byArgument;  // argument -> index into `chosen`
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> byFile;
+  std::map<std::string, std::size_t> byOutput;
+  const std::string extension = request.plan ? ".plan" : ".wav";
+  for (const std::string& arg : request.songs) {
+    Song song;
+    song.arg = arg;
+    song.prefix = arg + ": ";
+    song.output = JoinDisplay(request.outDir, OutputName(arg, extension));
+    auto cp932 = PathFromUtf8(arg);
+    auto identity = cp932 ? FileIdentity(*cp932) : std::nullopt;
+    auto sameArgument = byArgument.find(arg);
+    auto sameFile = identity ? byFile.find(*identity) : byFile.end();
+    if (sameArgument != byArgument.end() || sameFile != byFile.end()) {
+      const std::size_t first = sameArgument != byArgument.end() ? sameArgument->second : sameFile->second;
+      const std::string& before = chosen[first].arg;
+      ShowUtf8Message(song.prefix + (before == arg ? "given twice" : "the same file as \"" + before + "\"") +
+                      "; it is converted once.");
+      continue;
+    }
+    byArgument.emplace(arg, chosen.size());
+    if (identity) byFile.emplace(*identity, chosen.size());
+    auto sameOutput = byOutput.find(song.output);
+    if (sameOutput != byOutput.end()) {
+      ShowUtf8Message(song.prefix + "not converted: its output \"" + song.output + "\" is that of \"" +
+                      chosen[sameOutput->second].arg +
+                      "\" already; rename one of the songs or convert them into different folders.");
+      song.refused = true;
+      chosen.push_back(std::move(song));
+      continue;
+    }
+    auto outCp932 = PathFromUtf8(song.output);
+    if (!request.overwrite && outCp932 && PathExists(*outCp932)) {
+      ShowUtf8Message(song.prefix + "not converted: \"" + song.output +
+                      "\" exists already; remove it, or give --overwrite to replace it.");
+      song.refused = true;
+      chosen.push_back(std::move(song));
+      continue;
+    }
+    byOutput.emplace(song.output, chosen.size());
+    chosen.push_back(std::move(song));
+  }
+  return chosen;
+}
+
+std::string Duration(double seconds) {
+  const long long s = static_cast<long long>(seconds + 0.5);
+  if (s < 60) return std::to_string(s) + " s";
+  if (s < 3600) return std::to_string(s / 60) + " min " + std::to_string(s % 60) + " s";
+  return std::to_string(s / 3600) + " h " + std::to_string(s / 60 % 60) + " min";
+}
+
+// The progress line on a terminal's standard error: redrawn in place, cut to
+// the terminal's width, and taken away before any message is shown.
+class ProgressLine {
+ public:
+  explicit ProgressLine(bool on) : on_(on) {}
+  ~ProgressLine() { Clear(); }
+
+  void Show(std::size_t done, std::size_t total, const std::vector<std::string>& current, double elapsed) {
+    if (!on_) return;
+    std::string line = std::to_string(done) + "/" + std::to_string(total) + " songs done";
+    if (done > 0 && done < total) {
+      // The songs so far, their pace kept for the rest.
+      line += ", about " + Duration(elapsed / static_cast<double>(done) * static_cast<double>(total - done)) +
+              " left";
+    }
+    if (!current.empty()) {
+      line += "; now ";
+      for (std::size_t i = 0; i < current.size(); ++i) line += (i ? ", " : "") + current[i];
+    }
+    line = Cut(line, static_cast<std::size_t>(std::max(10, StandardErrorColumns() - 1)));
+    const std::string text = "\r" + line + "\x1b[K";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+    shown_ = true;
+  }
+
+  void Clear() {
+    if (!shown_) return;
+    std::fwrite("\r\x1b[K", 1, 4, stderr);
+    std::fflush(stderr);
+    shown_ = false;
+  }
+
+ private:
+  // At most `columns` columns of UTF-8 text, a character beyond ASCII
+  // counted as two (most of those in song names are wide).
+  static std::string Cut(const std::string& text, std::size_t columns) {
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < text.size();) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      const std::size_t bytes = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      const std::size_t width = c < 0x80 ? 1 : 2;
+      if (used + width > columns) return text.substr(0, i);
+      used += width;
+      i += bytes;
+    }
+    return text;
+  }
+
+  bool on_;
+  bool shown_ = false;
+};
+
+class CatalogueRun {
+ public:
+  CatalogueRun(const Request& request, const CatalogueSongRunner& runner, std::vector<Song> songs)
+      : request_(request),
+        runner_(runner),
+        songs_(std::move(songs)),
+        progress_(!request.quiet && StandardErrorIsTerminal()) {}
+
+  void Run() {
+    const std::size_t jobs = std::min<std::size_t>(
+        songs_.size(), static_cast<std::size_t>(request_.jobs > 0 ? request_.jobs : UsableProcessorCount()));
+    std::size_t next = 0;
+    std::vector<Song*> running;
+    const Clock::time_point start = Clock::now();
+    while (next < songs_.size() || !running.empty()) {
+      while (running.size() < jobs && next < songs_.size()) {
+        Song& song = songs_[next++];
+        if (!song.refused && StartChild(song)) running.push_back(&song);
+        else Finish(song);
+      }
+      ShowProgress(running, start);
+      std::vector<ChildProcess*> children;
+      for (Song* song : running) children.push_back(song->child.get());
+      ChildProcess::ReadOutput(children, 1000);
+      for (auto it = running.begin(); it != running.end();) {
+        Song& song = **it;
+        ForwardMessages(song, false);
+        if (song.child->Ended()) {
+          Finish(song);
+          it = running.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    progress_.Clear();
+  }
+
+  const std::vector<Song>& songs() const { return songs_; }
+
+ private:
+  bool StartChild(Song& song) {
+    const std::string arg = song.arg;
+    const std::string output = song.output;
+    const bool natural = request_.natural;
+    const CatalogueSongRunner& runner = runner_;
+    if (request_.plan) {
+      song.child = ChildProcess::Start([&runner, arg, natural] { return runner.plan(arg, natural, std::cout); });
+    } else {
+      song.child =
+          ChildProcess::Start([&runner, arg, output, natural] { return runner.convert(arg, output, natural); });
+    }
+    if (!song.child) {
+      Show(song, "not converted: no process could be started for it (too many processes, or too little memory).");
+      return false;
+    }
+    return true;
+  }
+
+  // The child's complete lines (all of them once it has ended), each with
+  // the song's name in front.
+  void ForwardMessages(Song& song, bool all) {
+    std::string& text = song.child->Errors();
+    std::size_t begin = 0;
+    for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1) {
+      Show(song, text.substr(begin, end - begin));
+    }
+    text.erase(0, begin);
+    if (all && !text.empty()) {
+      Show(song, text);
+      text.clear();
+    }
+  }
+
+  void Show(Song& song, const std::string& line) {
+    progress_.Clear();
+    ShowUtf8Message(song.prefix + line);
+    song.heard = true;
+  }
+
+  void Finish(Song& song) {
+    ++done_;
+    if (!song.child) return;
+    ForwardMessages(song, true);
+    const int status = song.child->Wait();
+    if (status == 0 && request_.plan) {
+      const std::string& plan = song.child->Output();
+      auto path = PathFromUtf8(song.output);
+      if (path && WriteFileReplacing(*path, reinterpret_cast<const std::uint8_t*>(plan.data()), plan.size())) {
+        song.written = true;
+      } else {
+        Show(song, "the plan could not be written to \"" + song.output + "\".");
+      }
+    } else if (status == 0) {
+      song.written = true;
+      auto path = PathFromUtf8(song.output);
+      auto size = path ? FileSize(*path) : std::nullopt;
+      if (size && *size >= kWavHeaderBytes)
+        song.seconds = static_cast<double>(*size - kWavHeaderBytes) / static_cast<double>(kOutputByteRate);
+    } else if (status >= 128) {
+      Show(song, "the conversion stopped (signal " + std::to_string(status - 128) + "); nothing was written.");
+    } else if (!song.heard) {
+      Show(song, "not written (exit status " + std::to_string(status) + ").");
+    }
+    song.child.reset();
+  }
+
+  void ShowProgress(const std::vector<Song*>& running, Clock::time_point start) {
+    std::vector<std::string> current;
+    for (const Song* song : running) current.push_back(FileName(song->arg));
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    progress_.Show(done_, songs_.size(), current, elapsed);
+  }
+
+  const Request& request_;
+  const CatalogueSongRunner& runner_;
+  std::vector<Song> songs_;
+  ProgressLine progress_;
+  std::size_t done_ = 0;
+};
+
+void PrintSummary(std::ostream& out, const Request& request, const std::vector<Song>& songs, double wallSeconds) {
+  std::vector<std::string> failed;
+  std::size_t written = 0;
+  double audio = 0;
+  for (const Song& song : songs) {
+    if (song.written) {
+      ++written;
+      audio += song.seconds;
+    } else {
+      failed.push_back(song.arg);
+    }
+  }
+  const std::size_t total = songs.size();
+  char number[64];
+  out << (request.plan ? "planned: " : "written: ") << written << " of " << total << " song(s), into "
+      << request.outDir << "\n";
+  out << "failed: " << failed.size();
+  for (std::size_t i = 0; i < failed.size(); ++i) out << (i ? ", " : " (") << failed[i];
+  out << (failed.empty() ? "\n" : ")\n");
+  if (!request.plan) {
+    std::snprintf(number, sizeof number, "%.2f", audio);
+    out << "audio: " << number << " s\n";
+  }
+  std::snprintf(number, sizeof number, "%.2f", wallSeconds);
+  out << "wall time: " << number << " s\n";
+  out.flush();
+}
+
+}  // namespace
+
+bool IsCatalogueCommand(const std::vector<std::string>& args) {
+  return std::find(args.begin(), args.end(), "--out-dir") != args.end();
+}
+
+int RunCatalogueCommand(const std::vector<std::string>& args, std::ostream& out, const CatalogueSongRunner& runner) {
+  const Clock::time_point start = Clock::now();
+  auto request = ParseRequest(args);
+  if (!request) return kExitUsage;
+  if (!OutputFolderUsable(request->outDir)) return kExitNotWritten;
+  CatalogueRun run(*request, runner, ChooseSongs(*request));
+  run.Run();
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  if (!request->quiet) PrintSummary(out, *request, run.songs(), wall);
+  const bool allWritten = std::all_of(run.songs().begin(), run.songs().end(), [](const Song& s) { return s.written; });
+  return allWritten ? kExitWritten : kExitNotWritten;
+}
+
+}  // namespace lirabell
