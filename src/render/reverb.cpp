@@ -2,12 +2,16 @@
 //
 // The whole wave is halved (the dry signal) and each input frame's echoes
 // follow at multiples of the delay, the k-th at 1/k of the first one's
-// level. The wave grows by one delay; later echoes are lost.
+// level. The wave grows by one delay; later echoes are lost. The echo is
+// worked out in place, from the last frame back to the first.
 #include "render/reverb.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/cp932.h"
@@ -17,11 +21,6 @@
 
 namespace lirabell {
 namespace {
-
-// Adds as 16-bit two's complement: the sum wraps, it is never clipped.
-void AddWrapping(std::uint8_t* p, int value) {
-  PutSample(p, static_cast<std::int16_t>(static_cast<std::uint16_t>(GetSample(p) + value)));
-}
 
 // A real number truncated toward zero and taken as a 16-bit value, as the
 // processor's 32-bit conversion followed by dropping the upper half does:
@@ -66,30 +65,50 @@ void AddEchoes(WaveData& wave, std::uint32_t delayFrames, int repeats, double le
   // The result must fit the 32-bit byte length of a wave.
   if (outFrames * frameBytes > std::numeric_limits<std::uint32_t>::max()) return;
 
-  std::vector<std::uint8_t> out;
-  if (!AllocZeroed(out, static_cast<std::size_t>(outFrames * frameBytes))) return;  // after its message
-  for (std::uint64_t i = 0; i < frames; ++i) {
-    for (std::uint64_t c = 0; c < channels; ++c) {
-      const std::uint64_t offset = i * frameBytes + 2 * c;
-      const int x = GetSample(wave.data.data() + offset);
-      // Dry part: trunc(x * 0.5), which integer division gives exactly.
-      AddWrapping(out.data() + offset, x / 2);
-    }
+  // In place: output frame j is the input frame j halved (none past the
+  // input's end) plus, for each k, the k-th echo of input frame j - k x delay,
+  // which is an earlier frame. Going from the last frame to the first, every
+  // input frame is still there when a later one needs it, and no second
+  // buffer of the wave's size is needed. The wave grows by the delay (within
+  // the room its maker left after it, else by a reallocation); a trailing
+  // partial frame is dropped.
+  try {
+    wave.data.resize(static_cast<std::size_t>(outFrames * frameBytes));
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+    return;
+  } catch (const std::length_error&) {
+    ReportOutOfMemory();
+    return;
   }
-  for (std::uint64_t i = 0; i < frames; ++i) {
+  std::uint8_t* const bytes = wave.data.data();
+  const std::uint64_t delay = delayFrames;
+  // An echo is at most 32768 in size, so e / k is 0 for every k past that.
+  const int taps = std::min(repeats, 32768);
+  for (std::uint64_t j = outFrames; j-- > 0;) {
     for (std::uint64_t c = 0; c < channels; ++c) {
-      const int x = GetSample(wave.data.data() + i * frameBytes + 2 * c);
-      const int e = TruncateTo16(static_cast<double>(x) * 0.5 * level);
-      for (int k = 1; k <= repeats; ++k) {
-        // e / k is 0 from here on: nothing more to add.
-        if (k > (e < 0 ? -e : e)) break;
-        const std::uint64_t position = i + static_cast<std::uint64_t>(k) * delayFrames;
-        if (position >= outFrames) break;
-        AddWrapping(out.data() + position * frameBytes + 2 * c, e / k);
+      // The sum of the dry part and the echoes wraps as 16-bit two's
+      // complement; adding them in another order gives the same value.
+      int sum = 0;
+      if (j < frames) {
+        // Dry part: trunc(x * 0.5), which integer division gives exactly.
+        sum = GetSample(bytes + j * frameBytes + 2 * c) / 2;
       }
+      for (int k = 1; k <= taps; ++k) {
+        const std::uint64_t back = static_cast<std::uint64_t>(k) * delay;
+        if (back > j) break;
+        const std::uint64_t i = j - back;
+        if (i >= frames) continue;  // (never: i <= j - delay < frames, or j < frames without a delay)
+        const int x = GetSample(bytes + i * frameBytes + 2 * c);
+        const int e = TruncateTo16(static_cast<double>(x) * 0.5 * level);
+        // e / k is 0 from here on for this input frame.
+        if (k > (e < 0 ? -e : e)) continue;
+        sum += e / k;
+      }
+      PutSample(bytes + j * frameBytes + 2 * c, static_cast<std::int16_t>(static_cast<std::uint16_t>(sum)));
     }
   }
-  wave.SetData(std::move(out));
+  wave.length = static_cast<std::uint32_t>(wave.data.size());
 }
 
 }  // namespace lirabell

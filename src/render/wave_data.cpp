@@ -257,8 +257,27 @@ bool CreateOutputWave(WaveData& wave, std::uint16_t formatTag, std::uint16_t cha
 }
 
 bool CreateSilentOutput(WaveData& wave, std::uint32_t frames) {
-  return CreateOutputWave(wave, 1, kOutputChannels, kOutputSampleRate, kOutputByteRate, kOutputBlockAlign,
-                          kOutputBitsPerSample, nullptr, frames);
+  if (!CreateOutputWave(wave, 1, kOutputChannels, kOutputSampleRate, kOutputByteRate, kOutputBlockAlign,
+                        kOutputBitsPerSample, nullptr, 0))
+    return false;
+  // The room for the echo's tail is reserved with the samples, so that the
+  // echo lengthens the output where it lies instead of moving it (which
+  // would hold two copies of it for a moment). Pages of the room that the
+  // echo does not use are never touched.
+  const std::uint64_t length = static_cast<std::uint64_t>(kOutputBlockAlign) * frames;
+  std::vector<std::uint8_t> buffer;
+  try {
+    buffer.reserve(static_cast<std::size_t>(length + kOutputEchoRoomBytes));
+    buffer.assign(static_cast<std::size_t>(length), 0);
+  } catch (const std::bad_alloc&) {
+    ShowMessage(Sjis(msg::kFileNotFound));
+    return false;
+  } catch (const std::length_error&) {
+    ShowMessage(Sjis(msg::kFileNotFound));
+    return false;
+  }
+  wave.SetData(std::move(buffer));
+  return true;
 }
 
 bool WriteWaveFile(const std::string& path, const WaveData& wave) {

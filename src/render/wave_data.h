@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/limits.h"
+
 namespace lirabell {
 
 struct WaveData {
@@ -56,8 +58,13 @@ bool CreateOutputWave(WaveData& wave, std::uint16_t formatTag, std::uint16_t cha
                       std::uint32_t sampleRate, std::uint32_t byteRate, std::uint16_t blockAlign,
                       std::uint16_t bitsPerSample, const std::uint8_t* source, std::uint32_t frames);
 
+// The longest echo delay of the settings (100 hundredths of a second) in
+// bytes of the output: the most the echo lengthens it by.
+inline constexpr std::uint32_t kOutputEchoRoomBytes = kOutputByteRate;
+
 // The silent output of a conversion: `frames` frames of 16-bit stereo at
-// 44100 Hz (4 bytes a frame), through CreateOutputWave and its message.
+// 44100 Hz (4 bytes a frame), with the format fields and message of
+// CreateOutputWave; its buffer has kOutputEchoRoomBytes of room after them.
 bool CreateSilentOutput(WaveData& wave, std::uint32_t frames);
 
 // Writes the 44-byte header and the samples (`length` bytes, never more than

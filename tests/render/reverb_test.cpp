@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/messages.h"
 #include "support/test_support.h"
 #include "support/wav_fixture.h"
@@ -124,6 +126,76 @@ TEST(Reverb, AbsurdSettingsLeaveTheWaveQuietly) {
   for (int k = 1; k <= 50; ++k) expected += 50 / k;
   EXPECT_EQ(Samples16(many.data), (std::vector<std::int16_t>{static_cast<std::int16_t>(expected)}));
   EXPECT_TRUE(sink.Texts().empty());
+}
+
+// The echo as it was first written, into a second buffer of the whole
+// output: the reference for the echo that works in place.
+std::vector<std::uint8_t> EchoesIntoSecondBuffer(const std::vector<std::uint8_t>& in, int channelCount,
+                                                 std::uint32_t delayFrames, int repeats, double level) {
+  auto truncateTo16 = [](double value) -> int {
+    const double t = std::trunc(value);
+    if (!(t > -2147483649.0 && t < 2147483648.0)) return 0;
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(static_cast<std::int32_t>(t))));
+  };
+  auto add = [](std::uint8_t* p, int value) {
+    PutSample(p, static_cast<std::int16_t>(static_cast<std::uint16_t>(GetSample(p) + value)));
+  };
+  const std::uint64_t channels = channelCount == 1 ? 1 : 2;
+  const std::uint64_t frameBytes = 2 * channels;
+  const std::uint64_t frames = in.size() / frameBytes;
+  const std::uint64_t outFrames = frames + delayFrames;
+  std::vector<std::uint8_t> out(outFrames * frameBytes, 0);
+  for (std::uint64_t i = 0; i < frames; ++i)
+    for (std::uint64_t c = 0; c < channels; ++c)
+      add(out.data() + i * frameBytes + 2 * c, GetSample(in.data() + i * frameBytes + 2 * c) / 2);
+  for (std::uint64_t i = 0; i < frames; ++i) {
+    for (std::uint64_t c = 0; c < channels; ++c) {
+      const int e = truncateTo16(GetSample(in.data() + i * frameBytes + 2 * c) * 0.5 * level);
+      for (int k = 1; k <= repeats; ++k) {
+        if (k > (e < 0 ? -e : e)) break;
+        const std::uint64_t position = i + static_cast<std::uint64_t>(k) * delayFrames;
+        if (position >= outFrames) break;
+        add(out.data() + position * frameBytes + 2 * c, e / k);
+      }
+    }
+  }
+  return out;
+}
+
+TEST(Reverb, InPlaceEchoGivesTheBytesOfTheTwoBufferOne) {
+  std::mt19937 random(16);
+  auto pick = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const double levels[] = {0.0, 0.01, 0.25, 0.4, 0.5, 1.0, 2.5, -0.75, 1e12};
+  for (int round = 0; round < 400; ++round) {
+    const int channels = pick(1, 2);
+    // Sometimes a trailing partial frame, sometimes no frame at all.
+    const std::size_t bytes = static_cast<std::size_t>(pick(0, 3000)) * 2 * channels + (pick(0, 3) == 0 ? 2 : 0);
+    std::vector<std::uint8_t> input(bytes);
+    // Loud samples too, so that sums wrap.
+    const int loudness = pick(0, 1) ? 32767 : 3000;
+    for (std::size_t i = 0; i + 1 < bytes; i += 2)
+      PutSample(input.data() + i, static_cast<std::int16_t>(pick(-loudness - 1, loudness)));
+    const std::uint32_t delay = static_cast<std::uint32_t>(pick(0, 3) == 0 ? pick(0, 3) : pick(0, 4000));
+    const int repeats = pick(0, 7);
+    const double level = pick(0, 4) == 0 ? levels[pick(0, 8)] : pick(0, 100) / 100.0;
+    SCOPED_TRACE(testing::Message() << "round " << round << ": " << channels << " channel(s), " << bytes
+                                    << " bytes, delay " << delay << ", repeats " << repeats << ", level " << level);
+    WaveData wave = MakeWaveData(channels, 16, input);
+    AddEchoes(wave, delay, repeats, level);
+    const std::vector<std::uint8_t> expected = EchoesIntoSecondBuffer(input, channels, delay, repeats, level);
+    ASSERT_EQ(wave.data, expected);
+    ASSERT_EQ(wave.length, expected.size());
+  }
+}
+
+TEST(Reverb, TheSilentOutputHasRoomForTheLongestEchoTail) {
+  // The echo lengthens the output without moving it: no second copy.
+  WaveData output;
+  ASSERT_TRUE(CreateSilentOutput(output, 44100 * 3));
+  const std::uint8_t* before = output.data.data();
+  ApplyReverb(output, 7, 1.0, 1.0);
+  EXPECT_EQ(output.length, 4u * 44100 * 4);
+  EXPECT_EQ(output.data.data(), before);
 }
 
 }  // namespace
