@@ -3,7 +3,7 @@
 // The whole wave is halved (the dry signal) and each input frame's echoes
 // follow at multiples of the delay, the k-th at 1/k of the first one's
 // level. The wave grows by one delay; later echoes are lost. The echo is
-// worked out in place, from the last frame back to the first.
+// worked out in place, in blocks from the last back to the first.
 #include "render/reverb.h"
 
 #include <algorithm>
@@ -57,6 +57,34 @@ void ApplyReverb(WaveData& wave, int repeats, double delaySeconds, double level)
   AddEchoes(wave, static_cast<std::uint32_t>(frames), repeats, level);
 }
 
+namespace {
+
+// Adds the k-th echo of the input samples `from` to the sums, `count`
+// samples; k is a constant of the call so that the division is cheap.
+template <int K>
+void AddTap(int* sums, const std::uint8_t* from, std::uint64_t count, const std::int16_t* echoOf) {
+  for (std::uint64_t s = 0; s < count; ++s) sums[s] += echoOf[GetSample(from + 2 * s) + 32768] / K;
+}
+
+void AddTap(int k, int* sums, const std::uint8_t* from, std::uint64_t count, const std::int16_t* echoOf) {
+  switch (k) {
+    case 1: return AddTap<1>(sums, from, count, echoOf);
+    case 2: return AddTap<2>(sums, from, count, echoOf);
+    case 3: return AddTap<3>(sums, from, count, echoOf);
+    case 4: return AddTap<4>(sums, from, count, echoOf);
+    case 5: return AddTap<5>(sums, from, count, echoOf);
+    case 6: return AddTap<6>(sums, from, count, echoOf);
+    case 7: return AddTap<7>(sums, from, count, echoOf);
+    default:
+      for (std::uint64_t s = 0; s < count; ++s) sums[s] += echoOf[GetSample(from + 2 * s) + 32768] / k;
+  }
+}
+
+// Frames worked out at a time (at most one delay): 32 KiB of sums in stereo.
+constexpr std::uint64_t kBlockFrames = 4096;
+
+}  // namespace
+
 void AddEchoes(WaveData& wave, std::uint32_t delayFrames, int repeats, double level) {
   const std::uint64_t channels = wave.channels == 1 ? 1 : 2;
   const std::uint64_t frameBytes = 2 * channels;
@@ -65,13 +93,14 @@ void AddEchoes(WaveData& wave, std::uint32_t delayFrames, int repeats, double le
   // The result must fit the 32-bit byte length of a wave.
   if (outFrames * frameBytes > std::numeric_limits<std::uint32_t>::max()) return;
 
-  // In place: output frame j is the input frame j halved (none past the
-  // input's end) plus, for each k, the k-th echo of input frame j - k x delay,
-  // which is an earlier frame. Going from the last frame to the first, every
-  // input frame is still there when a later one needs it, and no second
-  // buffer of the wave's size is needed. The wave grows by the delay (within
-  // the room its maker left after it, else by a reallocation); a trailing
-  // partial frame is dropped.
+  // In place: output frame j is input frame j halved (none past the input's
+  // end) plus, for each k, the k-th echo of input frame j - k x delay, an
+  // earlier frame. The output is worked out in blocks of at most one delay,
+  // from the last block back to the first: a block's echoes come from frames
+  // before the block, which are still the input, and its own frames are read
+  // before it is written. So no second buffer of the wave's size is needed.
+  // The wave grows by the delay (within the room its maker left after it,
+  // else by a reallocation); a trailing partial frame is dropped.
   try {
     wave.data.resize(static_cast<std::size_t>(outFrames * frameBytes));
   } catch (const std::bad_alloc&) {
@@ -82,30 +111,44 @@ void AddEchoes(WaveData& wave, std::uint32_t delayFrames, int repeats, double le
     return;
   }
   std::uint8_t* const bytes = wave.data.data();
-  const std::uint64_t delay = delayFrames;
-  // An echo is at most 32768 in size, so e / k is 0 for every k past that.
+  // The echo of each 16-bit value (the first one, k = 1); the k-th is it / k.
+  std::vector<std::int16_t> echoOf(65536);
+  for (int v = -32768; v <= 32767; ++v)
+    echoOf[static_cast<std::size_t>(v + 32768)] = TruncateTo16(static_cast<double>(v) * 0.5 * level);
+  // e / k is 0 for every k past 32768, the largest echo.
   const int taps = std::min(repeats, 32768);
-  for (std::uint64_t j = outFrames; j-- > 0;) {
-    for (std::uint64_t c = 0; c < channels; ++c) {
-      // The sum of the dry part and the echoes wraps as 16-bit two's
-      // complement; adding them in another order gives the same value.
-      int sum = 0;
-      if (j < frames) {
-        // Dry part: trunc(x * 0.5), which integer division gives exactly.
-        sum = GetSample(bytes + j * frameBytes + 2 * c) / 2;
+  // The sums wrap as 16-bit two's complement when they are stored; adding
+  // the parts in another order than one by one gives the same value.
+  auto store = [](std::uint8_t* p, int sum) { PutSample(p, static_cast<std::int16_t>(static_cast<std::uint16_t>(sum))); };
+
+  if (delayFrames == 0) {
+    // Every echo falls on its own frame.
+    for (std::uint64_t s = 0; s < frames * channels; ++s) {
+      const int x = GetSample(bytes + 2 * s);
+      const int e = echoOf[static_cast<std::size_t>(x + 32768)];
+      // Dry part: trunc(x * 0.5), which integer division gives exactly.
+      int sum = x / 2;
+      for (int k = 1; k <= taps && k <= (e < 0 ? -e : e); ++k) sum += e / k;
+      store(bytes + 2 * s, sum);
+    }
+  } else {
+    const std::uint64_t block = std::min<std::uint64_t>(delayFrames, kBlockFrames);
+    std::vector<int> sums(static_cast<std::size_t>(block * channels));
+    for (std::uint64_t end = outFrames; end > 0;) {
+      const std::uint64_t begin = end > block ? end - block : 0;
+      for (std::uint64_t f = begin; f < end; ++f) {
+        for (std::uint64_t c = 0; c < channels; ++c)
+          sums[(f - begin) * channels + c] = f < frames ? GetSample(bytes + f * frameBytes + 2 * c) / 2 : 0;
       }
       for (int k = 1; k <= taps; ++k) {
-        const std::uint64_t back = static_cast<std::uint64_t>(k) * delay;
-        if (back > j) break;
-        const std::uint64_t i = j - back;
-        if (i >= frames) continue;  // (never: i <= j - delay < frames, or j < frames without a delay)
-        const int x = GetSample(bytes + i * frameBytes + 2 * c);
-        const int e = TruncateTo16(static_cast<double>(x) * 0.5 * level);
-        // e / k is 0 from here on for this input frame.
-        if (k > (e < 0 ? -e : e)) continue;
-        sum += e / k;
+        const std::uint64_t back = static_cast<std::uint64_t>(k) * delayFrames;
+        if (back >= end) break;  // no frame of the block has an input k delays back
+        const std::uint64_t first = std::max(begin, back);
+        AddTap(k, sums.data() + (first - begin) * channels, bytes + (first - back) * frameBytes,
+               (end - first) * channels, echoOf.data());
       }
-      PutSample(bytes + j * frameBytes + 2 * c, static_cast<std::int16_t>(static_cast<std::uint16_t>(sum)));
+      for (std::uint64_t s = 0; s < (end - begin) * channels; ++s) store(bytes + (begin * channels + s) * 2, sums[s]);
+      end = begin;
     }
   }
   wave.length = static_cast<std::uint32_t>(wave.data.size());

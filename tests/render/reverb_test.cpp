@@ -166,16 +166,20 @@ TEST(Reverb, InPlaceEchoGivesTheBytesOfTheTwoBufferOne) {
   std::mt19937 random(16);
   auto pick = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   const double levels[] = {0.0, 0.01, 0.25, 0.4, 0.5, 1.0, 2.5, -0.75, 1e12};
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < 600; ++round) {
     const int channels = pick(1, 2);
     // Sometimes a trailing partial frame, sometimes no frame at all.
-    const std::size_t bytes = static_cast<std::size_t>(pick(0, 3000)) * 2 * channels + (pick(0, 3) == 0 ? 2 : 0);
+    // Now and then longer than the echo's working block (4096 frames).
+    const int maxFrames = pick(0, 7) == 0 ? 20000 : 3000;
+    const std::size_t bytes = static_cast<std::size_t>(pick(0, maxFrames)) * 2 * channels + (pick(0, 3) == 0 ? 2 : 0);
     std::vector<std::uint8_t> input(bytes);
     // Loud samples too, so that sums wrap.
     const int loudness = pick(0, 1) ? 32767 : 3000;
     for (std::size_t i = 0; i + 1 < bytes; i += 2)
       PutSample(input.data() + i, static_cast<std::int16_t>(pick(-loudness - 1, loudness)));
-    const std::uint32_t delay = static_cast<std::uint32_t>(pick(0, 3) == 0 ? pick(0, 3) : pick(0, 4000));
+    const int delayKind = pick(0, 3);
+    const std::uint32_t delay =
+        static_cast<std::uint32_t>(delayKind == 0 ? pick(0, 3) : delayKind == 1 ? pick(4000, 12000) : pick(0, 4000));
     const int repeats = pick(0, 7);
     const double level = pick(0, 4) == 0 ? levels[pick(0, 8)] : pick(0, 100) / 100.0;
     SCOPED_TRACE(testing::Message() << "round " << round << ": " << channels << " channel(s), " << bytes
