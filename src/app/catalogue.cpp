@@ -269,8 +269,10 @@ class CatalogueRun {
         progress_(!request.quiet && StandardErrorIsTerminal()) {}
 
   void Run() {
-    const std::size_t jobs = std::min<std::size_t>(
-        songs_.size(), static_cast<std::size_t>(request_.jobs > 0 ? request_.jobs : UsableProcessorCount()));
+    const std::size_t processors = static_cast<std::size_t>(UsableProcessorCount());
+    const std::size_t jobs =
+        std::min<std::size_t>(songs_.size(), request_.jobs > 0 ? static_cast<std::size_t>(request_.jobs) : processors);
+    threadsPerSong_ = static_cast<int>(std::max<std::size_t>(1, processors / std::max<std::size_t>(1, jobs)));
     std::size_t next = 0;
     std::vector<Song*> running;
     const Clock::time_point start = Clock::now();
@@ -305,12 +307,13 @@ class CatalogueRun {
     const std::string arg = song.arg;
     const std::string output = song.output;
     const bool natural = request_.natural;
+    const int threads = threadsPerSong_;
     const CatalogueSongRunner& runner = runner_;
     if (request_.plan) {
       song.child = ChildProcess::Start([&runner, arg, natural] { return runner.plan(arg, natural, std::cout); });
     } else {
-      song.child =
-          ChildProcess::Start([&runner, arg, output, natural] { return runner.convert(arg, output, natural); });
+      song.child = ChildProcess::Start(
+          [&runner, arg, output, natural, threads] { return runner.convert(arg, output, natural, threads); });
     }
     if (!song.child) {
       Show(song, "not converted: no process could be started for it (too many processes, or too little memory).");
@@ -379,6 +382,7 @@ class CatalogueRun {
   std::vector<Song> songs_;
   ProgressLine progress_;
   std::size_t done_ = 0;
+  int threadsPerSong_ = 1;
 };
 
 void PrintSummary(std::ostream& out, const Request& request, const std::vector<Song>& songs, double wallSeconds) {

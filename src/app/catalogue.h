@@ -36,10 +36,11 @@
 namespace lirabell {
 
 // What a child does with one song (paths UTF-8 as given): the single-song
-// conversion, or the plan printed to `out`. Each returns the exit status of
-// the single-song run.
+// conversion with `threads` threads of its own (the usable processors shared
+// out among the songs running at once, at least 1), or the plan printed to
+// `out`. Each returns the exit status of the single-song run.
 struct CatalogueSongRunner {
-  std::function<int(const std::string& song, const std::string& output, bool natural)> convert;
+  std::function<int(const std::string& song, const std::string& output, bool natural, int threads)> convert;
   std::function<int(const std::string& song, bool natural, std::ostream& out)> plan;
 };
 

@@ -331,7 +331,7 @@ CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream&
   if (IsCatalogueCommand(args)) {
     // Each song in a child process, exactly as a single-song run.
     const CatalogueSongRunner runner{
-        [](const std::string& song, const std::string& output, bool natural) {
+        [](const std::string& song, const std::string& output, bool natural, int /*threads*/) {
           std::ostringstream none;  // --quiet: no summary
           return Convert(song, output, true, natural, none);
         },
