@@ -15,6 +15,7 @@
 #include "platform/messages.h"
 #include "render/note_render.h"
 #include "render/reverb.h"
+#include "render/sample_cache.h"
 #include "render/wave_data.h"
 
 namespace lirabell {
@@ -163,10 +164,11 @@ ConversionReport ConvertSong(AppState& state, const std::string& inputPath, cons
     SingNaturally(prepared.song(), state.sampleList.get(), state.voiceFolder, &output, report.notes,
                   report.naturalSummary);
   } else {
+    SampleCache samples(state.voiceFolder);
     for (PlannedNote& planned : PlanMelody(prepared.song(), state.sampleList.get())) {
       NoteReport note;
       static_cast<PlannedNote&>(note) = std::move(planned);
-      note.rendered = RenderNote(note, output, state.voiceFolder);
+      note.rendered = RenderNote(note, output, samples);
       report.notes.push_back(std::move(note));
     }
   }

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "render/pitch_shift.h"
+#include "render/sample_cache.h"
 #include "platform/byte_order.h"
 #include "render/time_stretch.h"
 
@@ -114,16 +115,7 @@ bool ChooseSample(const CListFile& sampleList, const std::string& syllable, int 
   return true;
 }
 
-void MixNote(WaveData& sample, WaveData& output, std::uint32_t len, std::uint32_t s, int semitones) {
-  if (semitones != 0) {
-    if (sample.bitsPerSample == 16) {
-      PitchShift(sample, std::pow(2.0, semitones / 12.0));
-    } else {
-      ShowMessage(NotFoundText());
-    }
-  }
-  TimeStretch(sample, static_cast<double>(sample.length) / static_cast<double>(len));
-
+void AddNote(const WaveData& sample, WaveData& output, std::uint32_t len, std::uint32_t s) {
   // Bytes to add: the note's length, or as much of the sample as it holds
   // in whole stereo frames; a sample shorter than its note fills only the
   // start of it.
@@ -134,12 +126,21 @@ void MixNote(WaveData& sample, WaveData& output, std::uint32_t len, std::uint32_
   n = std::min<std::uint64_t>(n, output.data.size() - s);
   for (std::uint64_t k = 0; k < n / 2; ++k) {
     std::uint8_t* out = output.data.data() + s + 2 * k;
-    const int sum = GetSample(out) + GetSample(sample.data.data() + 2 * k);
     // 16-bit two's complement: the sum wraps (32767 + 1 gives -32768).
-    const auto bits = static_cast<std::uint16_t>(sum);
-    out[0] = static_cast<std::uint8_t>(bits & 0xFF);
-    out[1] = static_cast<std::uint8_t>(bits >> 8);
+    PutSample(out, static_cast<std::int16_t>(static_cast<std::uint16_t>(GetSample(out) + GetSample(sample.data.data() + 2 * k))));
   }
+}
+
+void MixNote(WaveData& sample, WaveData& output, std::uint32_t len, std::uint32_t s, int semitones) {
+  if (semitones != 0) {
+    if (sample.bitsPerSample == 16) {
+      PitchShift(sample, std::pow(2.0, semitones / 12.0));
+    } else {
+      ShowMessage(NotFoundText());
+    }
+  }
+  TimeStretch(sample, static_cast<double>(sample.length) / static_cast<double>(len));
+  AddNote(sample, output, len, s);
 }
 
 bool ReadSampleFile(WaveData& sample, const std::string& voiceFolder, const std::string& fileName) {
@@ -157,26 +158,15 @@ bool ReadSampleFile(WaveData& sample, const std::string& voiceFolder, const std:
   return sample.HasSamples();  // if not, the reader has said why
 }
 
-bool RenderNote(const PlannedNote& note, WaveData& output, const std::string& voiceFolder) {
+bool RenderNote(const PlannedNote& note, WaveData& output, SampleCache& samples) {
   if (!note.haveSample) return false;
-  WaveData sample;
-  if (!ReadSampleFile(sample, voiceFolder, note.sampleFile)) return false;
-  if (sample.channels != 1 && sample.channels != 2) {
-    ReportTagError("channels");
-    return false;
-  }
-  ScaleSamples(sample, 0.5);
-  if (sample.bitsPerSample != 16) {
-    // A depth other than 8 or 16 bits is not taken as 16-bit samples.
-    ShowMessage(NotFoundText());
-    return false;
-  }
-  ConvertToStereo(sample);
+  const std::shared_ptr<const WaveData> decoded = samples.Decoded(note.sampleFile);
+  if (!decoded) return false;
 
   // Positions in bytes of the output at the sample's own byte rate (no rate
   // conversion), whole frames of the sample's block size.
-  const std::uint32_t byteRate = sample.byteRate;
-  const std::uint32_t blockAlign = sample.blockAlign;
+  const std::uint32_t byteRate = decoded->byteRate;
+  const std::uint32_t blockAlign = decoded->blockAlign;
   if (blockAlign == 0) return false;
   std::int64_t s = 0;
   std::int64_t e = 0;
@@ -189,8 +179,14 @@ bool RenderNote(const PlannedNote& note, WaveData& output, const std::string& vo
   const std::int64_t semitones = static_cast<std::int64_t>(note.note) - note.sampleNote;
   const int clamped = static_cast<int>(std::clamp<std::int64_t>(semitones, std::numeric_limits<int>::min(),
                                                                 std::numeric_limits<int>::max()));
-  MixNote(sample, output, static_cast<std::uint32_t>(e - s), static_cast<std::uint32_t>(s), clamped);
+  const auto len = static_cast<std::uint32_t>(e - s);
+  AddNote(*samples.Prepared(note.sampleFile, decoded, clamped, len), output, len, static_cast<std::uint32_t>(s));
   return true;
+}
+
+bool RenderNote(const PlannedNote& note, WaveData& output, const std::string& voiceFolder) {
+  SampleCache samples(voiceFolder);
+  return RenderNote(note, output, samples);
 }
 
 }  // namespace lirabell
