@@ -112,7 +112,16 @@ def lyric_text(rng, kanji_rows):
         if rng.random() < 0.3:
             key += sjis(kana(rng, 1, 2))
         return key
-    if roll < 0.52:
+    if roll < 0.50 and kanji_rows:
+        # a word spread over the following notes: one or two characters each
+        word = rng.choice(kanji_rows)[0].decode("cp932") + (kana(rng, 1, 2) if rng.random() < 0.4 else "")
+        parts = []
+        while word:
+            step = 1 if rng.random() < 0.7 else 2
+            parts.append(sjis(word[:step]))
+            word = word[step:]
+        return parts
+    if roll < 0.55:
         return sjis(rng.choice(OTHER_WORDS) + (kana(rng, 1, 2) if rng.random() < 0.3 else ""))
     if roll < 0.58:
         base = rng.choice(DICT_KANJI + OTHER_WORDS)
@@ -181,7 +190,7 @@ def meta(kind, data):
 
 
 def make_song(rng, kanji_rows):
-    division = rng.choice([480] * 6 + [96, 120, 240, 960, 1, 3, 7, 1000, 32767])
+    division = rng.choice([480] * 12 + [96, 120, 240, 960, 1, 3, 7, 1000, 32767])
     quarter = lambda q: max(0, int(round(division * q)))  # noqa: E731
     melody = []
     starts = []
@@ -216,7 +225,7 @@ def make_song(rng, kanji_rows):
         if channel == 0 or voices > 1:
             starts.append(tick)
         if rng.random() < 0.1:
-            tempo = rng.choice([rng.randint(200000, 1200000), 0, 1, rng.randint(1, 60000)])
+            tempo = rng.randint(200000, 1200000) if rng.random() < 0.8 else rng.choice([0, 1, rng.randint(1, 60000)])
             add(tick + rng.choice([0, 0, quarter(0.25)]), meta(0x51, tempo.to_bytes(3, "big")))
         if rng.random() < 0.1:
             add(tick, [0xB0 | rng.randint(0, 15), rng.randint(0, 127), rng.randint(0, 127)])
@@ -245,7 +254,12 @@ def make_song(rng, kanji_rows):
 
     lyrics = []
     order = 0
+    pending = []  # the rest of a word spread over several notes
     for start in sorted(set(starts)):
+        if pending:
+            order += 1
+            lyrics.append((start, order, meta(0x05, pending.pop(0))))
+            continue
         roll = rng.random()
         if roll < 0.15:
             continue
@@ -254,13 +268,19 @@ def make_song(rng, kanji_rows):
             at = max(0, start + rng.choice([-1, 1, quarter(0.25), -quarter(0.25)]))
         for _ in range(1 if rng.random() < 0.9 else rng.randint(2, 3)):
             order += 1
-            lyrics.append((at, order, meta(0x05, lyric_text(rng, kanji_rows))))
+            text = lyric_text(rng, kanji_rows)
+            if isinstance(text, list):
+                text, pending = text[0], text[1:]
+            lyrics.append((at, order, meta(0x05, text)))
         if rng.random() < 0.05:
             order += 1
             lyrics.append((at, order, meta(rng.choice([0x01, 0x07]), sjis(kana(rng)))))
     if lyrics and rng.random() < 0.2:
         order += 1
         lyrics.append((rng.randint(0, end), order, meta(0x05, lyric_text(rng, kanji_rows))))
+    for text in pending:
+        order += 1
+        lyrics.append((end, order, meta(0x05, text)))
     lyric_end = max([end] + [e[0] for e in lyrics])
     order += 1
     lyrics.append((lyric_end, order, meta(0x2F, b"")))
