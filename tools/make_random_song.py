@@ -277,7 +277,8 @@ def make_song(rng, kanji_rows):
             lyrics.append((at, order, meta(rng.choice([0x01, 0x07]), sjis(kana(rng)))))
     if lyrics and rng.random() < 0.2:
         order += 1
-        lyrics.append((rng.randint(0, end), order, meta(0x05, lyric_text(rng, kanji_rows))))
+        text = lyric_text(rng, kanji_rows)
+        lyrics.append((rng.randint(0, end), order, meta(0x05, text[0] if isinstance(text, list) else text)))
     for text in pending:
         order += 1
         lyrics.append((end, order, meta(0x05, text)))
