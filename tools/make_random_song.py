@@ -82,6 +82,12 @@ def make_kanji_rows(rng):
         else:
             reading = sjis("".join(rng.choice(HIRAGANA) for _ in range(rng.randint(6, 12))))
         rows.append((sjis(word), reading))
+    if rng.random() < 0.03:
+        # more rows sharing a first character than there are candidate slots
+        first = rng.choice(firsts)
+        for _ in range(rng.randint(500, 540)):
+            word = first + "".join(rng.choice(DICT_KANJI) for _ in range(rng.randint(0, 2)))
+            rows.append((sjis(word), sjis(kana(rng, 1, 5))))
     if rng.random() < 0.8:
         rows.sort(key=lambda r: r[0])
     else:
@@ -155,7 +161,7 @@ def lyric_text(rng, kanji_rows):
     if choice == 2:
         return sjis(kana(rng, 1, 1)) + b"\x00" + sjis(kana(rng, 1, 1))
     if choice == 3:
-        return sjis(kana(rng, 130, 160))
+        return sjis(kana(rng, 130, 160) if rng.random() < 0.7 else kana(rng, 1030, 1100))
     if choice == 4:
         return sjis(rng.choice(DICT_KANJI)) + b"[" + sjis(kana(rng, 1, 2))
     if choice == 5:
