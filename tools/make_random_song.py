@@ -303,7 +303,7 @@ def make_song(rng, kanji_rows):
 
 def mutate(rng, song):
     data = bytearray(song)
-    for _ in range(rng.randint(1, 8)):
+    for _ in range(rng.choice([1, 1, 1, 1, 2, 2, 3, 5, 8])):
         if len(data) < 16:
             break
         pos = rng.randrange(8, len(data))
