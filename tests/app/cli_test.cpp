@@ -294,6 +294,15 @@ TEST_F(CliConversion, AClosedStandardOutputDoesNotUndoAWrittenFile) {
   EXPECT_TRUE(test::Exists(box_.dir().File("piped.wav")));
 }
 
+TEST_F(CliConversion, APlanThatCannotBeWrittenWholeIsAFailure) {
+  const int full = ::open("/dev/full", O_WRONLY);
+  if (full < 0) GTEST_SKIP() << "no /dev/full";
+  const int status = RunProgram({"--plan", song_}, box_.dir().File("err.txt"), 0, full);
+  ::close(full);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kExitNotWritten);
+}
+
 TEST(CliSettings, ASettingsFileThatCannotBeReadIsLeftAsItIs) {
   // A FIFO stands where the record should be: it is never waited for,
   // never replaced, and said so once.
