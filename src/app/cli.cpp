@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include "app/app_state.h"
 #include "app/driver.h"
@@ -246,6 +247,9 @@ void PrintSummary(std::ostream& out, const AppState& state, const std::string& o
   }
 }
 
+// Threads for one conversion unless --jobs says otherwise: every core.
+int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
 // The mode of a run: natural singing when asked for on the command line or
 // chosen in the options file.
 bool NaturalMode(bool asked) { return asked || ReadOptionsFile(OptionsFilePath()).natural; }
@@ -272,7 +276,8 @@ int Plan(const std::string& songArg, bool natural, std::ostream& out) {
   return plan.planned ? kExitWritten : kExitNotWritten;
 }
 
-int Convert(const std::string& inArg, const std::string& outArg, bool quiet, bool natural, std::ostream& out) {
+int Convert(const std::string& inArg, const std::string& outArg, bool quiet, bool natural, int jobs,
+            std::ostream& out) {
   auto in = PathArgument(inArg, "song file");
   if (!in) return kExitUsage;
   auto outPath = PathArgument(outArg, "output file");
@@ -281,6 +286,7 @@ int Convert(const std::string& inArg, const std::string& outArg, bool quiet, boo
   RunStartup(state);
   ConvertOptions options;
   options.natural = NaturalMode(natural);
+  options.jobs = jobs;
   ConversionReport report = ConvertSong(state, *in, *outPath, options);
   if (report.written && !quiet) PrintSummary(out, state, outArg, report);
   state.Shutdown();
@@ -308,6 +314,7 @@ std::string UsageText() {
          "  lirabell-conv --set-reverb DELAY LEVEL REPEATS\n"
          "                                     echo: DELAY 0-100 (1/100 s), LEVEL 0-100 (%), REPEATS 0-7\n"
          "  lirabell-conv --quiet SONG.mid OUT.wav   convert without the summary\n"
+         "  lirabell-conv --jobs N SONG.mid OUT.wav  use N threads (default: every core; same result)\n"
          "  lirabell-conv --natural SONG.mid OUT.wav (or --plan --natural SONG.mid)\n"
          "                                     sing the lyrics as written in real karaoke files\n"
          "  lirabell-conv --set-natural on|off sing naturally by default (or not)\n"
@@ -324,6 +331,7 @@ CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream&
   std::vector<std::string> positional;
   bool quiet = false;
   bool natural = false;
+  int jobs = DefaultJobs();
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto need = [&](std::size_t n) {
@@ -349,6 +357,17 @@ CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream&
     }
     if (a == "--natural") {
       natural = true;
+      continue;
+    }
+    if (a == "--jobs") {
+      const auto n = need(1) ? IntegerArgument(args[i + 1]) : std::nullopt;
+      if (!n || *n < 1) {
+        if (i + 1 < args.size()) Error("--jobs needs a whole number of 1 or more, not \"" + args[i + 1] + "\".");
+        result.exitStatus = kExitUsage;
+        return result;
+      }
+      jobs = *n;
+      ++i;
       continue;
     }
     if (a == "--set-natural") {
@@ -416,7 +435,7 @@ CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream&
     result.kind = CommandKind::Window;
     return result;
   }
-  result.exitStatus = Convert(positional[0], positional[1], quiet, natural, out);
+  result.exitStatus = Convert(positional[0], positional[1], quiet, natural, jobs, out);
   return result;
 }
 

@@ -165,10 +165,12 @@ ConversionReport ConvertSong(AppState& state, const std::string& inputPath, cons
                   report.naturalSummary);
   } else {
     SampleCache samples(state.voiceFolder);
-    for (PlannedNote& planned : PlanMelody(prepared.song(), state.sampleList.get())) {
+    std::vector<PlannedNote> plan = PlanMelody(prepared.song(), state.sampleList.get());
+    const std::vector<bool> rendered = RenderNotes(plan, output, samples, options.jobs);
+    for (std::size_t n = 0; n < plan.size(); ++n) {
       NoteReport note;
-      static_cast<PlannedNote&>(note) = std::move(planned);
-      note.rendered = RenderNote(note, output, samples);
+      static_cast<PlannedNote&>(note) = std::move(plan[n]);
+      note.rendered = rendered[n];
       report.notes.push_back(std::move(note));
     }
   }

@@ -31,6 +31,7 @@ struct SongPlan {
 
 struct ConvertOptions {
   bool natural = false;  // natural singing (app/natural_song.h) instead of one lyric per note
+  int jobs = 1;          // threads that shift and stretch samples (the bytes are the same for any number)
 };
 
 // Start-up: settings folder, start directory, settings record, voice lists.

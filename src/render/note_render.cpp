@@ -158,30 +158,55 @@ bool ReadSampleFile(WaveData& sample, const std::string& voiceFolder, const std:
   return sample.HasSamples();  // if not, the reader has said why
 }
 
+std::optional<NoteSpan> SpanOfNote(const PlannedNote& note, const WaveData& decoded, std::size_t outputBytes) {
+  // Positions in bytes of the output at the sample's own byte rate (no rate
+  // conversion), whole frames of the sample's block size.
+  const std::uint32_t byteRate = decoded.byteRate;
+  const std::uint32_t blockAlign = decoded.blockAlign;
+  if (blockAlign == 0) return std::nullopt;
+  std::int64_t s = 0;
+  std::int64_t e = 0;
+  if (!BytePosition(note.startUs, byteRate, blockAlign, s) || !BytePosition(note.endUs, byteRate, blockAlign, e))
+    return std::nullopt;
+  // A note that reaches the end of the output is dropped whole, not cut.
+  if (e < 0 || static_cast<std::uint64_t>(e) >= outputBytes) return std::nullopt;
+  if (s < 0 || e < s) return std::nullopt;
+  const std::int64_t semitones = static_cast<std::int64_t>(note.note) - note.sampleNote;
+  NoteSpan span;
+  span.start = static_cast<std::uint32_t>(s);
+  span.length = static_cast<std::uint32_t>(e - s);
+  span.semitones = static_cast<int>(
+      std::clamp<std::int64_t>(semitones, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  return span;
+}
+
 bool RenderNote(const PlannedNote& note, WaveData& output, SampleCache& samples) {
   if (!note.haveSample) return false;
   const std::shared_ptr<const WaveData> decoded = samples.Decoded(note.sampleFile);
   if (!decoded) return false;
-
-  // Positions in bytes of the output at the sample's own byte rate (no rate
-  // conversion), whole frames of the sample's block size.
-  const std::uint32_t byteRate = decoded->byteRate;
-  const std::uint32_t blockAlign = decoded->blockAlign;
-  if (blockAlign == 0) return false;
-  std::int64_t s = 0;
-  std::int64_t e = 0;
-  if (!BytePosition(note.startUs, byteRate, blockAlign, s) || !BytePosition(note.endUs, byteRate, blockAlign, e))
-    return false;
-  // A note that reaches the end of the output is dropped whole, not cut.
-  if (e < 0 || static_cast<std::uint64_t>(e) >= output.data.size()) return false;
-  if (s < 0 || e < s) return false;
-
-  const std::int64_t semitones = static_cast<std::int64_t>(note.note) - note.sampleNote;
-  const int clamped = static_cast<int>(std::clamp<std::int64_t>(semitones, std::numeric_limits<int>::min(),
-                                                                std::numeric_limits<int>::max()));
-  const auto len = static_cast<std::uint32_t>(e - s);
-  AddNote(*samples.Prepared(note.sampleFile, decoded, clamped, len), output, len, static_cast<std::uint32_t>(s));
+  const std::optional<NoteSpan> span = SpanOfNote(note, *decoded, output.data.size());
+  if (!span) return false;
+  AddNote(*samples.Prepared(note.sampleFile, decoded, span->semitones, span->length), output, span->length,
+          span->start);
   return true;
+}
+
+std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, WaveData& output, SampleCache& samples, int jobs) {
+  // A window's shifts and stretches are held at once; a few dozen notes give
+  // the threads enough work without holding much of the song.
+  constexpr std::size_t kWindowNotes = 64;
+  std::vector<bool> rendered;
+  rendered.reserve(notes.size());
+  for (std::size_t from = 0; from < notes.size(); from += kWindowNotes) {
+    const std::size_t to = std::min(notes.size(), from + kWindowNotes);
+    if (jobs > 1) {
+      const std::vector<PlannedNote> window(notes.begin() + static_cast<std::ptrdiff_t>(from),
+                                            notes.begin() + static_cast<std::ptrdiff_t>(to));
+      samples.PrepareAhead(window, output.data.size(), jobs);
+    }
+    for (std::size_t n = from; n < to; ++n) rendered.push_back(RenderNote(notes[n], output, samples));
+  }
+  return rendered;
 }
 
 bool RenderNote(const PlannedNote& note, WaveData& output, const std::string& voiceFolder) {

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "list/list_file.h"
 #include "render/wave_data.h"
@@ -60,6 +62,24 @@ void MixNote(WaveData& sample, WaveData& output, std::uint32_t len, std::uint32_
 void AddNote(const WaveData& sample, WaveData& output, std::uint32_t len, std::uint32_t s);
 
 class SampleCache;
+
+// Where a planned note lies in the output: `length` bytes from byte `start`,
+// `semitones` above the recording.
+struct NoteSpan {
+  std::uint32_t start = 0;
+  std::uint32_t length = 0;
+  int semitones = 0;
+};
+// The span of a note sung with `decoded` (its recording, read), in an output
+// of `outputBytes` bytes: positions at the recording's own byte rate, whole
+// frames of its block size. nullopt when the note is not mixed (it reaches
+// the end of the output, or its times give no span).
+std::optional<NoteSpan> SpanOfNote(const PlannedNote& note, const WaveData& decoded, std::size_t outputBytes);
+
+// Mixes the notes in order as RenderNote does (the same bytes and messages),
+// with the shifts and stretches they need made ahead on `jobs` threads, a
+// window of notes at a time. Returns, for each note, whether it was mixed.
+std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, WaveData& output, SampleCache& samples, int jobs);
 
 // Mixes the planned note's recording (from `samples`: read once, at half
 // level, 16-bit stereo, shifted to the note and stretched to its length) into

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "render/note_render.h"
 #include "render/wave_data.h"
 
 namespace lirabell {
@@ -44,25 +45,38 @@ class SampleCache {
   std::shared_ptr<const WaveData> Prepared(const std::string& fileName, const std::shared_ptr<const WaveData>& decoded,
                                            int semitones, std::uint32_t length);
 
+  // Makes ahead, with `jobs` threads, what the notes will ask for (their
+  // recordings read in order on this thread, the shifts and stretches spread
+  // over the threads), so that rendering them in order afterwards only finds
+  // ready entries. Nothing is shown here: every entry keeps its messages for
+  // its uses. `outputBytes` is the size of the output the notes go into.
+  void PrepareAhead(const std::vector<PlannedNote>& notes, std::size_t outputBytes, int jobs);
+
   const std::string& voiceFolder() const { return voiceFolder_; }
 
- private:
+  // What a step made, with what it showed while making it.
   struct Entry {
-    std::vector<RecordingSink::Entry> messages;  // shown while it was made
-    std::shared_ptr<const WaveData> wave;        // null: unusable
+    std::vector<RecordingSink::Entry> messages;
+    std::shared_ptr<const WaveData> wave;  // null: unusable
   };
+
+ private:
+  using ShiftKey = std::tuple<std::string, int>;
+  using PreparedKey = std::tuple<std::string, int, std::uint32_t>;
   // Shows the entry's messages again and gives its wave.
   static std::shared_ptr<const WaveData> Replay(const Entry& entry);
-  std::shared_ptr<const WaveData> Shifted(const std::string& fileName, const std::shared_ptr<const WaveData>& decoded,
-                                          int semitones);
+  // The entries, made when missing (their messages recorded, not shown).
+  const Entry& DecodedEntry(const std::string& fileName);
+  Entry MakeShifted(const std::shared_ptr<const WaveData>& decoded, int semitones) const;
+  Entry MakePrepared(const std::shared_ptr<const WaveData>& decoded, const Entry* shifted, std::uint32_t length) const;
   void Keep(std::size_t bytes);
 
   std::string voiceFolder_;
   std::size_t budget_;
   std::size_t held_ = 0;
   std::map<std::string, Entry> decoded_;
-  std::map<std::tuple<std::string, int>, Entry> shifted_;
-  std::map<std::tuple<std::string, int, std::uint32_t>, Entry> prepared_;
+  std::map<ShiftKey, Entry> shifted_;
+  std::map<PreparedKey, Entry> prepared_;
 };
 
 }  // namespace lirabell

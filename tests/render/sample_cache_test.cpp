@@ -78,6 +78,32 @@ TEST(SampleCache, ReusedSamplesGiveTheBytesAndMessagesOfFreshOnes) {
   // nothing (every entry dropped as soon as the next is made).
   EXPECT_EQ(render(true, kSampleCacheBudgetBytes), fresh);
   EXPECT_EQ(render(true, 0), fresh);
+
+  // The same notes, repeated past one window, made ahead on 1 to 4 threads.
+  std::vector<PlannedNote> many;
+  for (int round = 0; round < 12; ++round)
+    for (PlannedNote note : Notes()) {
+      note.startUs += round * 1150000;
+      note.endUs += round * 1150000;
+      note.note += round % 3;
+      many.push_back(note);
+    }
+  auto renderMany = [&](int jobs, bool oneByOne) {
+    RecordingSink sink;
+    ScopedMessageSink scope(&sink);
+    WaveData output = test::MakeWaveData16(std::vector<std::int16_t>(15 * 44100 * 2, 0), 2);
+    SampleCache cache(dir.path());
+    std::vector<bool> rendered;
+    if (oneByOne) {
+      for (const PlannedNote& note : many) rendered.push_back(RenderNote(note, output, cache));
+    } else {
+      rendered = RenderNotes(many, output, cache, jobs);
+    }
+    return std::make_tuple(output.data, sink.Texts(), rendered);
+  };
+  const auto oneByOne = renderMany(1, true);
+  EXPECT_EQ(std::get<1>(oneByOne).size(), 12u * 8u);
+  for (int jobs : {1, 2, 4}) EXPECT_EQ(renderMany(jobs, false), oneByOne) << jobs << " jobs";
 }
 
 }  // namespace
