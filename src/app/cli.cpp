@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <map>
 #include <optional>
-#include <thread>
 
 #include "app/app_state.h"
 #include "app/driver.h"
@@ -247,9 +246,6 @@ void PrintSummary(std::ostream& out, const AppState& state, const std::string& o
   }
 }
 
-// Threads for one conversion unless --jobs says otherwise: every core.
-int DefaultJobs() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
-
 // The mode of a run: natural singing when asked for on the command line or
 // chosen in the options file.
 bool NaturalMode(bool asked) { return asked || ReadOptionsFile(OptionsFilePath()).natural; }
@@ -331,7 +327,7 @@ CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream&
   std::vector<std::string> positional;
   bool quiet = false;
   bool natural = false;
-  int jobs = DefaultJobs();
+  int jobs = AllCores();
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto need = [&](std::size_t n) {

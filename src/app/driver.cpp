@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "platform/limits.h"
@@ -61,6 +62,8 @@ bool OutputMayBeWritten(const std::string& inputPath, const std::string& outputP
 }
 
 }  // namespace
+
+int AllCores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 void RunStartup(AppState& state) {
   state.voiceList.reset();
