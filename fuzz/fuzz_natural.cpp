@@ -18,45 +18,24 @@
 #include "midi/song_reader.h"
 #include "platform/cp932.h"
 #include "render/wave_data.h"
+#include "support/wav_fixture.h"
 
 namespace {
 
 // About 0.37 seconds of output.
 constexpr std::uint32_t kOutputFrames = 1 << 14;
-// Timing walks the whole track per note; keep hostile songs bounded.
+// Planning is linear in the song, but keep hostile songs' runs short.
 constexpr std::size_t kMaxPlannedNotes = 400;
 constexpr std::size_t kMaxRenderedNotes = 16;
 
-void Put(const std::string& path, const std::string& text) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-}
-
-void PutLE(std::string& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
 // A canonical 16-bit PCM WAV file of a tone.
 std::string Wav(int channels, int frames, int period) {
-  std::string data;
+  std::vector<std::int16_t> samples;
   for (int i = 0; i < frames; ++i)
     for (int c = 0; c < channels; ++c)
-      PutLE(data, static_cast<std::uint16_t>(static_cast<std::int16_t>(30000 * std::sin(6.2831853 * i / period))), 2);
-  std::string out = "RIFF";
-  PutLE(out, static_cast<std::uint32_t>(36 + data.size()), 4);
-  out += "WAVEfmt ";
-  PutLE(out, 16, 4);
-  PutLE(out, 1, 2);
-  PutLE(out, static_cast<std::uint32_t>(channels), 2);
-  PutLE(out, 44100, 4);
-  PutLE(out, static_cast<std::uint32_t>(44100 * channels * 2), 4);
-  PutLE(out, static_cast<std::uint32_t>(channels * 2), 2);
-  PutLE(out, 16, 2);
-  out += "data";
-  PutLE(out, static_cast<std::uint32_t>(data.size()), 4);
-  return out + data;
+      samples.push_back(static_cast<std::int16_t>(30000 * std::sin(6.2831853 * i / period)));
+  const auto bytes = lirabell::test::MakeWav(samples, channels, 44100);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 struct Fixture {
@@ -69,13 +48,13 @@ struct Fixture {
     mkdir(dictionaries.c_str(), 0700);
     voiceFolder = lirabell::fuzz::ScratchFolder() + "/voice";
     mkdir(voiceFolder.c_str(), 0700);
-    Put(dictionaries + "/kanji.csv", Sjis("漢字,かんじ\r\n光,ひかり\r\n"));
-    Put(dictionaries + "/english.csv", "love," + Sjis("らぶ") + "\r\n");
-    Put(voiceFolder + "/a.wav", Wav(1, 3000, 210));
-    Put(voiceFolder + "/ka.wav", Wav(2, 2500, 330));
+    lirabell::fuzz::Put(dictionaries + "/kanji.csv", Sjis("漢字,かんじ\r\n光,ひかり\r\n"));
+    lirabell::fuzz::Put(dictionaries + "/english.csv", "love," + Sjis("らぶ") + "\r\n");
+    lirabell::fuzz::Put(voiceFolder + "/a.wav", Wav(1, 3000, 210));
+    lirabell::fuzz::Put(voiceFolder + "/ka.wav", Wav(2, 2500, 330));
     const std::string rows = "a.wav," + Sjis("あ") + ",60\r\nka.wav," + Sjis("カ") + ",64\r\nka.wav," +
                              Sjis("きょ") + ",-2147483648\r\nmissing.wav," + Sjis("ん") + ",60\r\na.wav,,40\r\n";
-    Put(voiceFolder + "/samples.txt", rows);
+    lirabell::fuzz::Put(voiceFolder + "/samples.txt", rows);
     samples = lirabell::CListFile::Load(voiceFolder + "/samples.txt", 3);
     lirabell::SetReadingServiceEnabled(false);
   }

@@ -35,13 +35,6 @@ constexpr std::int64_t kOutputCap = 1 << 16;
 // bounded.
 constexpr int kMaxRenderedNotes = 16;
 
-void Put(const std::string& path, const std::string& text) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) std::abort();
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-}
-
 // A canonical PCM WAV file around `data` (no pad byte after odd data).
 std::string Wav(int channels, int rate, int bits, const std::string& data) {
   const std::vector<std::uint8_t> body(data.begin(), data.end());
@@ -76,15 +69,15 @@ struct Fixture {
     mkdir(dictionaries.c_str(), 0700);
     voiceFolder = lirabell::fuzz::ScratchFolder() + "/voice";
     mkdir(voiceFolder.c_str(), 0700);
-    Put(dictionaries + "/kanji.csv", Sjis("漢,かん\r\n漢字,かんじ\r\n日本語,にほんご\r\n楽しい,たのしい\r\n空,そら\r\n"));
-    Put(dictionaries + "/english.csv", "love," + Sjis("らぶ") + "\r\nyou," + Sjis("ゆう") + "\r\nsky,\r\n");
-    Put(voiceFolder + "/a.wav", Wav(1, 44100, 16, Tone(3000, 1, 16, 210)));
-    Put(voiceFolder + "/ka.wav", Wav(2, 44100, 16, Tone(2500, 2, 16, 330)));
-    Put(voiceFolder + "/sa.wav", Wav(2, 22050, 8, Tone(1200, 2, 8, 100)));
+    lirabell::fuzz::Put(dictionaries + "/kanji.csv", Sjis("漢,かん\r\n漢字,かんじ\r\n日本語,にほんご\r\n楽しい,たのしい\r\n空,そら\r\n"));
+    lirabell::fuzz::Put(dictionaries + "/english.csv", "love," + Sjis("らぶ") + "\r\nyou," + Sjis("ゆう") + "\r\nsky,\r\n");
+    lirabell::fuzz::Put(voiceFolder + "/a.wav", Wav(1, 44100, 16, Tone(3000, 1, 16, 210)));
+    lirabell::fuzz::Put(voiceFolder + "/ka.wav", Wav(2, 44100, 16, Tone(2500, 2, 16, 330)));
+    lirabell::fuzz::Put(voiceFolder + "/sa.wav", Wav(2, 22050, 8, Tone(1200, 2, 8, 100)));
     const std::string rows = "a.wav," + Sjis("あ") + ",60\r\nka.wav," + Sjis("か") + ",64\r\nsa.wav," +
                              Sjis("さ") + ",72\r\nka.wav," + Sjis("ら") + ",-2147483648\r\na.wav," + Sjis("ぶ") +
                              ",9999999999\r\nmissing.wav," + Sjis("ん") + ",60\r\na.wav,,40\r\n";
-    Put(voiceFolder + "/samples.txt", rows);
+    lirabell::fuzz::Put(voiceFolder + "/samples.txt", rows);
     samples = lirabell::CListFile::Load(voiceFolder + "/samples.txt", 3);
     lirabell::SetReadingServiceEnabled(false);
   }

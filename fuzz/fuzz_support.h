@@ -33,6 +33,14 @@ inline std::string WriteInput(const char* name, const std::uint8_t* data, std::s
 }
 
 // Messages are dropped: the targets look for crashes, not texts.
+// Writes a fixture file whole; a fuzz run cannot go on without it.
+inline void Put(const std::string& path, const std::string& text) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) std::abort();
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
 inline void SilenceMessages() {
   static DiscardSink sink;
   SetMessageSink(&sink);

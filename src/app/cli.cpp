@@ -274,7 +274,8 @@ int Plan(const std::string& songArg, bool natural, std::ostream& out) {
   return plan.planned ? kExitWritten : kExitNotWritten;
 }
 
-int Convert(const std::string& inArg, const std::string& outArg, bool quiet, bool natural, std::ostream& out) {
+int Convert(const std::string& inArg, const std::string& outArg, bool quiet, bool natural, int jobs,
+            std::ostream& out) {
   auto in = PathArgument(inArg, "song file");
   if (!in) return kExitUsage;
   auto outPath = PathArgument(outArg, "output file");
@@ -283,6 +284,7 @@ int Convert(const std::string& inArg, const std::string& outArg, bool quiet, boo
   RunStartup(state);
   ConvertOptions options;
   options.natural = NaturalMode(natural);
+  options.jobs = jobs;
   ConversionReport report = ConvertSong(state, *in, *outPath, options);
   if (report.written && !quiet) PrintSummary(out, state, outArg, report);
   state.Shutdown();
@@ -310,13 +312,14 @@ std::string UsageText() {
          "  lirabell-conv --set-reverb DELAY LEVEL REPEATS\n"
          "                                     echo: DELAY 0-100 (1/100 s), LEVEL 0-100 (%), REPEATS 0-7\n"
          "  lirabell-conv --quiet SONG.mid OUT.wav   convert without the summary\n"
+         "  lirabell-conv --jobs N SONG.mid OUT.wav  use N threads (default: every core; same result)\n"
          "  lirabell-conv --natural SONG.mid OUT.wav (or --plan --natural SONG.mid)\n"
          "                                     sing the lyrics as written in real karaoke files\n"
          "  lirabell-conv --set-natural on|off sing naturally by default (or not)\n"
          "  lirabell-conv --out-dir DIR [--jobs N] [--overwrite] SONG...\n"
-         "                                     convert many songs, each into DIR/<song name>.wav, several at\n"
-         "                                     a time (N, by default one per processor); with --plan, each\n"
-         "                                     song's plan into DIR/<song name>.plan\n"
+         "                                     convert many songs, each into DIR/<song name>.wav, N songs\n"
+         "                                     at a time (default: one per core); with --plan, each song's\n"
+         "                                     plan into DIR/<song name>.plan\n"
          "  lirabell-conv --help | --version\n"
          "\n"
          "Settings: $XDG_CONFIG_HOME/LirabellConv/lirabell_conv_setup.ini (or ~/.config/...).\n"
@@ -331,9 +334,9 @@ CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream&
   if (IsCatalogueCommand(args)) {
     // Each song in a child process, exactly as a single-song run.
     const CatalogueSongRunner runner{
-        [](const std::string& song, const std::string& output, bool natural, int /*threads*/) {
+        [](const std::string& song, const std::string& output, bool natural, int threads) {
           std::ostringstream none;  // --quiet: no summary
-          return Convert(song, output, true, natural, none);
+          return Convert(song, output, true, natural, threads, none);
         },
         [](const std::string& song, bool natural, std::ostream& planOut) { return Plan(song, natural, planOut); }};
     result.exitStatus = RunCatalogueCommand(args, out, runner);
@@ -342,6 +345,7 @@ CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream&
   std::vector<std::string> positional;
   bool quiet = false;
   bool natural = false;
+  int jobs = AllCores();
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto need = [&](std::size_t n) {
@@ -367,6 +371,17 @@ CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream&
     }
     if (a == "--natural") {
       natural = true;
+      continue;
+    }
+    if (a == "--jobs") {
+      const auto n = need(1) ? IntegerArgument(args[i + 1]) : std::nullopt;
+      if (!n || *n < 1) {
+        if (i + 1 < args.size()) Error("--jobs needs a whole number of 1 or more, not \"" + args[i + 1] + "\".");
+        result.exitStatus = kExitUsage;
+        return result;
+      }
+      jobs = *n;
+      ++i;
       continue;
     }
     if (a == "--set-natural") {
@@ -435,7 +450,7 @@ CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream&
     result.kind = CommandKind::Window;
     return result;
   }
-  result.exitStatus = Convert(positional[0], positional[1], quiet, natural, out);
+  result.exitStatus = Convert(positional[0], positional[1], quiet, natural, jobs, out);
   return result;
 }
 

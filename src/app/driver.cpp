@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "platform/limits.h"
@@ -15,6 +16,7 @@
 #include "platform/messages.h"
 #include "render/note_render.h"
 #include "render/reverb.h"
+#include "render/sample_cache.h"
 #include "render/wave_data.h"
 
 namespace lirabell {
@@ -60,6 +62,8 @@ bool OutputMayBeWritten(const std::string& inputPath, const std::string& outputP
 }
 
 }  // namespace
+
+int AllCores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 void RunStartup(AppState& state) {
   state.voiceList.reset();
@@ -163,10 +167,13 @@ ConversionReport ConvertSong(AppState& state, const std::string& inputPath, cons
     SingNaturally(prepared.song(), state.sampleList.get(), state.voiceFolder, &output, report.notes,
                   report.naturalSummary);
   } else {
-    for (PlannedNote& planned : PlanMelody(prepared.song(), state.sampleList.get())) {
+    SampleCache samples(state.voiceFolder);
+    std::vector<PlannedNote> plan = PlanMelody(prepared.song(), state.sampleList.get());
+    const std::vector<bool> rendered = RenderNotes(plan, output, samples, options.jobs);
+    for (std::size_t n = 0; n < plan.size(); ++n) {
       NoteReport note;
-      static_cast<PlannedNote&>(note) = std::move(planned);
-      note.rendered = RenderNote(note, output, state.voiceFolder);
+      static_cast<PlannedNote&>(note) = std::move(plan[n]);
+      note.rendered = rendered[n];
       report.notes.push_back(std::move(note));
     }
   }

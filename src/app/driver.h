@@ -29,8 +29,12 @@ struct SongPlan {
   std::vector<PlannedNote> notes;
 };
 
+// Every core of the machine (at least 1).
+int AllCores();
+
 struct ConvertOptions {
-  bool natural = false;  // natural singing (app/natural_song.h) instead of one lyric per note
+  bool natural = false;   // natural singing (app/natural_song.h) instead of one lyric per note
+  int jobs = AllCores();  // threads that shift and stretch samples (the bytes are the same for any number)
 };
 
 // Start-up: settings folder, start directory, settings record, voice lists.

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "render/natural_mix.h"
+#include "render/sample_cache.h"
 
 namespace lirabell {
 namespace {
@@ -68,12 +69,10 @@ void SplitSpan(std::int64_t start, std::int64_t end, std::int64_t index, std::in
   to = start + static_cast<std::int64_t>(span * (index + 1) / parts);
 }
 
-void RenderSample(const std::string& voiceFolder, WaveData& output, NoteReport& report) {
-  WaveData sample;
-  if (!ReadSampleFile(sample, voiceFolder, report.sampleFile)) return;
+void RenderSample(SampleCache& samples, WaveData& output, NoteReport& report) {
   const std::int64_t semitones = static_cast<std::int64_t>(report.note) - report.sampleNote;
   const int clamped = static_cast<int>(std::clamp<std::int64_t>(semitones, -1000, 1000));
-  report.rendered = MixNaturalSample(sample, output, report.startUs, report.endUs, clamped);
+  report.rendered = MixNaturalSample(samples, report.sampleFile, output, report.startUs, report.endUs, clamped);
 }
 
 }  // namespace
@@ -138,6 +137,7 @@ void SingNaturally(const MidiSong& song, const CListFile* sampleList, const std:
     if (!placed) ++summary.unplacedEvents;
 
   const NaturalSampleChooser chooser(sampleList);
+  SampleCache samples(voiceFolder);
   const TempoMap times(*song.melodyTrack, song.division);
   const Mora* previous = nullptr;
   auto sing = [&](const MelodyNote& note, const std::string& syllable, std::int64_t startUs, std::int64_t endUs) {
@@ -157,7 +157,7 @@ void SingNaturally(const MidiSong& song, const CListFile* sampleList, const std:
         ++s.count;
       }
       report.haveSample = ChooseSample(*sampleList, row, note.note, report.sampleFile, report.sampleNote);
-      if (report.haveSample && output) RenderSample(voiceFolder, *output, report);
+      if (report.haveSample && output) RenderSample(samples, *output, report);
     }
     reports.push_back(std::move(report));
   };

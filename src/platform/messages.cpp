@@ -15,6 +15,9 @@ StderrSink& DefaultSink() {
 }
 
 MessageSink* g_sink = nullptr;  // nullptr: standard error
+// A sink of this thread alone, in front of the program's (a worker that
+// records what its part of the work shows).
+thread_local MessageSink* t_sink = nullptr;
 
 }  // namespace
 
@@ -52,7 +55,16 @@ MessageSink* SetMessageSink(MessageSink* sink) {
   return previous;
 }
 
-MessageSink* CurrentMessageSink() { return g_sink ? g_sink : &DefaultSink(); }
+MessageSink* CurrentMessageSink() {
+  if (t_sink) return t_sink;
+  return g_sink ? g_sink : &DefaultSink();
+}
+
+MessageSink* SetThreadMessageSink(MessageSink* sink) {
+  MessageSink* previous = t_sink;
+  t_sink = sink;
+  return previous;
+}
 
 void ShowMessage(const std::string& text, MessageStyle style) {
   // A zero byte ends the text, as it would in the fixed buffers it came from.

@@ -65,6 +65,21 @@ class DiscardSink : public MessageSink {
 MessageSink* SetMessageSink(MessageSink* sink);
 MessageSink* CurrentMessageSink();
 
+// Installs a sink for the calling thread only, in front of the program's;
+// returns the one it replaces (nullptr: none). Workers record with it.
+MessageSink* SetThreadMessageSink(MessageSink* sink);
+
+class ScopedThreadMessageSink {
+ public:
+  explicit ScopedThreadMessageSink(MessageSink* sink) : previous_(SetThreadMessageSink(sink)) {}
+  ~ScopedThreadMessageSink() { SetThreadMessageSink(previous_); }
+  ScopedThreadMessageSink(const ScopedThreadMessageSink&) = delete;
+  ScopedThreadMessageSink& operator=(const ScopedThreadMessageSink&) = delete;
+
+ private:
+  MessageSink* previous_;
+};
+
 // Installs a sink for the life of the object.
 class ScopedMessageSink {
  public:

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "render/wave_data.h"
 
 namespace lirabell {
+
+class SampleCache;
 
 // Length of the fade at each end of a mixed sample, in microseconds.
 inline constexpr std::int64_t kNaturalFadeUs = 5000;
@@ -28,5 +31,9 @@ void ApplyFades(WaveData& wave, std::uint32_t fadeFrames);
 // is. False when the sample cannot be used (its reason has been shown), the
 // span is empty or it was dropped.
 bool MixNaturalSample(WaveData& sample, WaveData& output, std::int64_t startUs, std::int64_t endUs, int semitones);
+// The same for the recording `fileName` of the cache's voice, read, shifted
+// and stretched once for all the notes that sing it alike.
+bool MixNaturalSample(SampleCache& samples, const std::string& fileName, WaveData& output, std::int64_t startUs,
+                      std::int64_t endUs, int semitones);
 
 }  // namespace lirabell

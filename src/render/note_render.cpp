@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "render/pitch_shift.h"
+#include "render/sample_cache.h"
 #include "platform/byte_order.h"
 #include "render/time_stretch.h"
 
@@ -114,16 +115,7 @@ bool ChooseSample(const CListFile& sampleList, const std::string& syllable, int 
   return true;
 }
 
-void MixNote(WaveData& sample, WaveData& output, std::uint32_t len, std::uint32_t s, int semitones) {
-  if (semitones != 0) {
-    if (sample.bitsPerSample == 16) {
-      PitchShift(sample, std::pow(2.0, semitones / 12.0));
-    } else {
-      ShowMessage(NotFoundText());
-    }
-  }
-  TimeStretch(sample, static_cast<double>(sample.length) / static_cast<double>(len));
-
+void AddNote(const WaveData& sample, WaveData& output, std::uint32_t len, std::uint32_t s) {
   // Bytes to add: the note's length, or as much of the sample as it holds
   // in whole stereo frames; a sample shorter than its note fills only the
   // start of it.
@@ -134,12 +126,21 @@ void MixNote(WaveData& sample, WaveData& output, std::uint32_t len, std::uint32_
   n = std::min<std::uint64_t>(n, output.data.size() - s);
   for (std::uint64_t k = 0; k < n / 2; ++k) {
     std::uint8_t* out = output.data.data() + s + 2 * k;
-    const int sum = GetSample(out) + GetSample(sample.data.data() + 2 * k);
     // 16-bit two's complement: the sum wraps (32767 + 1 gives -32768).
-    const auto bits = static_cast<std::uint16_t>(sum);
-    out[0] = static_cast<std::uint8_t>(bits & 0xFF);
-    out[1] = static_cast<std::uint8_t>(bits >> 8);
+    PutSample(out, static_cast<std::int16_t>(static_cast<std::uint16_t>(GetSample(out) + GetSample(sample.data.data() + 2 * k))));
   }
+}
+
+void MixNote(WaveData& sample, WaveData& output, std::uint32_t len, std::uint32_t s, int semitones) {
+  if (semitones != 0) {
+    if (sample.bitsPerSample == 16) {
+      PitchShift(sample, std::pow(2.0, semitones / 12.0));
+    } else {
+      ShowMessage(NotFoundText());
+    }
+  }
+  TimeStretch(sample, static_cast<double>(sample.length) / static_cast<double>(len));
+  AddNote(sample, output, len, s);
 }
 
 bool ReadSampleFile(WaveData& sample, const std::string& voiceFolder, const std::string& fileName) {
@@ -157,40 +158,60 @@ bool ReadSampleFile(WaveData& sample, const std::string& voiceFolder, const std:
   return sample.HasSamples();  // if not, the reader has said why
 }
 
-bool RenderNote(const PlannedNote& note, WaveData& output, const std::string& voiceFolder) {
-  if (!note.haveSample) return false;
-  WaveData sample;
-  if (!ReadSampleFile(sample, voiceFolder, note.sampleFile)) return false;
-  if (sample.channels != 1 && sample.channels != 2) {
-    ReportTagError("channels");
-    return false;
-  }
-  ScaleSamples(sample, 0.5);
-  if (sample.bitsPerSample != 16) {
-    // A depth other than 8 or 16 bits is not taken as 16-bit samples.
-    ShowMessage(NotFoundText());
-    return false;
-  }
-  ConvertToStereo(sample);
-
+std::optional<NoteSpan> SpanOfNote(const PlannedNote& note, const WaveData& decoded, std::size_t outputBytes) {
   // Positions in bytes of the output at the sample's own byte rate (no rate
   // conversion), whole frames of the sample's block size.
-  const std::uint32_t byteRate = sample.byteRate;
-  const std::uint32_t blockAlign = sample.blockAlign;
-  if (blockAlign == 0) return false;
+  const std::uint32_t byteRate = decoded.byteRate;
+  const std::uint32_t blockAlign = decoded.blockAlign;
+  if (blockAlign == 0) return std::nullopt;
   std::int64_t s = 0;
   std::int64_t e = 0;
   if (!BytePosition(note.startUs, byteRate, blockAlign, s) || !BytePosition(note.endUs, byteRate, blockAlign, e))
-    return false;
+    return std::nullopt;
   // A note that reaches the end of the output is dropped whole, not cut.
-  if (e < 0 || static_cast<std::uint64_t>(e) >= output.data.size()) return false;
-  if (s < 0 || e < s) return false;
-
+  if (e < 0 || static_cast<std::uint64_t>(e) >= outputBytes) return std::nullopt;
+  if (s < 0 || e < s) return std::nullopt;
   const std::int64_t semitones = static_cast<std::int64_t>(note.note) - note.sampleNote;
-  const int clamped = static_cast<int>(std::clamp<std::int64_t>(semitones, std::numeric_limits<int>::min(),
-                                                                std::numeric_limits<int>::max()));
-  MixNote(sample, output, static_cast<std::uint32_t>(e - s), static_cast<std::uint32_t>(s), clamped);
+  NoteSpan span;
+  span.start = static_cast<std::uint32_t>(s);
+  span.length = static_cast<std::uint32_t>(e - s);
+  span.semitones = static_cast<int>(
+      std::clamp<std::int64_t>(semitones, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  return span;
+}
+
+bool RenderNote(const PlannedNote& note, WaveData& output, SampleCache& samples) {
+  if (!note.haveSample) return false;
+  const std::shared_ptr<const WaveData> decoded = samples.Decoded(note.sampleFile);
+  if (!decoded) return false;
+  const std::optional<NoteSpan> span = SpanOfNote(note, *decoded, output.data.size());
+  if (!span) return false;
+  AddNote(*samples.Prepared(note.sampleFile, decoded, span->semitones, span->length), output, span->length,
+          span->start);
   return true;
+}
+
+std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, WaveData& output, SampleCache& samples, int jobs) {
+  // A window's shifts and stretches are held at once; a few dozen notes give
+  // the threads enough work without holding much of the song.
+  constexpr std::size_t kWindowNotes = 64;
+  std::vector<bool> rendered;
+  rendered.reserve(notes.size());
+  for (std::size_t from = 0; from < notes.size(); from += kWindowNotes) {
+    const std::size_t to = std::min(notes.size(), from + kWindowNotes);
+    if (jobs > 1) {
+      const std::vector<PlannedNote> window(notes.begin() + static_cast<std::ptrdiff_t>(from),
+                                            notes.begin() + static_cast<std::ptrdiff_t>(to));
+      samples.PrepareAhead(window, output.data.size(), jobs);
+    }
+    for (std::size_t n = from; n < to; ++n) rendered.push_back(RenderNote(notes[n], output, samples));
+  }
+  return rendered;
+}
+
+bool RenderNote(const PlannedNote& note, WaveData& output, const std::string& voiceFolder) {
+  SampleCache samples(voiceFolder);
+  return RenderNote(note, output, samples);
 }
 
 }  // namespace lirabell

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "list/list_file.h"
 #include "render/wave_data.h"
@@ -54,12 +56,38 @@ bool ChooseSample(const CListFile& sampleList, const std::string& syllable, int 
 // Pitch, stretch and addition of one loaded 16-bit stereo sample at byte
 // position s for len bytes of the output.
 void MixNote(WaveData& sample, WaveData& output, std::uint32_t len, std::uint32_t s, int semitones);
+// The addition alone: a sample already at the note's pitch and length, added
+// at byte s of the output for len bytes (or as many whole frames as the
+// sample holds), 16-bit sums wrapping, never past the output's end.
+void AddNote(const WaveData& sample, WaveData& output, std::uint32_t len, std::uint32_t s);
 
-// Reads the planned note's recording from `voiceFolder`, brings it to 16-bit
-// stereo at half level, shifts it to the note and mixes it into the output
-// between the note's start and end. False when it was not mixed: no sample
-// chosen, the file could not be used (its message has been shown), or the
-// note reaches the end of the output.
+class SampleCache;
+
+// Where a planned note lies in the output: `length` bytes from byte `start`,
+// `semitones` above the recording.
+struct NoteSpan {
+  std::uint32_t start = 0;
+  std::uint32_t length = 0;
+  int semitones = 0;
+};
+// The span of a note sung with `decoded` (its recording, read), in an output
+// of `outputBytes` bytes: positions at the recording's own byte rate, whole
+// frames of its block size. nullopt when the note is not mixed (it reaches
+// the end of the output, or its times give no span).
+std::optional<NoteSpan> SpanOfNote(const PlannedNote& note, const WaveData& decoded, std::size_t outputBytes);
+
+// Mixes the notes in order as RenderNote does (the same bytes and messages),
+// with the shifts and stretches they need made ahead on `jobs` threads, a
+// window of notes at a time. Returns, for each note, whether it was mixed.
+std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, WaveData& output, SampleCache& samples, int jobs);
+
+// Mixes the planned note's recording (from `samples`: read once, at half
+// level, 16-bit stereo, shifted to the note and stretched to its length) into
+// the output between the note's start and end. False when it was not mixed:
+// no sample chosen, the file could not be used (its message has been shown),
+// or the note reaches the end of the output.
+bool RenderNote(const PlannedNote& note, WaveData& output, SampleCache& samples);
+// The same with a cache of its own for the one note.
 bool RenderNote(const PlannedNote& note, WaveData& output, const std::string& voiceFolder);
 
 }  // namespace lirabell

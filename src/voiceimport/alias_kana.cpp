@@ -6,6 +6,7 @@
 #include <set>
 
 #include "platform/cp932.h"
+#include "platform/utf8.h"
 #include "voiceimport/bank_text.h"
 
 namespace lirabell::voiceimport {
@@ -77,42 +78,6 @@ const std::map<std::string, std::string>& RomajiTable() {
   return table;
 }
 
-// UTF-8 <-> code points, for well-formed text (the bank texts are checked).
-std::u32string Decode(const std::string& utf8) {
-  std::u32string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    int follow = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-    char32_t cp = follow == 0 ? b : follow == 1 ? (b & 0x1F) : follow == 2 ? (b & 0x0F) : (b & 0x07);
-    for (int k = 1; k <= follow && i + k < utf8.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += static_cast<std::size_t>(follow) + 1;
-  }
-  return out;
-}
-
-std::string Encode(const std::u32string& text) {
-  std::string out;
-  for (char32_t cp : text) {
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
-  return out;
-}
 
 bool IsKana(char32_t c) { return (c >= U'ぁ' && c <= U'ゖ') || (c >= U'ァ' && c <= U'ヺ') || c == U'ー'; }
 
@@ -177,7 +142,7 @@ std::vector<std::string> DescribeConventions(const RomajiConventions& c) {
 }
 
 AliasReading AliasToKana(const std::string& alias, const RomajiConventions& conventions) {
-  std::u32string text = Decode(Trim(alias));
+  std::u32string text = DecodeUtf8(Trim(alias));
   AliasReading reading;
   // "- か": the syllable after a rest.
   if (!text.empty() && text[0] == U'-') {
@@ -205,7 +170,7 @@ AliasReading AliasToKana(const std::string& alias, const RomajiConventions& conv
                (kana.size() == 1 || (kana.size() == 2 && IsSmallKana(kana[1]) && kana[0] != U'ん' && kana[0] != U'っ'));
     if (!one) return Unmapped("is not the kana of one syllable");
   } else {
-    std::string word = Encode(text);
+    std::string word = EncodeUtf8(text);
     bool ascii = std::all_of(word.begin(), word.end(), [](unsigned char ch) { return ch < 0x80; });
     if (!ascii) return Unmapped("is neither kana nor romaji");
     std::transform(word.begin(), word.end(), word.begin(), [](unsigned char ch) { return std::tolower(ch); });
@@ -215,14 +180,14 @@ AliasReading AliasToKana(const std::string& alias, const RomajiConventions& conv
         {"di", conventions.diIsDei ? "でぃ" : ""}, {"du", conventions.duIsDou ? "どぅ" : ""}};
     auto over = overrides.find(word);
     if (over != overrides.end() && !over->second.empty()) {
-      kana = Decode(over->second);
+      kana = DecodeUtf8(over->second);
     } else {
       auto found = RomajiTable().find(word);
       if (found == RomajiTable().end()) return Unmapped("is no romaji syllable of the kana table");
-      kana = Decode(found->second);
+      kana = DecodeUtf8(found->second);
     }
   }
-  reading.kana = Encode(kana);
+  reading.kana = EncodeUtf8(kana);
   if (!Utf8ToCp932(reading.kana)) return Unmapped("has no Shift-JIS form");
   reading.kind = AliasKind::Syllable;
   return reading;

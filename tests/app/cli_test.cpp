@@ -1,12 +1,21 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include <sstream>
 
 #include "app/cli.h"
+#include "app/app_state.h"
+#include "app/driver.h"
 #include "app/settings.h"
+#include "platform/files.h"
 #include "app_fixture.h"
 #include "platform/messages.h"
 #include "support/song_builder.h"
@@ -222,6 +231,172 @@ TEST(CliPlan, ShowsWhatTheLyricPipelineMadeOfKanjiEnglishAndMarks) {
             "720\t63\t240\t750000\t1000000\tあ\t\t\n"
             "960\t64\t240\t1000000\t1250000\tらぶ\t\t\n"
             "1200\t65\t240\t1250000\t1500000\tさん\t\t\n");
+}
+
+}  // namespace
+}  // namespace lirabell
+
+namespace lirabell {
+namespace {
+
+// Runs the program itself with `args`, its standard output into `stdoutFd`
+// (or /dev/null for -1) and its standard error into a file; `limitBytes` > 0
+// sets a file-size limit first. Returns the wait status.
+int RunProgram(const std::vector<std::string>& args, const std::string& stderrPath, long limitBytes = 0,
+               int stdoutFd = -1) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (limitBytes > 0) {
+      struct rlimit limit{static_cast<rlim_t>(limitBytes), static_cast<rlim_t>(limitBytes)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    const int err = ::open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out = stdoutFd >= 0 ? stdoutFd : ::open("/dev/null", O_WRONLY);
+    ::dup2(err, 2);
+    ::dup2(out, 1);
+    std::vector<char*> argv{const_cast<char*>(LIRABELL_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(LIRABELL_BINARY, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(CliConversion, AFileSizeLimitIsAWriteErrorAndLeavesNoTemporaryFile) {
+  const std::string outDir = box_.dir().File("out");
+  ::mkdir(outDir.c_str(), 0700);
+  const int status = RunProgram({song_, outDir + "/big.wav"}, box_.dir().File("err.txt"), 64 * 1024);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), kExitNotWritten);
+  EXPECT_TRUE(Names(outDir).empty());
+  const auto err = test::ReadBytes(box_.dir().File("err.txt"));
+  EXPECT_NE(std::string(err.begin(), err.end()).find("ファイルが開けませんでした。"), std::string::npos);
+}
+
+TEST_F(CliConversion, AClosedStandardOutputDoesNotUndoAWrittenFile) {
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  ::close(pipeEnds[0]);  // nobody reads the summary
+  const int status = RunProgram({song_, box_.dir().File("piped.wav")}, box_.dir().File("err.txt"), 0, pipeEnds[1]);
+  ::close(pipeEnds[1]);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), kExitWritten);
+  EXPECT_TRUE(test::Exists(box_.dir().File("piped.wav")));
+}
+
+TEST_F(CliConversion, APlanThatCannotBeWrittenWholeIsAFailure) {
+  const int full = ::open("/dev/full", O_WRONLY);
+  if (full < 0) GTEST_SKIP() << "no /dev/full";
+  const int status = RunProgram({"--plan", song_}, box_.dir().File("err.txt"), 0, full);
+  ::close(full);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kExitNotWritten);
+}
+
+TEST(CliSettings, ASettingsFileThatCannotBeReadIsLeftAsItIs) {
+  // A FIFO stands where the record should be: it is never waited for,
+  // never replaced, and said so once.
+  test::AppSandbox box;
+  box.MakeLibrary("a.wav," + J("あ") + ",60\r\n");
+  std::filesystem::create_directories(box.dir().File("config/LirabellConv"));
+  ASSERT_EQ(::mkfifo(box.SettingsFile().c_str(), 0600), 0);
+  CliRun shown = Cli({"--show-settings"});
+  EXPECT_EQ(shown.status, 0);
+  CliRun set = Cli({"--set-reverb", "10", "10", "1"});
+  EXPECT_EQ(set.status, kExitNotWritten);
+  EXPECT_NE(set.err.find("が読めないため"), std::string::npos) << set.err;
+  {
+    RecordingSink sink;
+    ScopedMessageSink scope(&sink);
+    AppState state;
+    RunStartup(state);
+    state.config.reverbDelay = 50;
+    state.Shutdown();
+    const std::vector<std::string> texts = sink.Utf8Texts();
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& t) { return t.find("が読めないため") != std::string::npos; }),
+              1);
+  }
+  struct stat st{};
+  ASSERT_EQ(::lstat(box.SettingsFile().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST(CliSettings, AChangeMadeDuringAConversionSurvivesIt) {
+  test::AppSandbox box;
+  box.MakeLibrary("a.wav," + J("あ") + ",60\r\n");
+  box.WriteSettings();
+  RecordingSink sink;
+  ScopedMessageSink scope(&sink);
+  AppState running;
+  RunStartup(running);  // a conversion has read the record ...
+  EXPECT_EQ(Cli({"--set-reverb", "25", "50", "3"}).status, 0);  // ... another run changes it ...
+  running.Shutdown();  // ... and the conversion, which changed nothing, ends
+  const ConfigData c = ReadRecord(box.SettingsFile());
+  EXPECT_EQ(c.reverbDelay, 25);
+  EXPECT_EQ(c.reverbRepeats, 3);
+}
+
+TEST(CliSettings, ARecordThatCannotBeSavedIsAFailure) {
+  test::AppSandbox box;
+  // "LirabellConv" is a file: no record can be written below it.
+  std::filesystem::create_directories(box.dir().File("config"));
+  test::WriteText(box.dir().File("config/LirabellConv"), "x");
+  CliRun r = Cli({"--set-reverb", "25", "50", "3"});
+  EXPECT_EQ(r.status, kExitNotWritten);
+  EXPECT_NE(r.err.find("not saved"), std::string::npos) << r.err;
+}
+
+TEST(CliSettings, WithoutHomeOrXdgTheAccountsHomeIsUsed) {
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  test::AppSandbox box;  // restores XDG_CONFIG_HOME afterwards
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::unsetenv("HOME");
+  const struct passwd* account = ::getpwuid(::getuid());
+  ASSERT_NE(account, nullptr);
+  EXPECT_EQ(GetAppDataFolder(), std::string(account->pw_dir) + "/.config");
+  if (home) ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST(CliSettings, EchoValuesOutOfTheDialogsRangesAreUsedAsTheNearestInRange) {
+  test::AppSandbox box;
+  box.MakeLibrary("a.wav," + J("あ") + ",60\r\n");
+  box.WriteSettings(0, 2000000, -5, 2147483647);
+  CliRun shown = Cli({"--show-settings"});
+  EXPECT_NE(shown.out.find("reverb: delay 100 (1/100 s), level 0 %, repeats 7"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("stored out of range: delay 2000000, level -5, repeats 2147483647"), std::string::npos);
+  ConfigData c;
+  c.reverbDelay = 2000000;
+  c.reverbLevel = 1000000;
+  c.reverbRepeats = -1;
+  EXPECT_EQ(c.UsedReverbDelay(), 100);
+  EXPECT_EQ(c.UsedReverbLevel(), 100);
+  EXPECT_EQ(c.UsedReverbRepeats(), 0);
+  // The record keeps what was stored.
+  EXPECT_EQ(ReadRecord(box.SettingsFile()).reverbDelay, 2000000);
+}
+
+TEST_F(CliConversion, SampleRowsOutsideTheNoteRangeAndFifoSamplesAreRefused) {
+  // A row recorded at note 246 is dropped with a row box; a FIFO named as a
+  // sample is not waited for. Both notes still convert.
+  box_.MakeLibrary("ka.wav," + J("か") + ",246\r\nfifo.wav," + J("か") + ",62\r\nka.wav," + J("に") + ",60\r\n");
+  test::WriteBytes(box_.VoiceFolder() + "/ka.wav", test::MakeWav(std::vector<std::int16_t>(22050, 1000), 1, 44100));
+  ASSERT_EQ(::mkfifo((box_.VoiceFolder() + "/fifo.wav").c_str(), 0600), 0);
+  CliRun r = Cli({"--quiet", song_, box_.dir().File("out.wav")});
+  EXPECT_EQ(r.status, kExitWritten) << r.err;
+  EXPECT_NE(r.err.find("1行目にエラーがあります。録音した音の高さ「246」"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("ファイルが見つかりませんでした。"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "lyrics/lyric_song.h"
 #include "platform/messages.h"
+#include "support/sample_list.h"
 #include "support/test_support.h"
 
 namespace lirabell {
@@ -11,13 +12,7 @@ namespace {
 
 using test::J;
 
-CListFile SampleList(const std::vector<std::vector<std::string>>& rows) {
-  CListFile list;
-  list.columnCount = 3;
-  list.cells = rows;
-  list.rowCount = static_cast<int>(rows.size());
-  return list;
-}
+using test::SampleList;
 
 TEST(MelodyPlanTest, EveryChannel0NoteWithItsLyricTimesAndSample) {
   RecordingSink sink;

@@ -39,6 +39,11 @@ hash() { sha256sum "$1" | cut -d' ' -f1; }
   cd "$work/bench"
   "$conv" --set-folder "$work/bench/library" >/dev/null
   "$conv" --quiet song.mid "$work/bench.wav" 2>>"$work/bench.messages"
+  # One thread and three give the same bytes as the default (every core).
+  for jobs in 1 3; do
+    "$conv" --quiet --jobs "$jobs" song.mid "$work/bench-$jobs.wav" 2>>"$work/bench-jobs.messages"
+    cmp -s "$work/bench.wav" "$work/bench-$jobs.wav" || echo "pinned_outputs: --jobs $jobs changed the output"
+  done
   "$conv" --plan song.mid >"$work/bench.plan" 2>>"$work/bench.messages"
   "$conv" --set-reverb 25 50 3 >/dev/null
   "$conv" --quiet song.mid "$work/bench-echo.wav" 2>>"$work/bench.messages"
@@ -87,5 +92,7 @@ for name in "${!got[@]}"; do
     failed=1
   fi
 done
+for jobs in 1 3; do cmp -s "$work/bench.wav" "$work/bench-$jobs.wav" || failed=1; done
+cmp -s "$work/bench-jobs.messages" /dev/null || failed=1
 [ "$failed" = 0 ] && echo "pinned_outputs: ${#got[@]} outputs as pinned"
 exit "$failed"

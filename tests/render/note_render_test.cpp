@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "support/sample_list.h"
 #include "support/test_support.h"
 #include "support/wav_fixture.h"
 
@@ -20,14 +21,7 @@ using test::J;
 using test::MakeWaveData16;
 using test::Samples16;
 
-// A sample list (file name, syllable, recorded note) built in memory.
-CListFile SampleList(const std::vector<std::vector<std::string>>& rows) {
-  CListFile list;
-  list.columnCount = 3;
-  list.cells = rows;
-  list.rowCount = static_cast<int>(rows.size());
-  return list;
-}
+using test::SampleList;
 
 struct Choice {
   int note;

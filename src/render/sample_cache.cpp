@@ -1,0 +1,199 @@
+#include "render/sample_cache.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "platform/cp932.h"
+#include "render/note_render.h"
+#include "render/pitch_shift.h"
+#include "render/time_stretch.h"
+
+namespace lirabell {
+namespace {
+
+// Runs `make` with what it shows recorded (on this thread only), for an
+// entry that shows it again at every use.
+template <typename Make>
+SampleCache::Entry Recorded(Make make) {
+  RecordingSink recorder;
+  std::shared_ptr<const WaveData> wave;
+  {
+    ScopedThreadMessageSink scope(&recorder);
+    wave = make();
+  }
+  return {std::move(recorder.entries), std::move(wave)};
+}
+
+std::size_t BytesOf(const std::shared_ptr<const WaveData>& wave) { return wave ? wave->data.size() : 0; }
+
+// Runs work(0) .. work(count - 1) on up to `jobs` threads (this one among
+// them); each index once, in no particular order.
+template <typename Work>
+void SpreadOver(int jobs, std::size_t count, Work work) {
+  const std::size_t threads = std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), count);
+  std::atomic<std::size_t> next{0};
+  auto run = [&]() {
+    for (std::size_t i = next++; i < count; i = next++) work(i);
+  };
+  std::vector<std::jthread> workers;
+  for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(run);
+  run();
+}
+
+}  // namespace
+
+SampleCache::SampleCache(std::string voiceFolder, std::size_t budgetBytes)
+    : voiceFolder_(std::move(voiceFolder)), budget_(budgetBytes) {}
+
+std::shared_ptr<const WaveData> SampleCache::Replay(const Entry& entry) {
+  for (const RecordingSink::Entry& message : entry.messages) ShowMessage(message.text, message.style);
+  return entry.wave;
+}
+
+void SampleCache::Keep(std::size_t bytes) {
+  if (held_ + bytes > budget_) {
+    shifted_.clear();
+    prepared_.clear();
+    held_ = 0;
+    for (const auto& [name, entry] : decoded_) held_ += BytesOf(entry.wave);
+    if (held_ + bytes > budget_) {
+      decoded_.clear();
+      held_ = 0;
+    }
+  }
+  held_ += bytes;
+}
+
+const SampleCache::Entry& SampleCache::DecodedEntry(const std::string& fileName) {
+  if (auto found = decoded_.find(fileName); found != decoded_.end()) return found->second;
+  Entry entry = Recorded([&]() -> std::shared_ptr<const WaveData> {
+    auto sample = std::make_shared<WaveData>();
+    if (!ReadSampleFile(*sample, voiceFolder_, fileName)) return nullptr;
+    if (sample->channels != 1 && sample->channels != 2) {
+      ReportTagError("channels");
+      return nullptr;
+    }
+    ScaleSamples(*sample, 0.5);
+    if (sample->bitsPerSample != 16) {
+      // A depth other than 8 or 16 bits is not taken as 16-bit samples.
+      ShowMessage(Sjis(msg::kFileNotFound));
+      return nullptr;
+    }
+    ConvertToStereo(*sample);
+    return sample;
+  });
+  Keep(BytesOf(entry.wave));
+  return decoded_[fileName] = std::move(entry);
+}
+
+std::shared_ptr<const WaveData> SampleCache::Decoded(const std::string& fileName) {
+  return Replay(DecodedEntry(fileName));
+}
+
+SampleCache::Entry SampleCache::MakeShifted(const std::shared_ptr<const WaveData>& decoded, int semitones) const {
+  return Recorded([&]() -> std::shared_ptr<const WaveData> {
+    auto copy = std::make_shared<WaveData>(*decoded);
+    PitchShift(*copy, std::pow(2.0, semitones / 12.0));
+    return copy;
+  });
+}
+
+// The shift's messages are recorded with the stretch's: a later use of the
+// entry shows both, as doing both again would.
+SampleCache::Entry SampleCache::MakePrepared(const std::shared_ptr<const WaveData>& decoded, const Entry* shifted,
+                                             std::uint32_t length) const {
+  return Recorded([&]() -> std::shared_ptr<const WaveData> {
+    auto copy = std::make_shared<WaveData>(shifted ? *Replay(*shifted) : *decoded);
+    TimeStretch(*copy, static_cast<double>(copy->length) / static_cast<double>(length));
+    return copy;
+  });
+}
+
+std::shared_ptr<const WaveData> SampleCache::Prepared(const std::string& fileName,
+                                                      const std::shared_ptr<const WaveData>& decoded, int semitones,
+                                                      std::uint32_t length) {
+  const PreparedKey key{fileName, semitones, length};
+  if (auto found = prepared_.find(key); found != prepared_.end()) return Replay(found->second);
+  const Entry* shifted = nullptr;
+  if (semitones != 0) {
+    const ShiftKey shiftKey{fileName, semitones};
+    auto found = shifted_.find(shiftKey);
+    if (found == shifted_.end()) {
+      Entry made = MakeShifted(decoded, semitones);
+      Keep(BytesOf(made.wave));
+      found = shifted_.emplace(shiftKey, std::move(made)).first;
+    }
+    shifted = &found->second;
+  }
+  Entry made = MakePrepared(decoded, shifted, length);
+  Keep(BytesOf(made.wave));
+  return Replay(prepared_[key] = std::move(made));
+}
+
+void SampleCache::PrepareAhead(const std::vector<PlannedNote>& notes, std::size_t outputBytes, int jobs) {
+  Keep(0);  // what the notes before left behind counts against the budget
+  // What the notes need, in note order, without repeats.
+  struct Need {
+    PreparedKey key;
+    std::shared_ptr<const WaveData> decoded;
+  };
+  // The recordings first: reading one may drop entries to stay within the
+  // budget, and nothing is dropped after the needs are taken.
+  std::vector<std::shared_ptr<const WaveData>> decoded(notes.size());
+  for (std::size_t n = 0; n < notes.size(); ++n)
+    if (notes[n].haveSample) decoded[n] = DecodedEntry(notes[n].sampleFile).wave;
+
+  std::vector<Need> needs;
+  std::vector<ShiftKey> shifts;
+  std::map<ShiftKey, std::shared_ptr<const WaveData>> shiftSources;
+  for (std::size_t n = 0; n < notes.size(); ++n) {
+    const PlannedNote& note = notes[n];
+    if (!decoded[n]) continue;
+    const std::optional<NoteSpan> span = SpanOfNote(note, *decoded[n], outputBytes);
+    if (!span) continue;
+    const PreparedKey key{note.sampleFile, span->semitones, span->length};
+    if (prepared_.count(key) != 0) continue;
+    if (std::none_of(needs.begin(), needs.end(), [&key](const Need& need) { return need.key == key; }))
+      needs.push_back({key, decoded[n]});
+    const ShiftKey shiftKey{note.sampleFile, span->semitones};
+    if (span->semitones != 0 && shifted_.count(shiftKey) == 0 && shiftSources.emplace(shiftKey, decoded[n]).second)
+      shifts.push_back(shiftKey);
+  }
+
+  std::vector<Entry> madeShifts(shifts.size());
+  SpreadOver(jobs, shifts.size(), [&](std::size_t i) {
+    madeShifts[i] = MakeShifted(shiftSources.at(shifts[i]), std::get<1>(shifts[i]));
+  });
+  for (std::size_t i = 0; i < shifts.size(); ++i) {
+    held_ += BytesOf(madeShifts[i].wave);
+    shifted_.emplace(shifts[i], std::move(madeShifts[i]));
+  }
+
+  std::vector<Entry> madeNotes(needs.size());
+  SpreadOver(jobs, needs.size(), [&](std::size_t i) {
+    const auto& [fileName, semitones, length] = needs[i].key;
+    if (semitones == 0) {
+      madeNotes[i] = MakePrepared(needs[i].decoded, nullptr, length);
+      return;
+    }
+    // Every shift was made above; one made here all the same would be
+    // the same entry.
+    const auto shifted = shifted_.find(ShiftKey{fileName, semitones});
+    if (shifted != shifted_.end()) {
+      madeNotes[i] = MakePrepared(needs[i].decoded, &shifted->second, length);
+    } else {
+      const Entry made = MakeShifted(needs[i].decoded, semitones);
+      madeNotes[i] = MakePrepared(needs[i].decoded, &made, length);
+    }
+  });
+  for (std::size_t i = 0; i < needs.size(); ++i) {
+    held_ += BytesOf(madeNotes[i].wave);
+    prepared_.emplace(needs[i].key, std::move(madeNotes[i]));
+  }
+}
+
+}  // namespace lirabell

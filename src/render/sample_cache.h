@@ -1,0 +1,82 @@
+// The samples of one conversion, read and prepared once.
+//
+// A song sings the same few recordings over and over, often at the same
+// pitch and length. The cache keeps each recording as it is after reading
+// (checked, at half level, 16-bit stereo), each shift to a pitch, and each
+// stretch of that to a note's length, so that no file is read and no sample
+// is shifted or stretched twice. The results are the ones the steps give
+// when done afresh (they are pure functions of their inputs), and so are the
+// messages: whatever a step showed the first time is shown again, in the same
+// order, each time its result is asked for, as if it had been done again.
+//
+// Memory: entries are dropped (shifted and stretched ones first) whenever the
+// cache holds more than its byte budget; that only costs time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/messages.h"
+#include "render/note_render.h"
+#include "render/wave_data.h"
+
+namespace lirabell {
+
+// Bytes of sample data the cache keeps before it drops entries.
+inline constexpr std::size_t kSampleCacheBudgetBytes = 96u * 1024 * 1024;
+
+class SampleCache {
+ public:
+  explicit SampleCache(std::string voiceFolder, std::size_t budgetBytes = kSampleCacheBudgetBytes);
+
+  // The recording `fileName` of the voice folder read (ReadSampleFile), its
+  // channels checked, at half level, 16-bit stereo. Null when it cannot be
+  // used (the reason has been shown).
+  std::shared_ptr<const WaveData> Decoded(const std::string& fileName);
+
+  // `decoded`, the recording `fileName` as Decoded() gave it, shifted
+  // `semitones` (none for 0) and stretched to `length` bytes, as a note of
+  // that length sings it.
+  std::shared_ptr<const WaveData> Prepared(const std::string& fileName, const std::shared_ptr<const WaveData>& decoded,
+                                           int semitones, std::uint32_t length);
+
+  // Makes ahead, with `jobs` threads, what the notes will ask for (their
+  // recordings read in order on this thread, the shifts and stretches spread
+  // over the threads), so that rendering them in order afterwards only finds
+  // ready entries. Nothing is shown here: every entry keeps its messages for
+  // its uses. `outputBytes` is the size of the output the notes go into.
+  void PrepareAhead(const std::vector<PlannedNote>& notes, std::size_t outputBytes, int jobs);
+
+  const std::string& voiceFolder() const { return voiceFolder_; }
+
+  // What a step made, with what it showed while making it.
+  struct Entry {
+    std::vector<RecordingSink::Entry> messages;
+    std::shared_ptr<const WaveData> wave;  // null: unusable
+  };
+
+ private:
+  using ShiftKey = std::tuple<std::string, int>;
+  using PreparedKey = std::tuple<std::string, int, std::uint32_t>;
+  // Shows the entry's messages again and gives its wave.
+  static std::shared_ptr<const WaveData> Replay(const Entry& entry);
+  // The entries, made when missing (their messages recorded, not shown).
+  const Entry& DecodedEntry(const std::string& fileName);
+  Entry MakeShifted(const std::shared_ptr<const WaveData>& decoded, int semitones) const;
+  Entry MakePrepared(const std::shared_ptr<const WaveData>& decoded, const Entry* shifted, std::uint32_t length) const;
+  void Keep(std::size_t bytes);
+
+  std::string voiceFolder_;
+  std::size_t budget_;
+  std::size_t held_ = 0;
+  std::map<std::string, Entry> decoded_;
+  std::map<ShiftKey, Entry> shifted_;
+  std::map<PreparedKey, Entry> prepared_;
+};
+
+}  // namespace lirabell

@@ -1,0 +1,110 @@
+#include "render/sample_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/messages.h"
+#include "render/note_render.h"
+#include "support/test_support.h"
+#include "support/wav_fixture.h"
+
+namespace lirabell {
+namespace {
+
+using test::J;
+
+// Notes that read good, missing and unusable files, at several pitches and
+// lengths, each asked for more than once.
+std::vector<PlannedNote> Notes() {
+  struct Row {
+    const char* file;
+    int note;
+    int sampleNote;
+    std::int64_t startUs, endUs;
+  };
+  const Row rows[] = {
+      {"tone.wav", 60, 60, 0, 100000},      {"missing.wav", 60, 60, 100000, 200000},
+      {"tone.wav", 67, 60, 200000, 300000}, {"deep.wav", 60, 60, 300000, 400000},
+      {"tone.wav", 67, 60, 400000, 500000}, {"three.wav", 62, 60, 500000, 650000},
+      {"tone.wav", 48, 60, 650000, 700000}, {"missing.wav", 61, 60, 700000, 800000},
+      {"tone.wav", 60, 60, 800000, 900000}, {"deep.wav", 64, 60, 900000, 950000},
+      {"tone.wav", 48, 60, 950000, 1000000}, {"three.wav", 62, 60, 1000000, 1150000},
+  };
+  std::vector<PlannedNote> notes;
+  for (const Row& row : rows) {
+    PlannedNote note;
+    note.note = row.note;
+    note.sampleNote = row.sampleNote;
+    note.sampleFile = row.file;
+    note.haveSample = true;
+    note.startUs = row.startUs;
+    note.endUs = row.endUs;
+    notes.push_back(note);
+  }
+  return notes;
+}
+
+TEST(SampleCache, ReusedSamplesGiveTheBytesAndMessagesOfFreshOnes) {
+  test::TempDir dir;
+  std::vector<std::int16_t> tone(30000);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>((i * 37) % 2000 - 1000);
+  test::WriteBytes(dir.File("tone.wav"), test::MakeWav(tone, 1, 44100));
+  test::WriteBytes(dir.File("deep.wav"),
+                   test::WavBuilder().Fmt(1, 44100, 24).Data(std::vector<std::uint8_t>(300, 1)).Build());
+  test::WriteBytes(dir.File("three.wav"), test::MakeWav(std::vector<std::int16_t>(300, 1), 3, 44100));
+
+  auto render = [&](bool shared, std::size_t budget) {
+    RecordingSink sink;
+    ScopedMessageSink scope(&sink);
+    WaveData output = test::MakeWaveData16(std::vector<std::int16_t>(2 * 44100 * 2, 0), 2);
+    SampleCache cache(dir.path(), budget);
+    std::vector<bool> rendered;
+    for (const PlannedNote& note : Notes()) {
+      if (shared) {
+        rendered.push_back(RenderNote(note, output, cache));
+      } else {
+        SampleCache fresh(dir.path());
+        rendered.push_back(RenderNote(note, output, fresh));
+      }
+    }
+    return std::make_tuple(output.data, sink.Texts(), rendered);
+  };
+  const auto fresh = render(false, kSampleCacheBudgetBytes);
+  EXPECT_EQ(std::get<1>(fresh).size(), 8u);  // two for each 24-bit note, one for each other unusable one
+  EXPECT_EQ(std::count(std::get<2>(fresh).begin(), std::get<2>(fresh).end(), true), 6);
+  // One cache for all notes, with room for everything and with room for
+  // nothing (every entry dropped as soon as the next is made).
+  EXPECT_EQ(render(true, kSampleCacheBudgetBytes), fresh);
+  EXPECT_EQ(render(true, 0), fresh);
+
+  // The same notes, repeated past one window, made ahead on 1 to 4 threads.
+  std::vector<PlannedNote> many;
+  for (int round = 0; round < 12; ++round)
+    for (PlannedNote note : Notes()) {
+      note.startUs += round * 1150000;
+      note.endUs += round * 1150000;
+      note.note += round % 3;
+      many.push_back(note);
+    }
+  auto renderMany = [&](int jobs, bool oneByOne) {
+    RecordingSink sink;
+    ScopedMessageSink scope(&sink);
+    WaveData output = test::MakeWaveData16(std::vector<std::int16_t>(15 * 44100 * 2, 0), 2);
+    SampleCache cache(dir.path());
+    std::vector<bool> rendered;
+    if (oneByOne) {
+      for (const PlannedNote& note : many) rendered.push_back(RenderNote(note, output, cache));
+    } else {
+      rendered = RenderNotes(many, output, cache, jobs);
+    }
+    return std::make_tuple(output.data, sink.Texts(), rendered);
+  };
+  const auto oneByOne = renderMany(1, true);
+  EXPECT_EQ(std::get<1>(oneByOne).size(), 12u * 8u);
+  for (int jobs : {1, 2, 4}) EXPECT_EQ(renderMany(jobs, false), oneByOne) << jobs << " jobs";
+}
+
+}  // namespace
+}  // namespace lirabell
