@@ -219,8 +219,8 @@ class ProgressLine {
     std::string line = std::to_string(done) + "/" + std::to_string(total) + " songs done";
     if (done > 0 && done < total) {
       // The songs so far, their pace kept for the rest.
-      line += ", about " + Duration(elapsed / static_cast<double>(done) * static_cast<double>(total - done)) +
-              " left";
+      const double left = elapsed / static_cast<double>(done) * static_cast<double>(total - done);
+      line += left < 1 ? ", under a second left" : ", about " + Duration(left) + " left";
     }
     if (!current.empty()) {
       line += "; now ";
