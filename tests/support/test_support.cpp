@@ -8,6 +8,15 @@
 #include <stdexcept>
 
 namespace lirabell::test {
+namespace {
+
+// A UTF-8 path as the file system takes it (on Windows a narrow path would be
+// read in the ANSI code page).
+std::filesystem::path Utf8Path(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+}  // namespace
 
 TempDir::TempDir() {
   // A new folder of a random name, made by this call alone
@@ -28,26 +37,26 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
+  std::filesystem::remove_all(Utf8Path(path_), ec);
 }
 
 std::string TempDir::File(const std::string& name) const { return path_ + "/" + name; }
 
 void WriteBytes(const std::string& utf8Path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream f(utf8Path, std::ios::binary | std::ios::trunc);
+  std::ofstream f(Utf8Path(utf8Path), std::ios::binary | std::ios::trunc);
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 void WriteText(const std::string& utf8Path, const std::string& bytes) {
-  std::ofstream f(utf8Path, std::ios::binary | std::ios::trunc);
+  std::ofstream f(Utf8Path(utf8Path), std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::string& utf8Path) {
-  std::ifstream f(utf8Path, std::ios::binary);
+  std::ifstream f(Utf8Path(utf8Path), std::ios::binary);
   return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-bool Exists(const std::string& utf8Path) { return std::filesystem::exists(utf8Path); }
+bool Exists(const std::string& utf8Path) { return std::filesystem::exists(Utf8Path(utf8Path)); }
 
 }  // namespace lirabell::test
