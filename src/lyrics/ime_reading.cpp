@@ -43,7 +43,6 @@ std::string KatakanaToHiraganaUtf8(const std::string& utf8) {
   return out;
 }
 
-
 }  // namespace
 
 ReadingServiceFactory SetReadingServiceFactory(ReadingServiceFactory factory) {
