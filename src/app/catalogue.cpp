@@ -83,6 +83,8 @@ std::optional<Request> ParseRequest(const std::vector<std::string>& args) {
       request.quiet = true;
     } else if (a == "--overwrite") {
       request.overwrite = true;
+    } else if (a == "--messages=stderr") {
+      // Settled before the catalogue starts (cli.cpp).
     } else {
       Error("unknown option " + a + " for a run with --out-dir; see lirabell-conv --help.");
       return std::nullopt;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -22,10 +23,17 @@
 namespace lirabell {
 namespace {
 
+// --messages=stderr: every message on standard error (also the environment
+// variable LIRABELL_MESSAGES=stderr).
+constexpr const char* kMessagesOption = "--messages=";
+constexpr const char* kMessagesToStderr = "stderr";
+
 std::string Utf8(const std::string& cp932) { return Cp932ToUtf8Lossy(cp932); }
 
-// An internal path as the user knows it: UTF-8 with "/" separators.
+// An internal path as the user knows it: the system's form (UTF-8, "/"
+// separators on Linux).
 std::string Display(const std::string& cp932Path) {
+  if (auto native = NativePath(cp932Path)) return *native;
   std::string s = Utf8(cp932Path);
   for (char& c : s)
     if (c == '\\') c = '/';
@@ -118,11 +126,7 @@ int EditSettings(Change change) {
 }
 
 int SetFolder(const std::string& arg) {
-  std::string absolute = arg;
-  if (!absolute.empty() && absolute[0] != '/') {
-    std::string cwd;
-    if (GetWorkingDirectory(cwd)) absolute = Utf8(cwd) + "/" + absolute;
-  }
+  const std::string absolute = AbsoluteUtf8Path(arg);
   if (arg.empty()) {
     Error("--set-folder needs a folder; an empty one names no voice library.");
     return kExitUsage;
@@ -294,9 +298,7 @@ int Convert(const std::string& inArg, const std::string& outArg, bool quiet, boo
 }  // namespace
 
 std::string UsageText() {
-  std::string data = Utf8(DefaultVoiceLibraryFolder());
-  for (char& c : data)
-    if (c == '\\') c = '/';
+  const std::string data = Display(DefaultVoiceLibraryFolder());
   return "lirabell-conv " LIRABELL_VERSION
          " - sings a Japanese karaoke song file (XF MIDI) with a syllable voice library\n"
          "\n"
@@ -320,9 +322,12 @@ std::string UsageText() {
          "                                     convert many songs, each into DIR/<song name>.wav, N songs\n"
          "                                     at a time (default: one per core); with --plan, each song's\n"
          "                                     plan into DIR/<song name>.plan\n"
+         "  lirabell-conv --messages=stderr ...\n"
+         "                                     every message as one UTF-8 line on standard error instead of\n"
+         "                                     a box (also LIRABELL_MESSAGES=stderr; on Linux the default)\n"
          "  lirabell-conv --help | --version\n"
          "\n"
-         "Settings: $XDG_CONFIG_HOME/LirabellConv/lirabell_conv_setup.ini (or ~/.config/...).\n"
+         "Settings: " + DescribeAppDataPath("LirabellConv/lirabell_conv_setup.ini") + ".\n"
          "Default voice library: " + data + "\n"
          "Dictionaries kanji.csv and english.csv are read from the working directory.\n"
          "Exit status: 0 written, 1 nothing written (with --out-dir: a song not written), 2 unusable\n"
@@ -331,6 +336,11 @@ std::string UsageText() {
 
 CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream& out) {
   CommandResult result;
+  // Where the messages go is settled before anything can be shown.
+  if (const char* where = std::getenv("LIRABELL_MESSAGES"); where && std::string(where) == kMessagesToStderr)
+    SendMessagesToStderr();
+  for (const std::string& a : args)
+    if (a == std::string(kMessagesOption) + kMessagesToStderr) SendMessagesToStderr();
   if (IsCatalogueCommand(args)) {
     // Each song in a child process, exactly as a single-song run.
     const CatalogueSongRunner runner{
@@ -355,6 +365,14 @@ CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream&
     };
     if (a.rfind("--", 0) != 0) {
       positional.push_back(a);
+      continue;
+    }
+    if (a.rfind(kMessagesOption, 0) == 0) {
+      if (a.substr(std::string(kMessagesOption).size()) != kMessagesToStderr) {
+        Error(a + ": the only place for messages to go is stderr (--messages=stderr).");
+        result.exitStatus = kExitUsage;
+        return result;
+      }
       continue;
     }
     if (a == "--help") {
@@ -421,6 +439,7 @@ CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream&
       std::vector<std::string> rest;
       for (std::size_t k = i + 1; k < args.size(); ++k) {
         if (args[k] == "--natural") natural = true;
+        else if (args[k].rfind(kMessagesOption, 0) == 0) continue;
         else rest.push_back(args[k]);
       }
       if (rest.empty()) {

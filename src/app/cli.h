@@ -1,10 +1,12 @@
-// The command line of lirabell-conv on Linux.
+// The command line of lirabell-conv (main.cpp on Linux, main_windows.cpp).
 //
 //   lirabell-conv IN.mid OUT.wav     convert at once (batch run)
 //   lirabell-conv                    open the window
 //   lirabell-conv --plan IN.mid      print what each note would sing
 //   lirabell-conv --show-settings | --set-folder DIR | --set-voice N |
 //                 --set-reverb DELAY LEVEL REPEATS | --help | --version
+//   --messages=stderr (or LIRABELL_MESSAGES=stderr) anywhere: every message
+//   on standard error, never in a box
 #pragma once
 
 #include <ostream>

@@ -10,13 +10,7 @@ namespace lirabell {
 
 int ImportVoiceCommand(const std::string& libraryFolder, const std::string& bankUtf8, const std::string& nameUtf8,
                        std::ostream& out) {
-  std::string bank = bankUtf8;
-  if (!bank.empty() && bank[0] != '/') {
-    std::string cwd;
-    if (GetWorkingDirectory(cwd)) {
-      if (auto utf8 = NativePath(cwd)) bank = *utf8 + "/" + bank;
-    }
-  }
+  const std::string bank = AbsoluteUtf8Path(bankUtf8);
   voiceimport::ImportRequest request;
   request.libraryFolder = libraryFolder;
   auto bankPath = PathFromUtf8(bank);

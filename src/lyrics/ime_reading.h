@@ -2,10 +2,13 @@
 // dictionary did not cover are sung by their kana.
 //
 // CImeLanguage is the one place where the service is chosen. By default it
-// opens MeCab with the IPADIC dictionary (folder kMecabDictionaryFolder):
-// each token gives its reading (feature 7) when it has one, else its surface
-// as written; katakana ァ..ン become hiragana. When MeCab or its dictionary
-// is missing, Connect fails and every reading is empty; nothing is reported.
+// opens the system's service (OpenSystemReadingService). On Linux that is
+// MeCab with the IPADIC dictionary (folder kMecabDictionaryFolder,
+// ime_reading_mecab_linux.cpp): each token gives its reading (feature 7) when
+// it has one, else its surface as written. On Windows it is the Japanese input
+// method's IFELanguage over COM (ime_reading_felanguage_windows.cpp).
+// Katakana ァ..ン in a reading become hiragana. When the service is missing,
+// Connect fails and every reading is empty; nothing is reported.
 #pragma once
 
 #include <cstdint>
@@ -36,11 +39,14 @@ class ReadingService {
 using ReadingServiceFactory = std::function<std::unique_ptr<ReadingService>()>;
 
 // Replaces the factory that Connect uses and returns the previous one. An
-// empty factory restores the default (MeCab with IPADIC).
+// empty factory restores the default (the system's service).
 ReadingServiceFactory SetReadingServiceFactory(ReadingServiceFactory factory);
 
+// The system's reading service; nullptr when none can be had.
+std::unique_ptr<ReadingService> OpenSystemReadingService();
+
 // Opens MeCab with IPADIC from `dictionaryFolder`; nullptr when the library
-// or the dictionary cannot be had (or the build has no MeCab).
+// or the dictionary cannot be had (or the build has no MeCab, as on Windows).
 std::unique_ptr<ReadingService> OpenMecabService(const std::string& dictionaryFolder);
 
 // Installs a factory for the life of the object (tests).

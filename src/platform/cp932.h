@@ -17,8 +17,8 @@ inline bool IsLeadByte(unsigned char b) {
 }
 inline bool IsLeadByte(char c) { return IsLeadByte(static_cast<unsigned char>(c)); }
 
-// Conversions through iconv ("CP932"); nullopt when a byte sequence has no
-// form in the other encoding.
+// Conversions (iconv "CP932" on Linux, the system's code page 932 tables on
+// Windows); nullopt when a byte sequence has no form in the other encoding.
 std::optional<std::string> Cp932ToUtf8(std::string_view cp932);
 std::optional<std::string> Utf8ToCp932(std::string_view utf8);
 

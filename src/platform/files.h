@@ -1,9 +1,10 @@
-// Paths, folders and files, on Linux.
+// Paths, folders and files (files_linux.cpp, files_windows.cpp).
 //
 // Every path inside the program is code-page-932 bytes whose parts are joined
-// with "\" as on Windows. NativePath() turns such a path into the UTF-8 path
-// the system takes, just before a file or folder is opened, created or
-// searched; nothing else in the program calls the file system directly.
+// with "\". NativePath() turns such a path into the UTF-8 path the system
+// takes, just before a file or folder is opened, created or searched (on
+// Windows the file calls then take it as UTF-16); nothing else in the program
+// calls the file system directly.
 #pragma once
 
 #include <cstddef>
@@ -15,29 +16,42 @@
 
 namespace lirabell {
 
-// Code page 932 -> UTF-8, then every "\" -> "/". The conversion comes first:
-// a 0x5C byte can be the second byte of a double-byte character. nullopt when
-// the path has no UTF-8 form (such a path opens nothing).
+// Code page 932 -> UTF-8, then on Linux every "\" -> "/" (Windows keeps
+// them). The conversion comes first: a 0x5C byte can be the second byte of a
+// double-byte character. nullopt when the path has no UTF-8 form (such a path
+// opens nothing).
 std::optional<std::string> NativePath(const std::string& cp932Path);
 
 // A UTF-8 path from outside (command line, file dialogs) as an internal path;
 // nullopt when it has no code-page-932 form.
 std::optional<std::string> PathFromUtf8(const std::string& utf8Path);
 
-// dir + "\" + name. The Windows rule that adds no separator after a 3-byte
-// drive root ("C:\") never applies on Linux, so the separator is always added.
+// dir + "\" + name. On Windows no separator is added after a folder of
+// exactly 3 bytes (a drive root such as "C:\"); on Linux the rule never
+// applies, so the separator is always added.
 std::string JoinPath(const std::string& dir, const std::string& name);
 
-// $XDG_CONFIG_HOME, or $HOME/.config when it is unset or empty (the home
-// folder from the password database when HOME is unset too); no trailing
-// slash; code page 932. Empty when there is no such folder.
+// The user's application-data folder, code page 932, no trailing separator.
+// Linux: $XDG_CONFIG_HOME, or $HOME/.config when it is unset or empty (the
+// home folder from the password database when HOME is unset too). Windows:
+// the shell's application-data folder. Empty when there is no such folder.
 std::string GetAppDataFolder();
 
-// The program's data folder fixed at build time (stands in for Program Files).
+// Windows: the shell's Program Files folder. Linux: the program's data
+// folder fixed at build time, which stands in for it.
 std::string GetProgramFilesFolder();
 
 // The default voice-library folder: Program Files + "\steinberg\VSTplugins\LIRABELL".
 std::string DefaultVoiceLibraryFolder();
+
+// A UTF-8 path from outside made absolute: a relative one is taken from the
+// working directory (an empty one, or one when the working directory cannot
+// be had, comes back as it is).
+std::string AbsoluteUtf8Path(const std::string& utf8Path);
+
+// Where the settings file lives, for the usage text: the application-data
+// folder as the user would write it, then `below` (joined with "/").
+std::string DescribeAppDataPath(const std::string& below);
 
 // The process's working directory in code page 932; false when it cannot be
 // had (or has no code-page-932 form).

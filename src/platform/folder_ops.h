@@ -1,4 +1,5 @@
-// Folder listings, removal and resolved paths, on Linux.
+// Folder listings, removal and resolved paths (folder_ops_linux.cpp,
+// folder_ops_windows.cpp).
 //
 // The companions of files.h for code that walks a folder it did not make
 // (a voicebank being imported) and has to undo what it wrote. Paths are the

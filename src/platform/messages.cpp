@@ -9,17 +9,23 @@
 namespace lirabell {
 namespace {
 
-StderrSink& DefaultSink() {
+StderrSink& StandardErrorSink() {
   static StderrSink sink;
   return sink;
 }
 
-MessageSink* g_sink = nullptr;  // nullptr: standard error
+bool g_toStderr = false;  // SendMessagesToStderr() was called
+
+MessageSink& DefaultSink() { return g_toStderr ? StandardErrorSink() : SystemMessageSink(); }
+
+MessageSink* g_sink = nullptr;  // nullptr: the default sink
 // A sink of this thread alone, in front of the program's (a worker that
 // records what its part of the work shows).
 thread_local MessageSink* t_sink = nullptr;
 
 }  // namespace
+
+void SendMessagesToStderr() { g_toStderr = true; }
 
 void MessageSink::ShowUtf8(const std::string& utf8) { Show(Utf8ToCp932Lossy(utf8), MessageStyle::Plain); }
 

@@ -1,9 +1,11 @@
-// Message boxes of the program, on Linux.
+// Message boxes of the program.
 //
 // Every report to the user goes through ShowMessage(). What happens to the
-// text depends on the installed sink: batch runs write it to standard error
-// (converted from code page 932 to UTF-8), the window shows a modal box, and
-// tests record it so that they can assert the exact texts in order.
+// text depends on the installed sink: without one, the system's own sink
+// takes it (messages_linux.cpp: standard error, converted from code page 932
+// to UTF-8; messages_windows.cpp: a modal message box), or standard error
+// after SendMessagesToStderr(); the window shows a modal box, and tests record
+// it so that they can assert the exact texts in order.
 #pragma once
 
 #include <cstdint>
@@ -61,7 +63,17 @@ class DiscardSink : public MessageSink {
   void Show(const std::string&, MessageStyle) override {}
 };
 
-// Installs a sink; returns the one it replaces. nullptr restores standard error.
+// The system's own sink, used when none is installed: standard error on
+// Linux, a modal message box with an OK button on Windows.
+MessageSink& SystemMessageSink();
+
+// From now on the texts that no installed sink takes go to standard error,
+// each as one UTF-8 line, instead of the system's own sink (for scripts:
+// --messages=stderr). On Linux that is the system's sink already.
+void SendMessagesToStderr();
+
+// Installs a sink; returns the one it replaces. nullptr restores the default
+// (the system's own sink, or standard error after SendMessagesToStderr()).
 MessageSink* SetMessageSink(MessageSink* sink);
 MessageSink* CurrentMessageSink();
 

@@ -105,6 +105,25 @@ TEST(Cli, ErrorsGoThroughTheMessageSink) {
   EXPECT_EQ(sink.Texts(), std::vector<std::string>{"lirabell-conv: unknown option --bogus; see lirabell-conv --help."});
 }
 
+TEST(Cli, MessagesToStderrIsAnOptionAnywhereAndOnlyStderrIsAPlace) {
+  // Standard error is the place already on Linux: the option changes nothing
+  // else, wherever it stands.
+  CliRun before = Cli({"--messages=stderr", "--bogus"});
+  EXPECT_EQ(before.status, kExitUsage);
+  EXPECT_EQ(before.err, "lirabell-conv: unknown option --bogus; see lirabell-conv --help.\n");
+  CliRun after = Cli({"--version", "--messages=stderr"});
+  EXPECT_EQ(after.status, kExitWritten);
+  EXPECT_EQ(after.out, "lirabell-conv " LIRABELL_VERSION "\n");
+  for (const char* wrong : {"--messages=box", "--messages=", "--messages=STDERR"}) {
+    CliRun r = Cli({wrong, "--version"});
+    EXPECT_EQ(r.status, kExitUsage) << wrong;
+    EXPECT_EQ(r.out, "") << wrong;
+    EXPECT_EQ(r.err, std::string("lirabell-conv: ") + wrong +
+                         ": the only place for messages to go is stderr (--messages=stderr).\n");
+  }
+  EXPECT_NE(UsageText().find("--messages=stderr"), std::string::npos);
+}
+
 TEST(Cli, SetVoiceNeedsAVoiceList) {
   test::AppSandbox box;
   box.WriteSettings();  // points at a library that has no voice.csv
@@ -202,6 +221,8 @@ TEST_F(CliConversion, PlanPrintsOneLinePerNote) {
   EXPECT_EQ(r.out,
             "0\t60\t480\t0\t500000\tか\tka.wav\t60\n"
             "480\t62\t480\t500000\t1000000\tに\tka.wav\t60\n");
+  // The messages option is no song, also after --plan.
+  EXPECT_EQ(Cli({"--plan", "--messages=stderr", song_}).out, r.out);
 }
 
 TEST(CliPlan, ShowsWhatTheLyricPipelineMadeOfKanjiEnglishAndMarks) {

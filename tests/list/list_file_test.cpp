@@ -3,7 +3,6 @@
 #include "list/list_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -18,6 +17,7 @@ namespace lirabell {
 namespace {
 
 using test::J;
+using test::ScopedChdir;
 using test::TempDir;
 using test::WriteText;
 using Rows = std::vector<std::vector<std::string>>;
@@ -58,18 +58,6 @@ Rows AllRows(const CListFile& list) {
   }
   return rows;
 }
-
-// Changes the working directory for the life of the object.
-class ScopedChdir {
- public:
-  explicit ScopedChdir(const std::string& dir) : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~ScopedChdir() { std::filesystem::current_path(previous_); }
-
- private:
-  std::filesystem::path previous_;
-};
 
 // ---------------------------------------------------------------- line ends
 
@@ -340,22 +328,6 @@ TEST(ListFileTest, PathWithASeparatorIsUsedAsGiven) {
   EXPECT_EQ(list->fileName, "kanji.csv");
   EXPECT_EQ(list->rowCount, 1);
   EXPECT_TRUE(sink.entries.empty());
-}
-
-TEST(ListFileTest, MissingWorkingDirectoryIsReportedAndTheLoadGoesOn) {
-  auto dir = std::make_unique<TempDir>();
-  const std::string gone = dir->File("gone");
-  std::filesystem::create_directory(gone);
-  RecordingSink sink;
-  ScopedMessageSink scope(&sink);
-  ScopedChdir cd(dir->path());
-  std::filesystem::current_path(gone);
-  std::filesystem::remove(gone);
-  auto list = CListFile::Load("voice.csv", 2);
-  EXPECT_EQ(list->path, ".\\voice.csv");
-  EXPECT_EQ(list->rowCount, 0);
-  EXPECT_EQ(sink.Utf8Texts(), (std::vector<std::string>{kNoDirectory, kCannotOpen}));
-  EXPECT_EQ(sink.entries[0].style, MessageStyle::SystemModal);
 }
 
 TEST(ListFileTest, OverlongWorkingDirectoryIsReportedAndTheFileStillLoads) {

@@ -1,7 +1,6 @@
+// What the platform layer does alike on every system (platform_linux.cpp and
+// platform_windows.cpp hold the rest).
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <cstdlib>
 
 #include "platform/cp932.h"
 #include "platform/files.h"
@@ -29,14 +28,6 @@ TEST(Cp932, ConvertsBothWaysAndRefusesWhatHasNoForm) {
   // One "?" for each character without a form, and for each stray byte.
   EXPECT_EQ(Utf8ToCp932Lossy("表😀x\xC3"), J("表") + "?x?");
   EXPECT_EQ(Utf8ToCp932Lossy("\x80あ"), "?" + J("あ"));
-}
-
-TEST(NativePath, ConvertsBeforeTurningBackslashesIntoSlashes) {
-  // The second byte of 表 is 0x5C: it must not become a slash.
-  EXPECT_EQ(*NativePath(J("/tmp\\表\\a.wav")), "/tmp/表/a.wav");
-  EXPECT_EQ(JoinPath("/x", "voice.csv"), "/x\\voice.csv");
-  // A three-byte folder is no drive root on Linux: the separator is added.
-  EXPECT_EQ(JoinPath("C:\\", "a"), "C:\\\\a");
 }
 
 TEST(Messages, CodedMessagesAreTaggedAndSystemModal) {
@@ -79,19 +70,6 @@ TEST(Messages, CatalogueEntriesShowTheirTagCodeAndText) {
                                                     "M0DT04000005 " + J("分解能が0のため、曲の長さを計算できません。")}));
 }
 
-TEST(Folders, AppDataFollowsXdgConfigHomeThenHome) {
-  const char* savedXdg = std::getenv("XDG_CONFIG_HOME");
-  std::string xdg = savedXdg ? savedXdg : "";
-  setenv("XDG_CONFIG_HOME", "/cfg/x/", 1);
-  EXPECT_EQ(GetAppDataFolder(), "/cfg/x");
-  setenv("XDG_CONFIG_HOME", "", 1);
-  setenv("HOME", "/home/u", 1);
-  EXPECT_EQ(GetAppDataFolder(), "/home/u/.config");
-  if (savedXdg) setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
-  else unsetenv("XDG_CONFIG_HOME");
-  EXPECT_EQ(DefaultVoiceLibraryFolder(), GetProgramFilesFolder() + "\\steinberg\\VSTplugins\\LIRABELL");
-}
-
 TEST(Files, ReplacingWritesWholeFilesOnly) {
   test::TempDir dir;
   std::string path = dir.File("out.bin");
@@ -101,14 +79,6 @@ TEST(Files, ReplacingWritesWholeFilesOnly) {
   // A folder in the way, or a missing parent: false, and nothing is left.
   EXPECT_FALSE(WriteFileReplacing(dir.path(), first, 3));
   EXPECT_FALSE(WriteFileReplacing(dir.File("missing/out.bin"), first, 3));
-  // An unwritable folder keeps the old file as it was.
-  if (geteuid() != 0) {
-    chmod(dir.path().c_str(), 0500);
-    const std::uint8_t second[] = {9};
-    EXPECT_FALSE(WriteFileReplacing(path, second, 1));
-    chmod(dir.path().c_str(), 0700);
-    EXPECT_EQ(test::ReadBytes(path).size(), 3u);
-  }
   auto read = ReadFileBytes(path, 2);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->size(), 2u);

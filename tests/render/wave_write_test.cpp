@@ -1,9 +1,6 @@
 // Writing the output file: the 44-byte header, the samples, and a failed
-// write that leaves nothing behind and an existing file as it was.
+// write that leaves nothing behind (more in wave_write_failures_linux.cpp).
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -45,7 +42,7 @@ std::string TagAt(const std::vector<std::uint8_t>& b, std::size_t at) {
 // Names of the files in a folder.
 std::vector<std::string> Listing(const std::string& dir) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
   return names;
 }
 
@@ -149,47 +146,6 @@ TEST(WriteWaveFileTest, FolderAsTargetShowsTheMessageAndStays) {
   EXPECT_FALSE(WriteWaveFile(dir.File("out.wav"), Output({1, 2})));
   EXPECT_EQ(sink.Utf8Texts(), (std::vector<std::string>{kCannotOpen}));
   EXPECT_TRUE(std::filesystem::is_directory(dir.File("out.wav")));
-  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"out.wav"}));
-}
-
-TEST(WriteWaveFileTest, UnwritableFolderKeepsTheExistingFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-  TempDir dir;
-  const std::string folder = dir.File("locked");
-  std::filesystem::create_directory(folder);
-  const std::vector<std::uint8_t> old(100, 0x5A);
-  test::WriteBytes(folder + "/out.wav", old);
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  RecordingSink sink;
-  ScopedMessageSink scope(&sink);
-  const bool written = WriteWaveFile(folder + "/out.wav", Output({1, 2}));
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-  EXPECT_FALSE(written);
-  EXPECT_EQ(sink.Utf8Texts(), (std::vector<std::string>{kCannotOpen}));
-  EXPECT_EQ(ReadBytes(folder + "/out.wav"), old);
-  EXPECT_EQ(Listing(folder), (std::vector<std::string>{"out.wav"}));
-}
-
-TEST(WriteWaveFileTest, FailedWriteKeepsTheExistingFileAndLeavesNoTemporary) {
-  // The file-size limit stops the write half-way (as `ulimit -f` does; the
-  // program ignores SIGXFSZ so that the write fails instead of killing it).
-  TempDir dir;
-  const std::vector<std::uint8_t> old(100, 0x5A);
-  test::WriteBytes(dir.File("out.wav"), old);
-  RecordingSink sink;
-  ScopedMessageSink scope(&sink);
-  struct rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool written = WriteWaveFile(dir.File("out.wav"), Output(std::vector<std::int16_t>(4000, 7)));
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, previousHandler);
-  EXPECT_FALSE(written);
-  EXPECT_EQ(sink.Utf8Texts(), (std::vector<std::string>{kCannotOpen}));
-  EXPECT_EQ(ReadBytes(dir.File("out.wav")), old);
   EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"out.wav"}));
 }
 

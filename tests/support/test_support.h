@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,20 @@ void WriteBytes(const std::string& utf8Path, const std::vector<std::uint8_t>& by
 void WriteText(const std::string& utf8Path, const std::string& bytes);
 std::vector<std::uint8_t> ReadBytes(const std::string& utf8Path);
 bool Exists(const std::string& utf8Path);
+
+// Changes the working directory for the life of the object.
+class ScopedChdir {
+ public:
+  explicit ScopedChdir(const std::string& dir) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~ScopedChdir() { std::filesystem::current_path(previous_); }
+  ScopedChdir(const ScopedChdir&) = delete;
+  ScopedChdir& operator=(const ScopedChdir&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
 
 // A UTF-8 literal as code page 932 bytes.
 inline std::string J(const std::string& utf8) { return Sjis(utf8); }
