@@ -8,6 +8,7 @@
 
 #include "app/cli.h"
 #include "app_fixture.h"
+#include "cli_run.h"
 #include "support/song_builder.h"
 #include "support/wav_fixture.h"
 
@@ -17,18 +18,8 @@ namespace {
 using test::J;
 using test::TrackBuilder;
 
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CliRun Cli(std::vector<std::string> args) {
-  std::ostringstream out;
-  testing::internal::CaptureStderr();
-  CommandResult r = RunCommandLine(args, out);
-  return {r.exitStatus, out.str(), testing::internal::GetCapturedStderr()};
-}
+using test::Cli;
+using test::CliRun;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

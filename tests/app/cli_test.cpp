@@ -17,6 +17,7 @@
 #include "app/settings.h"
 #include "platform/files.h"
 #include "app_fixture.h"
+#include "cli_run.h"
 #include "platform/messages.h"
 #include "support/song_builder.h"
 #include "support/wav_fixture.h"
@@ -27,20 +28,8 @@ namespace {
 using test::J;
 using test::TrackBuilder;
 
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CliRun Cli(std::vector<std::string> args) {
-  std::ostringstream out;
-  testing::internal::CaptureStderr();
-  CommandResult r = RunCommandLine(args, out);
-  CliRun run{r.exitStatus, out.str(), testing::internal::GetCapturedStderr()};
-  if (r.kind == CommandKind::Window) run.status = -1;
-  return run;
-}
+using test::Cli;
+using test::CliRun;
 
 ConfigData ReadRecord(const std::string& path) {
   auto bytes = test::ReadBytes(path);
