@@ -14,8 +14,8 @@
 #include "platform/cp932.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "render/echo_writer.h"
 #include "render/note_render.h"
-#include "render/reverb.h"
 #include "render/sample_cache.h"
 #include "render/wave_data.h"
 
@@ -179,9 +179,15 @@ ConversionReport ConvertSong(AppState& state, const std::string& inputPath, cons
   }
 
   const ConfigData& config = state.config;
-  if (config.UsedReverbLevel() != 0 && config.UsedReverbDelay() != 0)
-    ApplyReverb(output, config.UsedReverbRepeats(), config.UsedReverbDelay() / 100.0,
-                config.UsedReverbLevel() / 100.0);
+  if (config.UsedReverbLevel() != 0 && config.UsedReverbDelay() != 0) {
+    // The echo is worked out on the way to the file.
+    const EchoedWrite echoed =
+        WriteWaveFileWithEcho(outputPath, output, config.UsedReverbRepeats(), config.UsedReverbDelay() / 100.0,
+                              config.UsedReverbLevel() / 100.0, options.jobs);
+    report.dataBytes = echoed.dataBytes;
+    report.written = echoed.written;
+    return report;
+  }
   report.dataBytes = output.length;
   report.written = WriteWaveFile(outputPath, output);
   return report;

@@ -15,4 +15,11 @@ bool WriteFileReplacing(const std::string& cp932Path, const std::uint8_t* bytes,
   return WriteFileReplacing(cp932Path, bytes, count, nullptr, 0);
 }
 
+bool WriteFileReplacing(const std::string& cp932Path, const std::uint8_t* head, std::size_t headCount,
+                        const std::uint8_t* body, std::size_t bodyCount) {
+  return WriteFileReplacingWith(cp932Path, [&](const PieceWriter& write) {
+    return write(head, headCount) && write(body, bodyCount);
+  });
+}
+
 }  // namespace lirabell

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -117,6 +118,11 @@ bool WriteFileReplacing(const std::string& cp932Path, const std::uint8_t* bytes,
 // (so that a large body needs no second copy in memory).
 bool WriteFileReplacing(const std::string& cp932Path, const std::uint8_t* head, std::size_t headCount,
                         const std::uint8_t* body, std::size_t bodyCount);
+// The same for a file whose bytes are made while it is written: `produce`
+// hands them, piece after piece, to the writer it is given (which returns
+// false when a piece could not be written) and returns false to give up.
+using PieceWriter = std::function<bool(const std::uint8_t* bytes, std::size_t count)>;
+bool WriteFileReplacingWith(const std::string& cp932Path, const std::function<bool(const PieceWriter&)>& produce);
 
 // Creates one folder; false when it exists already or cannot be made.
 bool CreateOneFolder(const std::string& cp932Path);

@@ -237,8 +237,7 @@ bool IsSameFile(const std::string& cp932PathA, const std::string& cp932PathB) {
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool WriteFileReplacing(const std::string& cp932Path, const std::uint8_t* head, std::size_t headCount,
-                        const std::uint8_t* body, std::size_t bodyCount) {
+bool WriteFileReplacingWith(const std::string& cp932Path, const std::function<bool(const PieceWriter&)>& produce) {
   auto native = NativePath(cp932Path);
   if (!native || native->empty() || native->back() == '/') return false;
   const std::string target = ResolveLinks(*native);
@@ -265,7 +264,7 @@ bool WriteFileReplacing(const std::string& cp932Path, const std::uint8_t* head, 
   if (!fd.ok()) return false;
   const ScopedTemporaryFile guard(temp);
   ::fchmod(fd.get(), mode);
-  bool ok = WriteAll(fd.get(), head, headCount) && WriteAll(fd.get(), body, bodyCount);
+  bool ok = produce([&fd](const std::uint8_t* bytes, std::size_t count) { return WriteAll(fd.get(), bytes, count); });
   ok = fd.Close() && ok;
   // The complete file takes the name in one step: a reader sees the old
   // file or the new one, never a part.

@@ -212,8 +212,7 @@ bool IsSameFile(const std::string& cp932PathA, const std::string& cp932PathB) {
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
-bool WriteFileReplacing(const std::string& cp932Path, const std::uint8_t* head, std::size_t headCount,
-                        const std::uint8_t* body, std::size_t bodyCount) {
+bool WriteFileReplacingWith(const std::string& cp932Path, const std::function<bool(const PieceWriter&)>& produce) {
   auto target = WidePath(cp932Path);
   if (!target || target->back() == L'\\' || target->back() == L'/') return false;
   const OutputTarget kind = Inspect(*target);
@@ -229,7 +228,7 @@ bool WriteFileReplacing(const std::string& cp932Path, const std::uint8_t* head, 
   if (!h.ok()) return false;
   const auto tempUtf8 = Utf8FromWide(temp);
   const ScopedTemporaryFile guard(tempUtf8 ? *tempUtf8 : std::string());
-  bool ok = WriteAll(h.get(), head, headCount) && WriteAll(h.get(), body, bodyCount);
+  bool ok = produce([&h](const std::uint8_t* bytes, std::size_t count) { return WriteAll(h.get(), bytes, count); });
   ok = h.Close() && ok;
   // The complete file takes the name in one step.
   if (ok) ok = ::MoveFileExW(temp.c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;

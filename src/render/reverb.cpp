@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -34,27 +35,31 @@ std::int16_t TruncateTo16(double value) {
 
 }  // namespace
 
-void ApplyReverb(WaveData& wave, int repeats, double delaySeconds, double level) {
+std::optional<std::uint32_t> EchoDelayFrames(const WaveData& wave, double delaySeconds) {
   if (wave.channels == 1 || wave.channels == 2) {
     if (wave.bitsPerSample == 8) {
       static const std::string text = Sjis(msg::kUnknownTag);
       ShowMessage(text);
-      return;
+      return std::nullopt;
     }
     if (wave.bitsPerSample != 16) {
       ReportTagError("bitswidth");
-      return;
+      return std::nullopt;
     }
   } else {
     ReportTagError("channels");
-    return;
+    return std::nullopt;
   }
   // Frames per second from the byte rate: 44100 for the output.
   const std::uint32_t rate = wave.byteRate / wave.channels / (wave.bitsPerSample / 8u);
   const double frames = std::trunc(static_cast<double>(rate) * delaySeconds);
   // A negative or absurd delay has no place in the wave: leave it as it is.
-  if (!(frames >= 0.0) || frames > static_cast<double>(std::numeric_limits<std::uint32_t>::max())) return;
-  AddEchoes(wave, static_cast<std::uint32_t>(frames), repeats, level);
+  if (!(frames >= 0.0) || frames > static_cast<double>(std::numeric_limits<std::uint32_t>::max())) return std::nullopt;
+  return static_cast<std::uint32_t>(frames);
+}
+
+void ApplyReverb(WaveData& wave, int repeats, double delaySeconds, double level) {
+  if (const auto frames = EchoDelayFrames(wave, delaySeconds)) AddEchoes(wave, *frames, repeats, level);
 }
 
 namespace {
@@ -80,18 +85,73 @@ void AddTap(int k, int* sums, const std::uint8_t* from, std::uint64_t count, con
   }
 }
 
-// Frames worked out at a time (at most one delay): 32 KiB of sums in stereo.
+// Frames worked out at a time in place (at most one delay): 32 KiB of sums
+// in stereo.
 constexpr std::uint64_t kBlockFrames = 4096;
 
 }  // namespace
 
-void AddEchoes(WaveData& wave, std::uint32_t delayFrames, int repeats, double level) {
-  const std::uint64_t channels = wave.channels == 1 ? 1 : 2;
-  const std::uint64_t frameBytes = 2 * channels;
-  const std::uint64_t frames = wave.data.size() / frameBytes;
-  const std::uint64_t outFrames = frames + delayFrames;
+std::optional<EchoShape> ShapeEcho(const WaveData& wave, std::uint32_t delayFrames, int repeats, double level) {
+  EchoShape shape;
+  shape.channels = wave.channels == 1 ? 1 : 2;
+  shape.frames = wave.data.size() / shape.frameBytes();
+  shape.delayFrames = delayFrames;
+  shape.outFrames = shape.frames + delayFrames;
   // The result must fit the 32-bit byte length of a wave.
-  if (outFrames * frameBytes > std::numeric_limits<std::uint32_t>::max()) return;
+  if (shape.outFrames * shape.frameBytes() > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  // e / k is 0 for every k past 32768, the largest echo.
+  shape.taps = std::min(repeats, 32768);
+  // The echo of each 16-bit value (the first one, k = 1); the k-th is it / k.
+  shape.echoOf.resize(65536);
+  for (int v = -32768; v <= 32767; ++v)
+    shape.echoOf[static_cast<std::size_t>(v + 32768)] = TruncateTo16(static_cast<double>(v) * 0.5 * level);
+  return shape;
+}
+
+void EchoFrames(const EchoShape& shape, const std::uint8_t* input, std::uint64_t begin, std::uint64_t end,
+                std::vector<int>& sums, std::uint8_t* out) {
+  const std::uint64_t channels = shape.channels;
+  const std::uint64_t frameBytes = shape.frameBytes();
+  const std::int16_t* echoOf = shape.echoOf.data();
+  const int taps = shape.taps;
+  const std::uint64_t count = (end - begin) * channels;
+  if (sums.size() < count) sums.resize(static_cast<std::size_t>(count));
+
+  if (shape.delayFrames == 0) {
+    // Every echo falls on its own frame.
+    for (std::uint64_t s = 0; s < count; ++s) {
+      const int x = begin + s / channels < shape.frames ? GetSample(input + begin * frameBytes + 2 * s) : 0;
+      const int e = echoOf[static_cast<std::size_t>(x + 32768)];
+      // Dry part: trunc(x * 0.5), which integer division gives exactly.
+      int sum = x / 2;
+      for (int k = 1; k <= taps && k <= (e < 0 ? -e : e); ++k) sum += e / k;
+      sums[s] = sum;
+    }
+  } else {
+    for (std::uint64_t f = begin; f < end; ++f) {
+      for (std::uint64_t c = 0; c < channels; ++c)
+        sums[(f - begin) * channels + c] = f < shape.frames ? GetSample(input + f * frameBytes + 2 * c) / 2 : 0;
+    }
+    for (int k = 1; k <= taps; ++k) {
+      const std::uint64_t back = static_cast<std::uint64_t>(k) * shape.delayFrames;
+      if (back >= end) break;  // no frame of the range has an input k delays back
+      const std::uint64_t first = std::max(begin, back);
+      // Frames at or past the input's end have no echo source there.
+      const std::uint64_t last = std::min(end, shape.frames + back);
+      if (first >= last) continue;
+      AddTap(k, sums.data() + (first - begin) * channels, input + (first - back) * frameBytes,
+             (last - first) * channels, echoOf);
+    }
+  }
+  // The sums wrap as 16-bit two's complement when they are stored; adding
+  // the parts in another order than one by one gives the same value.
+  for (std::uint64_t s = 0; s < count; ++s)
+    PutSample(out + 2 * s, static_cast<std::int16_t>(static_cast<std::uint16_t>(sums[s])));
+}
+
+void AddEchoes(WaveData& wave, std::uint32_t delayFrames, int repeats, double level) {
+  const auto shape = ShapeEcho(wave, delayFrames, repeats, level);
+  if (!shape) return;
 
   // In place: output frame j is input frame j halved (none past the input's
   // end) plus, for each k, the k-th echo of input frame j - k x delay, an
@@ -102,7 +162,7 @@ void AddEchoes(WaveData& wave, std::uint32_t delayFrames, int repeats, double le
   // The wave grows by the delay (within the room its maker left after it,
   // else by a reallocation); a trailing partial frame is dropped.
   try {
-    wave.data.resize(static_cast<std::size_t>(outFrames * frameBytes));
+    wave.data.resize(static_cast<std::size_t>(shape->outFrames * shape->frameBytes()));
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
     return;
@@ -111,45 +171,13 @@ void AddEchoes(WaveData& wave, std::uint32_t delayFrames, int repeats, double le
     return;
   }
   std::uint8_t* const bytes = wave.data.data();
-  // The echo of each 16-bit value (the first one, k = 1); the k-th is it / k.
-  std::vector<std::int16_t> echoOf(65536);
-  for (int v = -32768; v <= 32767; ++v)
-    echoOf[static_cast<std::size_t>(v + 32768)] = TruncateTo16(static_cast<double>(v) * 0.5 * level);
-  // e / k is 0 for every k past 32768, the largest echo.
-  const int taps = std::min(repeats, 32768);
-  // The sums wrap as 16-bit two's complement when they are stored; adding
-  // the parts in another order than one by one gives the same value.
-  auto store = [](std::uint8_t* p, int sum) { PutSample(p, static_cast<std::int16_t>(static_cast<std::uint16_t>(sum))); };
-
-  if (delayFrames == 0) {
-    // Every echo falls on its own frame.
-    for (std::uint64_t s = 0; s < frames * channels; ++s) {
-      const int x = GetSample(bytes + 2 * s);
-      const int e = echoOf[static_cast<std::size_t>(x + 32768)];
-      // Dry part: trunc(x * 0.5), which integer division gives exactly.
-      int sum = x / 2;
-      for (int k = 1; k <= taps && k <= (e < 0 ? -e : e); ++k) sum += e / k;
-      store(bytes + 2 * s, sum);
-    }
-  } else {
-    const std::uint64_t block = std::min<std::uint64_t>(delayFrames, kBlockFrames);
-    std::vector<int> sums(static_cast<std::size_t>(block * channels));
-    for (std::uint64_t end = outFrames; end > 0;) {
-      const std::uint64_t begin = end > block ? end - block : 0;
-      for (std::uint64_t f = begin; f < end; ++f) {
-        for (std::uint64_t c = 0; c < channels; ++c)
-          sums[(f - begin) * channels + c] = f < frames ? GetSample(bytes + f * frameBytes + 2 * c) / 2 : 0;
-      }
-      for (int k = 1; k <= taps; ++k) {
-        const std::uint64_t back = static_cast<std::uint64_t>(k) * delayFrames;
-        if (back >= end) break;  // no frame of the block has an input k delays back
-        const std::uint64_t first = std::max(begin, back);
-        AddTap(k, sums.data() + (first - begin) * channels, bytes + (first - back) * frameBytes,
-               (end - first) * channels, echoOf.data());
-      }
-      for (std::uint64_t s = 0; s < (end - begin) * channels; ++s) store(bytes + (begin * channels + s) * 2, sums[s]);
-      end = begin;
-    }
+  const std::uint64_t block =
+      shape->delayFrames == 0 ? kBlockFrames : std::min<std::uint64_t>(shape->delayFrames, kBlockFrames);
+  std::vector<int> sums;
+  for (std::uint64_t end = shape->outFrames; end > 0;) {
+    const std::uint64_t begin = end > block ? end - block : 0;
+    EchoFrames(*shape, bytes, begin, end, sums, bytes + begin * shape->frameBytes());
+    end = begin;
   }
   wave.length = static_cast<std::uint32_t>(wave.data.size());
 }

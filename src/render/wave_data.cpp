@@ -280,30 +280,34 @@ bool CreateSilentOutput(WaveData& wave, std::uint32_t frames) {
   return true;
 }
 
+std::optional<std::array<std::uint8_t, kWaveHeaderSize>> WaveFileHeader(const WaveData& wave, std::uint64_t length) {
+  const std::uint64_t riffSize = length + kWaveHeaderSize - 8;
+  if (riffSize > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  std::array<std::uint8_t, kWaveHeaderSize> header{};
+  std::uint8_t* p = header.data();
+  PutLe32(p + 0, FourCC("RIFF"));
+  PutLe32(p + 4, static_cast<std::uint32_t>(riffSize));
+  PutLe32(p + 8, FourCC("WAVE"));
+  PutLe32(p + 12, FourCC("fmt "));
+  PutLe32(p + 16, 16);
+  PutLe16(p + 20, wave.formatTag);
+  PutLe16(p + 22, wave.channels);
+  PutLe32(p + 24, wave.sampleRate);
+  PutLe32(p + 28, wave.byteRate);
+  PutLe16(p + 32, wave.blockAlign);
+  PutLe16(p + 34, wave.bitsPerSample);
+  PutLe32(p + 36, FourCC("data"));
+  PutLe32(p + 40, static_cast<std::uint32_t>(length));
+  return header;
+}
+
 bool WriteWaveFile(const std::string& path, const WaveData& wave) {
   // Never more bytes than the buffer holds.
   const std::uint64_t length = std::min<std::uint64_t>(wave.length, wave.data.size());
-  const std::uint64_t riffSize = length + kWaveHeaderSize - 8;
-  bool ok = riffSize <= std::numeric_limits<std::uint32_t>::max();
-  if (ok) {
-    // The 44-byte header, then the samples as they stand in memory.
-    std::array<std::uint8_t, kWaveHeaderSize> header{};
-    std::uint8_t* p = header.data();
-    PutLe32(p + 0, FourCC("RIFF"));
-    PutLe32(p + 4, static_cast<std::uint32_t>(riffSize));
-    PutLe32(p + 8, FourCC("WAVE"));
-    PutLe32(p + 12, FourCC("fmt "));
-    PutLe32(p + 16, 16);
-    PutLe16(p + 20, wave.formatTag);
-    PutLe16(p + 22, wave.channels);
-    PutLe32(p + 24, wave.sampleRate);
-    PutLe32(p + 28, wave.byteRate);
-    PutLe16(p + 32, wave.blockAlign);
-    PutLe16(p + 34, wave.bitsPerSample);
-    PutLe32(p + 36, FourCC("data"));
-    PutLe32(p + 40, static_cast<std::uint32_t>(length));
-    ok = WriteFileReplacing(path, header.data(), header.size(), wave.data.data(), static_cast<std::size_t>(length));
-  }
+  // The 44-byte header, then the samples as they stand in memory.
+  const auto header = WaveFileHeader(wave, length);
+  const bool ok = header && WriteFileReplacing(path, header->data(), header->size(), wave.data.data(),
+                                                 static_cast<std::size_t>(length));
   if (!ok) ShowMessage(Sjis(msg::kCannotOpen));
   return ok;
 }

@@ -5,7 +5,9 @@
 // All sizes are in bytes unless a name says frames or samples.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,9 @@ bool CreateSilentOutput(WaveData& wave, std::uint32_t frames);
 // file cannot be written) shows "ファイルが開けませんでした。", leaves no
 // file (an existing file stays as it was) and returns false.
 bool WriteWaveFile(const std::string& path, const WaveData& wave);
+// The 44-byte header of a wave file holding `length` bytes of the wave's
+// samples; nullopt when the file would be too long for the 32-bit RIFF size.
+std::optional<std::array<std::uint8_t, kWaveHeaderSize>> WaveFileHeader(const WaveData& wave, std::uint64_t length);
 
 // Format changes that note rendering applies to every sample. Each keeps
 // the tags and chunk sizes that the reader found.
