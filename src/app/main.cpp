@@ -1,15 +1,13 @@
-// lirabell-conv: batch conversion from the command line, or the window.
+// lirabell-conv: batch conversion from the command line, or the window
+// (a program of its own, see window_program.h).
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/cli.h"
+#include "app/window_program.h"
 #include "platform/messages.h"
 #include "platform/signals.h"
-
-#ifdef LIRABELL_HAVE_WINDOW
-#include "app/window/window_main.h"
-#endif
 
 int main(int argc, char** argv) {
   lirabell::InstallSignalHandlers();
@@ -17,11 +15,13 @@ int main(int argc, char** argv) {
   lirabell::CommandResult result = lirabell::RunCommandLine(args, std::cout);
   std::cout.flush();
   if (result.kind == lirabell::CommandKind::Run) return result.exitStatus;
-#ifdef LIRABELL_HAVE_WINDOW
-  return lirabell::RunWindow(argc, argv);
-#else
+  // Does not come back when the window program is there.
+  const std::string failure = lirabell::StartWindowProgram(argv);
+  if (!failure.empty()) {
+    lirabell::ShowUtf8Message(failure);
+    return lirabell::kExitNotWritten;
+  }
   lirabell::ShowUtf8Message(lirabell::UsageText() +
                             "\nlirabell-conv: this build has no window; give the song file and the WAV file to write.");
   return lirabell::kExitUsage;
-#endif
 }
