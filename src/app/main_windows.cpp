@@ -1,5 +1,5 @@
 // lirabell-conv on Windows: the batch conversion and the options of the
-// command line; the window is not built on Windows yet.
+// command line, or the window (app/window_win32) when no song is given.
 //
 // The command-line text after the program's name is read as the window
 // program reads it: its first two double-quoted strings are the song and the
@@ -18,8 +18,8 @@
 
 #include "app/cli.h"
 #include "app/driver.h"
+#include "app/window_win32/window_main.h"
 #include "platform/cp932.h"
-#include "platform/messages.h"
 #include "platform/signals.h"
 #include "platform/wide_text_windows.h"
 
@@ -88,8 +88,5 @@ int main() {
   CommandResult result = RunCommandLine(args, std::cout);
   std::cout.flush();
   if (result.kind == CommandKind::Run) return result.exitStatus;
-  ShowUtf8Message(UsageText() +
-                  "\nlirabell-conv: the window is not built on Windows yet; give the song file and the WAV file to "
-                  "write.");
-  return kExitUsage;
+  return RunWindow();
 }

@@ -1,5 +1,6 @@
 // On Windows a message that no installed sink takes is shown in a modal
-// message box with an OK button, captioned with the program's title;
+// message box with an OK button, captioned with the program's title, owned
+// by the active window of the calling thread when there is one;
 // coded messages and the list reader's row-number box are system-modal.
 #include <windows.h>
 
@@ -38,7 +39,9 @@ class MessageBoxSink : public MessageSink {
       return wide ? *wide : std::wstring();
     }();
     const UINT flags = MB_OK | (style == MessageStyle::SystemModal ? MB_SYSTEMMODAL : 0);
-    ::MessageBoxW(nullptr, text.c_str(), caption.c_str(), flags);
+    // Over the calling thread's active window, if it has one (a dialog of
+    // the window), which then waits for the box; batch runs have none.
+    ::MessageBoxW(::GetActiveWindow(), text.c_str(), caption.c_str(), flags);
   }
 };
 

@@ -6,9 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <sstream>
 
 #include "app/options_file.h"
+#include "app/settings_dialog_actions.h"
 #include "app/window/control_ids.h"
 #include "app/window/dialog_units.h"
 #include "app/window/pickers.h"
@@ -16,7 +16,6 @@
 #include "platform/files.h"
 #include "platform/limits.h"
 #include "platform/messages.h"
-#include "voiceimport/voice_import.h"
 
 namespace lirabell {
 namespace {
@@ -126,12 +125,7 @@ void CConfigDlg::accept() {
   config_.reverbRepeats = reverbRepeats_->value();
   config_.reverbLevel = reverbLevel_->value();
   config_.reverbDelay = reverbDelay_->value();
-  ExtraOptions options = ReadOptionsFile(OptionsFilePath());
-  if (options.natural != natural_->isChecked()) {
-    options.natural = natural_->isChecked();
-    if (!WriteOptionsFile(OptionsFilePath(), options))
-      ShowMessage(Sjis("自然な歌い方の設定を保存できませんでした。"));
-  }
+  StoreNaturalSinging(natural_->isChecked());
   QDialog::accept();
 }
 
@@ -158,27 +152,7 @@ void CConfigDlg::OnImportVoice() {
   if (!chosen) return;
   auto bank = AcceptExternalPath(*chosen);
   if (!bank) return;
-  voiceimport::ImportRequest request;
-  request.bankFolder = *bank;
-  request.libraryFolder = *library;
-  voiceimport::ImportReport report = voiceimport::ImportVoicebank(request);
-  std::ostringstream text;
-  voiceimport::PrintReport(report, text);
-  // The report line by line in code page 932; a line with a character that
-  // has none keeps its ASCII part.
-  std::string shown;
-  std::istringstream lines(text.str());
-  for (std::string line; std::getline(lines, line);) {
-    auto cp932 = Utf8ToCp932(line);
-    if (!cp932) {
-      cp932.emplace();
-      for (char c : line)
-        if (static_cast<unsigned char>(c) < 0x80) cp932->push_back(c);
-    }
-    shown += *cp932 + "\n";
-  }
-  if (!shown.empty()) shown.pop_back();
-  ShowMessage(shown);
+  voiceimport::ImportReport report = ImportVoiceAndReport(*bank, *library);
   if (!report.imported) return;
   auto voices = CListFile::Load(JoinPath(*library, "voice.csv"), 2);
   voiceBox_->clear();

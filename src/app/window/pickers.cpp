@@ -5,8 +5,6 @@
 
 #include "platform/cp932.h"
 #include "platform/files.h"
-#include "platform/limits.h"
-#include "platform/messages.h"
 
 namespace lirabell {
 namespace {
@@ -16,10 +14,6 @@ std::optional<std::string> RunFileDialog(QFileDialog& dialog) {
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
   return files.first().toStdString();
-}
-
-bool IsDriveRoot(const std::string& path) {
-  return path.size() == 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
 }
 
 }  // namespace
@@ -67,20 +61,6 @@ QString QtFilterFromWindows(const std::string& cp932Filter) {
   return filters.join(QStringLiteral(";;"));
 }
 
-std::optional<std::string> AcceptExternalPath(const std::string& utf8Path) {
-  auto path = PathFromUtf8(utf8Path);
-  if (!path) {
-    ShowMessage(Sjis(msg::kPathNotShiftJis) +
-                Utf8ToCp932Lossy(utf8Path));
-    return std::nullopt;
-  }
-  if (path->size() >= static_cast<std::size_t>(kPathBufferSize)) {
-    ShowMessage(Sjis(msg::kPathTooLong) + *path);
-    return std::nullopt;
-  }
-  return path;
-}
-
 int PromptOpenFile(FilePicker& picker, QWidget* parent, std::string& output, const std::string& filter) {
   auto chosen = picker.OpenFile(parent, QtFilterFromWindows(filter), QStringLiteral("mid"));
   if (!chosen) return 0;
@@ -103,21 +83,8 @@ int BrowseForFolder(FilePicker& picker, QWidget* owner, const std::string& initi
   auto native = NativePath(initialFolder);
   auto chosen = picker.BrowseFolder(owner, QString::fromUtf8("リラベルフォルダー"), native ? *native : std::string());
   if (!chosen) return 2;
-  if (auto path = AcceptExternalPath(*chosen)) {
-    output = *path;
-    if (IsDriveRoot(output)) output.resize(2);
-  }
+  if (auto path = AcceptBrowsedFolder(*chosen)) output = *path;
   return 1;
-}
-
-std::string CutToBytes(const std::string& cp932, std::size_t maxBytes) {
-  std::size_t end = 0;
-  while (end < cp932.size()) {
-    std::size_t step = IsLeadByte(cp932[end]) && end + 1 < cp932.size() ? 2 : 1;
-    if (end + step > maxBytes) break;
-    end += step;
-  }
-  return cp932.substr(0, end);
 }
 
 }  // namespace lirabell

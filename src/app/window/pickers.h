@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "app/external_path.h"
+
 class QWidget;
 
 namespace lirabell {
@@ -44,10 +46,6 @@ class QtFilePicker : public FilePicker {
 // Qt name filter list ("name (pattern);;name (pattern)").
 QString QtFilterFromWindows(const std::string& cp932Filter);
 
-// A UTF-8 path from outside as an internal path of at most 259 bytes. Shows a
-// message and returns nullopt when it has no code-page-932 form or is longer.
-std::optional<std::string> AcceptExternalPath(const std::string& utf8Path);
-
 // The open dialog with the default extension "mid" and the given filter.
 // Returns 1 and writes the chosen path into `output`, or 0 when cancelled
 // (or when the chosen path is refused).
@@ -63,9 +61,5 @@ int PromptSaveFile(FilePicker& picker, QWidget* parent, std::string& output);
 // accepted (see AcceptExternalPath); a drive root ("C:\") is stored without
 // its separator ("C:"). A chosen "/" stays "/".
 int BrowseForFolder(FilePicker& picker, QWidget* owner, const std::string& initialFolder, std::string& output);
-
-// Cuts a code-page-932 text to at most `maxBytes` bytes without splitting a
-// double-byte character.
-std::string CutToBytes(const std::string& cp932, std::size_t maxBytes);
 
 }  // namespace lirabell

@@ -1,0 +1,23 @@
+// What the settings dialog does beyond editing the record, whichever
+// windowing layer shows it: keeping the natural-singing switch in the options
+// file, and importing a voicebank into the voice library.
+#pragma once
+
+#include <string>
+
+#include "voiceimport/import_report.h"
+
+namespace lirabell {
+
+// Writes the natural-singing switch into the options file when it differs
+// from what the file holds; says so in a message when it cannot be saved.
+void StoreNaturalSinging(bool natural);
+
+// Imports the voicebank in `bankFolder` into the voice library in
+// `libraryFolder` (both code page 932) and shows the import report in one
+// message, line by line in code page 932 (a line with a character that has
+// none keeps its ASCII part). The caller reloads its voice list when the
+// report says the voice was imported.
+voiceimport::ImportReport ImportVoiceAndReport(const std::string& bankFolder, const std::string& libraryFolder);
+
+}  // namespace lirabell

@@ -1,0 +1,149 @@
+#include "app/window_win32/config_dlg.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "app/external_path.h"
+#include "app/options_file.h"
+#include "app/settings_dialog_actions.h"
+#include "app/window_win32/dialog_text.h"
+#include "app/window_win32/pickers.h"
+#include "app/window_win32/resource_ids.h"
+#include "platform/cp932.h"
+#include "platform/files.h"
+#include "platform/limits.h"
+#include "platform/messages.h"
+#include "platform/wide_text_windows.h"
+
+namespace lirabell {
+namespace {
+
+// The reverb controls: the up-down, its range and the record's value.
+struct ReverbControl {
+  int upDown;
+  int maximum;
+  std::int32_t ConfigData::*value;
+};
+// In the order the positions are set and read.
+constexpr ReverbControl kReverbControls[] = {
+    {IDC_REVERB_REPEATS, 7, &ConfigData::reverbRepeats},
+    {IDC_REVERB_LEVEL, 100, &ConfigData::reverbLevel},
+    {IDC_REVERB_DELAY, 100, &ConfigData::reverbDelay},
+};
+
+}  // namespace
+
+CConfigDlg::CConfigDlg(ConfigData& config, const CListFile* voiceList)
+    : ModalDialog(IDD_CONFIG), config_(config), voiceList_(voiceList) {}
+
+INT_PTR CConfigDlg::OnMessage(UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG:
+      OnInitDialog();
+      return TRUE;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDOK:
+          OnOK();
+          return TRUE;
+        case IDCANCEL:  // the close box and Escape: without OK
+          ::EndDialog(window_, IDCANCEL);
+          return TRUE;
+        case IDC_BROWSE:
+          if (HIWORD(wParam) == BN_CLICKED) OnBrowse();
+          return TRUE;
+        case IDC_IMPORT_VOICE:
+          if (HIWORD(wParam) == BN_CLICKED) OnImportVoice();
+          return TRUE;
+        default:
+          return FALSE;
+      }
+    default:
+      return FALSE;
+  }
+}
+
+void CConfigDlg::OnInitDialog() {
+  SetDialogItemCp932(window_, IDC_FOLDER, config_.Folder());
+  FillVoices(voiceList_, config_.voiceIndex);
+  // The up-down controls hold 16-bit positions; each shows the record's
+  // value brought into its range.
+  for (const ReverbControl& control : kReverbControls) {
+    const HWND upDown = ::GetDlgItem(window_, control.upDown);
+    ::SendMessageW(upDown, UDM_SETRANGE32, 0, control.maximum);
+    const int position = std::clamp<int>(static_cast<std::int16_t>(config_.*control.value), 0, control.maximum);
+    ::SendMessageW(upDown, UDM_SETPOS32, 0, position);
+  }
+  ::CheckDlgButton(window_, IDC_NATURAL, ReadOptionsFile(OptionsFilePath()).natural ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void CConfigDlg::FillVoices(const CListFile* voiceList, int selected) {
+  const HWND box = ::GetDlgItem(window_, IDC_VOICE);
+  ::SendMessageW(box, CB_RESETCONTENT, 0, 0);
+  if (voiceList) {
+    for (int row = 0; row < voiceList->rowCount; ++row) {
+      const std::wstring name = WideForDisplay(voiceList->Cell(row, 0));
+      ::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    }
+  }
+  // An index that names no item leaves the list without a selection.
+  const LRESULT count = ::SendMessageW(box, CB_GETCOUNT, 0, 0);
+  ::SendMessageW(box, CB_SETCURSEL, selected >= 0 && selected < count ? selected : -1, 0);
+}
+
+void CConfigDlg::FocusControl(int id) {
+  ::SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(::GetDlgItem(window_, id)), TRUE);
+}
+
+std::int32_t CConfigDlg::Position(int upDownId) const {
+  // The position is read back from the edit, so text typed but not yet
+  // confirmed counts; a text that is no number in range leaves the last
+  // position.
+  BOOL failed = FALSE;
+  const LRESULT position = ::SendDlgItemMessageW(window_, upDownId, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed));
+  int minimum = 0, maximum = 0;
+  ::SendDlgItemMessageW(window_, upDownId, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&minimum),
+                        reinterpret_cast<LPARAM>(&maximum));
+  return std::clamp<std::int32_t>(static_cast<std::int32_t>(position), minimum, maximum);
+}
+
+void CConfigDlg::OnOK() {
+  auto folder = Cp932FromWide(DialogItemText(window_, IDC_FOLDER));
+  if (!folder) {
+    ShowMessage(Sjis(msg::kFolderNotShiftJis));
+    FocusControl(IDC_FOLDER);
+    return;
+  }
+  config_.SetFolder(CutToBytes(*folder, kPathBufferSize - 1));
+  config_.voiceIndex = static_cast<std::int32_t>(::SendDlgItemMessageW(window_, IDC_VOICE, CB_GETCURSEL, 0, 0));
+  for (const ReverbControl& control : kReverbControls) config_.*control.value = Position(control.upDown);
+  StoreNaturalSinging(::IsDlgButtonChecked(window_, IDC_NATURAL) == BST_CHECKED);
+  ::EndDialog(window_, IDOK);
+}
+
+void CConfigDlg::OnBrowse() {
+  std::string folder = config_.Folder();
+  BrowseForFolder(window_, DefaultVoiceLibraryFolder(), folder);
+  config_.SetFolder(folder);
+  SetDialogItemCp932(window_, IDC_FOLDER, config_.Folder());
+}
+
+void CConfigDlg::OnImportVoice() {
+  auto library = Cp932FromWide(DialogItemText(window_, IDC_FOLDER));
+  if (!library) {
+    ShowMessage(Sjis(msg::kFolderNotShiftJis));
+    FocusControl(IDC_FOLDER);
+    return;
+  }
+  auto chosen = ShowFolderBrowser(window_, "取り込む音源のフォルダー", *library);
+  if (!chosen || chosen->empty()) return;
+  auto bank = AcceptExternalPath(*chosen);
+  if (!bank) return;
+  const voiceimport::ImportReport report = ImportVoiceAndReport(*bank, *library);
+  if (!report.imported) return;
+  auto voices = CListFile::Load(JoinPath(*library, "voice.csv"), 2);
+  FillVoices(voices.get(), report.voiceIndex);
+}
+
+}  // namespace lirabell

@@ -1,0 +1,368 @@
+// The Windows window's dialogs made from their templates (under Wine in
+// scripts/test-windows, with a display): captions, controls and their
+// numbers and texts, the template sizes in dialog units, the template fonts,
+// and a few commands. Each dialog runs modally as in the program; a thread
+// timer drives it from inside its dialog loop and closes it.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "app/window_win32/about_dlg.h"
+#include "app/window_win32/config_dlg.h"
+#include "app/window_win32/dialog_text.h"
+#include "app/window_win32/lirabell_conv_dlg.h"
+#include "app/window_win32/resource_ids.h"
+#include "list/list_file.h"
+#include "platform/messages.h"
+#include "support/test_support.h"
+
+namespace lirabell::test {
+namespace {
+
+// Runs one step on each dialog that comes up: a step gets the enabled
+// (topmost modal) dialog of this thread when it is not the one the previous
+// step had, checks it and ends it, or opens the next one. A dialog that no
+// step takes within about 20 s is ended, and the test fails.
+class DialogDriver {
+ public:
+  using Step = std::function<void(HWND dialog)>;
+
+  explicit DialogDriver(std::vector<Step> steps) : steps_(std::move(steps)) {
+    current_ = this;
+    timer_ = ::SetTimer(nullptr, 0, 50, &OnTimer);
+  }
+  ~DialogDriver() {
+    ::KillTimer(nullptr, timer_);
+    current_ = nullptr;
+  }
+  DialogDriver(const DialogDriver&) = delete;
+  DialogDriver& operator=(const DialogDriver&) = delete;
+
+  std::size_t StepsRun() const { return next_; }
+
+ private:
+  static BOOL CALLBACK CollectDialog(HWND window, LPARAM found) {
+    wchar_t className[16] = {};
+    ::GetClassNameW(window, className, 16);
+    if (std::wstring(className) == L"#32770" && ::IsWindowVisible(window) && ::IsWindowEnabled(window))
+      *reinterpret_cast<HWND*>(found) = window;
+    return TRUE;
+  }
+
+  static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
+    DialogDriver* self = current_;
+    if (self == nullptr) return;
+    HWND dialog = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), &CollectDialog, reinterpret_cast<LPARAM>(&dialog));
+    if (dialog == nullptr) return;
+    if (self->next_ < self->steps_.size() && dialog != self->last_) {
+      self->last_ = dialog;
+      self->ticks_ = 0;
+      self->steps_[self->next_++](dialog);
+    } else if (++self->ticks_ > 400) {
+      ADD_FAILURE() << "a dialog was left open: " << Utf8FromDialog(WindowText(dialog));
+      ::EndDialog(dialog, IDABORT);
+    }
+  }
+
+  static inline DialogDriver* current_ = nullptr;
+  std::vector<Step> steps_;
+  std::size_t next_ = 0;
+  HWND last_ = nullptr;
+  int ticks_ = 0;
+  UINT_PTR timer_ = 0;
+};
+
+// Template units (x, y, width, height) in pixels of this dialog, each mapped
+// on its own as the dialog manager places a control.
+RECT Pixels(HWND dialog, int x, int y, int width, int height) {
+  RECT rect{x, y, width, height};
+  ::MapDialogRect(dialog, &rect);
+  return rect;
+}
+
+// A control's position and size in the dialog's client area (x, y, width,
+// height in pixels).
+RECT ControlBox(HWND dialog, int id) {
+  RECT rect{};
+  const HWND control = ::GetDlgItem(dialog, id);
+  ::GetWindowRect(control, &rect);
+  ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+void ExpectBox(const RECT& actual, const RECT& expected, const char* what) {
+  EXPECT_EQ(actual.left, expected.left) << what;
+  EXPECT_EQ(actual.top, expected.top) << what;
+  EXPECT_EQ(actual.right, expected.right) << what << " (width)";
+  EXPECT_EQ(actual.bottom, expected.bottom) << what << " (height)";
+}
+
+std::string ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  std::string text = Utf8FromDialog(name);
+  for (char& c : text) c = static_cast<char>(::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The caption, the client area of the template's size in dialog units, and
+// the dialog units of the template's font: a quarter of its average letter
+// width and an eighth of its height.
+void ExpectFrame(HWND dialog, const char* caption, int width, int height, const char* fontFace, int points) {
+  EXPECT_EQ(Utf8FromDialog(WindowText(dialog)), caption);
+  RECT client{};
+  ::GetClientRect(dialog, &client);
+  const RECT size = Pixels(dialog, 0, 0, width, height);
+  EXPECT_EQ(client.right, size.right) << caption << ": client width of " << width << " units";
+  EXPECT_EQ(client.bottom, size.bottom) << caption << ": client height of " << height << " units";
+
+  const auto font = reinterpret_cast<HFONT>(::SendMessageW(dialog, WM_GETFONT, 0, 0));
+  ASSERT_NE(font, nullptr) << caption;
+  LOGFONTW logFont{};
+  ::GetObjectW(font, sizeof(logFont), &logFont);
+  EXPECT_EQ(Utf8FromDialog(logFont.lfFaceName), fontFace) << caption;
+  const HDC dc = ::GetDC(dialog);
+  EXPECT_EQ(logFont.lfHeight, -::MulDiv(points, ::GetDeviceCaps(dc, LOGPIXELSY), 72)) << caption;
+  const HGDIOBJ previous = ::SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  ::GetTextMetricsW(dc, &metrics);
+  const std::wstring letters = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  SIZE extent{};
+  ::GetTextExtentPoint32W(dc, letters.c_str(), static_cast<int>(letters.size()), &extent);
+  ::SelectObject(dc, previous);
+  ::ReleaseDC(dialog, dc);
+  const RECT base = Pixels(dialog, 4, 8, 0, 0);
+  EXPECT_EQ(base.left, (extent.cx / 26 + 1) / 2) << caption << ": horizontal base unit";
+  EXPECT_EQ(base.top, metrics.tmHeight) << caption << ": vertical base unit";
+}
+
+struct ControlCase {
+  int id;
+  const char* text;  // UTF-8; nullptr: not checked
+  const char* className;
+  RECT units;  // x, y, width, height
+};
+
+void ExpectControls(HWND dialog, const std::vector<ControlCase>& controls) {
+  for (const ControlCase& c : controls) {
+    SCOPED_TRACE("control " + std::to_string(c.id));
+    const HWND control = ::GetDlgItem(dialog, c.id);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(ClassOf(control), c.className);
+    if (c.text) {
+      EXPECT_EQ(Utf8FromDialog(WindowText(control)), c.text);
+    }
+    if (c.units.right > 0) {
+      ExpectBox(ControlBox(dialog, c.id), Pixels(dialog, c.units.left, c.units.top, c.units.right, c.units.bottom),
+                c.text ? c.text : "control");
+    }
+  }
+}
+
+void ExpectDefaultButton(HWND dialog, int id) {
+  const LRESULT defaultId = ::SendMessageW(dialog, DM_GETDEFID, 0, 0);
+  EXPECT_EQ(HIWORD(defaultId), DC_HASDEFID);
+  EXPECT_EQ(LOWORD(defaultId), id);
+}
+
+void Press(HWND dialog, int id) { ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+class Win32DialogTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
+    ::InitCommonControlsEx(&controls);
+  }
+  RecordingSink sink;
+  ScopedMessageSink installed{&sink};
+};
+
+void CheckAboutDialog(HWND dialog) {
+  ExpectFrame(dialog, "バージョン情報 LirabellConv", 170, 62, "MS UI Gothic", 9);
+  ExpectControls(dialog, {{IDOK, "OK", "button", {113, 41, 50, 14}}});
+  ExpectDefaultButton(dialog, IDOK);
+  // The labels have no number: the icon and the two lines among the children.
+  std::vector<HWND> children;
+  ::EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM list) {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&children));
+  bool icon = false, version = false;
+  for (HWND child : children) {
+    if (::GetDlgCtrlID(child) != IDC_STATIC) continue;
+    if (::SendMessageW(child, STM_GETICON, 0, 0) != 0) {
+      icon = true;
+      RECT box{};
+      ::GetWindowRect(child, &box);
+      ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+      const RECT at = Pixels(dialog, 14, 14, 0, 0);
+      EXPECT_EQ(box.left, at.left) << "icon";
+      EXPECT_EQ(box.top, at.top) << "icon";
+    }
+    if (Utf8FromDialog(WindowText(child)) == "LirabellConv, Version 1.0") version = true;
+  }
+  EXPECT_TRUE(icon) << "the program icon";
+  EXPECT_TRUE(version) << "the version line";
+}
+
+TEST_F(Win32DialogTest, VersionDialogIsMadeFromItsTemplate) {
+  CAboutDlg about;
+  DialogDriver driver({[](HWND dialog) {
+    CheckAboutDialog(dialog);
+    Press(dialog, IDOK);
+  }});
+  EXPECT_EQ(about.Run(nullptr), IDOK);
+  EXPECT_EQ(driver.StepsRun(), 1u);
+}
+
+TEST_F(Win32DialogTest, SettingsDialogShowsTheRecordAndOkWritesItBack) {
+  TempDir dir;
+  WriteText(dir.File("voice.csv"), J("ボイスA,a\r\nボイスB,b\r\n"));
+  auto voices = CListFile::Load(J(dir.File("voice.csv")), 2);
+  ASSERT_EQ(voices->rowCount, 2);
+
+  ConfigData config;
+  config.SetFolder(J("C:\\音源\\LIRABELL"));
+  config.voiceIndex = 1;
+  config.reverbDelay = 30;
+  config.reverbLevel = 250;  // beyond the range: shown as 100
+  config.reverbRepeats = 3;
+
+  CConfigDlg settings(config, voices.get());
+  DialogDriver driver({[](HWND dialog) {
+    ExpectFrame(dialog, "設定", 316, 182, "MS Shell Dlg", 8);
+    ExpectControls(dialog, {
+                               {IDC_FOLDER, "C:\\音源\\LIRABELL", "edit", {91, 7, 177, 18}},
+                               {IDC_BROWSE, "...", "button", {279, 7, 30, 19}},
+                               {IDC_VOICE, nullptr, "combobox", {}},
+                               {IDC_IMPORT_VOICE, "音源の取り込み...", "button", {205, 55, 104, 16}},
+                               {IDC_REVERB_DELAY_EDIT, "30", "edit", {}},
+                               {IDC_REVERB_DELAY, nullptr, "msctls_updown32", {}},
+                               {IDC_REVERB_LEVEL_EDIT, "100", "edit", {}},
+                               {IDC_REVERB_LEVEL, nullptr, "msctls_updown32", {}},
+                               {IDC_REVERB_REPEATS_EDIT, "3", "edit", {}},
+                               {IDC_REVERB_REPEATS, nullptr, "msctls_updown32", {}},
+                               {IDC_NATURAL, "自然な歌い方", "button", {7, 108, 150, 14}},
+                               {IDOK, "OK", "button", {205, 137, 104, 38}},
+                           });
+    ExpectDefaultButton(dialog, IDOK);
+    // The voices in row order, the record's one chosen.
+    EXPECT_EQ(::SendDlgItemMessageW(dialog, IDC_VOICE, CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(::SendDlgItemMessageW(dialog, IDC_VOICE, CB_GETCURSEL, 0, 0), 1);
+    wchar_t item[32] = {};
+    ::SendDlgItemMessageW(dialog, IDC_VOICE, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item));
+    EXPECT_EQ(Utf8FromDialog(item), "ボイスA");
+    // Each up-down is bound to the edit before it, with its range.
+    const struct {
+      int upDown, edit, maximum;
+    } spins[] = {{IDC_REVERB_DELAY, IDC_REVERB_DELAY_EDIT, 100},
+                 {IDC_REVERB_LEVEL, IDC_REVERB_LEVEL_EDIT, 100},
+                 {IDC_REVERB_REPEATS, IDC_REVERB_REPEATS_EDIT, 7}};
+    for (const auto& spin : spins) {
+      EXPECT_EQ(reinterpret_cast<HWND>(::SendDlgItemMessageW(dialog, spin.upDown, UDM_GETBUDDY, 0, 0)),
+                ::GetDlgItem(dialog, spin.edit))
+          << spin.upDown;
+      int minimum = -1, maximum = -1;
+      ::SendDlgItemMessageW(dialog, spin.upDown, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&minimum),
+                            reinterpret_cast<LPARAM>(&maximum));
+      EXPECT_EQ(minimum, 0) << spin.upDown;
+      EXPECT_EQ(maximum, spin.maximum) << spin.upDown;
+    }
+    // Typed but not confirmed: counts on OK.
+    ::SetDlgItemTextW(dialog, IDC_REVERB_DELAY_EDIT, L"42");
+    ::SendDlgItemMessageW(dialog, IDC_VOICE, CB_SETCURSEL, 0, 0);
+    Press(dialog, IDOK);
+  }});
+  EXPECT_EQ(settings.Run(nullptr), IDOK);
+  EXPECT_EQ(driver.StepsRun(), 1u);
+  EXPECT_EQ(config.Folder(), J("C:\\音源\\LIRABELL"));
+  EXPECT_EQ(config.voiceIndex, 0);
+  EXPECT_EQ(config.reverbDelay, 42);
+  EXPECT_EQ(config.reverbLevel, 100);
+  EXPECT_EQ(config.reverbRepeats, 3);
+}
+
+TEST_F(Win32DialogTest, SettingsDialogClosedWithoutOkKeepsTheRecord) {
+  ConfigData config;
+  config.SetFolder("C:\\voices");
+  config.reverbDelay = 5;
+  CConfigDlg settings(config, nullptr);
+  DialogDriver driver({[](HWND dialog) {
+    EXPECT_EQ(::SendDlgItemMessageW(dialog, IDC_VOICE, CB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(::SendDlgItemMessageW(dialog, IDC_VOICE, CB_GETCURSEL, 0, 0), CB_ERR);
+    ::SetDlgItemTextW(dialog, IDC_FOLDER, L"C:\\other");
+    ::SetDlgItemTextW(dialog, IDC_REVERB_DELAY_EDIT, L"9");
+    Press(dialog, IDCANCEL);  // Escape, the close box
+  }});
+  EXPECT_EQ(settings.Run(nullptr), IDCANCEL);
+  EXPECT_EQ(driver.StepsRun(), 1u);
+  EXPECT_EQ(config.Folder(), "C:\\voices");
+  EXPECT_EQ(config.reverbDelay, 5);
+}
+
+TEST_F(Win32DialogTest, MainWindowHasItsButtonsSystemMenuItemAndOpensTheOtherDialogs) {
+  CLirabellConvDlg window;
+  DialogDriver driver({
+      [](HWND dialog) {
+        ExpectFrame(dialog, "リラベル歌声変換ツール", 145, 200, "MS UI Gothic", 9);
+        ExpectControls(dialog, {
+                                   {IDC_CONVERT, "変換", "button", {7, 7, 131, 47}},
+                                   {IDC_SETTINGS, "設定", "button", {7, 65, 130, 44}},
+                                   {IDOK, "終了", "button", {7, 140, 131, 53}},
+                               });
+        ExpectDefaultButton(dialog, IDOK);
+        const LONG_PTR style = ::GetWindowLongPtrW(dialog, GWL_STYLE);
+        EXPECT_TRUE(style & WS_CAPTION);
+        EXPECT_TRUE(style & WS_SYSMENU);
+        EXPECT_FALSE(style & WS_MINIMIZEBOX);
+        EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+        EXPECT_NE(::SendMessageW(dialog, WM_GETICON, ICON_BIG, 0), 0);
+        EXPECT_NE(::SendMessageW(dialog, WM_GETICON, ICON_SMALL, 0), 0);
+        // The version item below a separator, last in the system menu.
+        const HMENU menu = ::GetSystemMenu(dialog, FALSE);
+        const int count = ::GetMenuItemCount(menu);
+        ASSERT_GE(count, 2);
+        EXPECT_EQ(::GetMenuItemID(menu, count - 1), static_cast<UINT>(IDM_ABOUTBOX));
+        wchar_t text[64] = {};
+        ::GetMenuStringW(menu, count - 1, text, 64, MF_BYPOSITION);
+        EXPECT_EQ(Utf8FromDialog(text), "バージョン情報 LirabellConv(&A)...");
+        MENUITEMINFOW separator{};
+        separator.cbSize = sizeof(separator);
+        separator.fMask = MIIM_FTYPE;
+        ::GetMenuItemInfoW(menu, count - 2, TRUE, &separator);
+        EXPECT_TRUE(separator.fType & MFT_SEPARATOR);
+        ::PostMessageW(dialog, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+      },
+      [](HWND dialog) {
+        CheckAboutDialog(dialog);
+        Press(dialog, IDOK);
+      },
+      [](HWND dialog) {
+        EXPECT_EQ(Utf8FromDialog(WindowText(dialog)), "リラベル歌声変換ツール");
+        Press(dialog, IDC_SETTINGS);
+      },
+      [](HWND dialog) {
+        EXPECT_EQ(Utf8FromDialog(WindowText(dialog)), "設定");
+        Press(dialog, IDCANCEL);
+      },
+      [](HWND dialog) {
+        EXPECT_EQ(Utf8FromDialog(WindowText(dialog)), "リラベル歌声変換ツール");
+        Press(dialog, IDCANCEL);  // the close box and Escape end the program
+      },
+  });
+  EXPECT_EQ(window.Run(nullptr), IDCANCEL);
+  EXPECT_EQ(driver.StepsRun(), 5u);
+  EXPECT_FALSE(window.IsBusy());
+}
+
+}  // namespace
+}  // namespace lirabell::test
