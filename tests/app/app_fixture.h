@@ -18,7 +18,7 @@ namespace lirabell::test {
 // The program's settings folder (…/LirabellConv) for the life of the object,
 // emptied of the program's files. Linux: below `dir` (XDG_CONFIG_HOME points
 // there, and is set back afterwards). Windows, where the folder is the
-// shell's and cannot be moved: the user's own, whose files are kept aside
+// shell's and cannot be moved: the user's own, whose files are moved aside
 // and put back afterwards (settings_home_windows.cpp).
 class SettingsHome {
  public:
@@ -32,7 +32,7 @@ class SettingsHome {
  private:
   std::string folder_;
   std::optional<std::string> savedVariable_;                                  // Linux
-  std::vector<std::pair<std::string, std::optional<std::string>>> savedFiles_;  // Windows
+  std::vector<std::pair<std::string, std::optional<std::string>>> savedFiles_;  // Windows: file, where it is aside
 };
 
 class AppSandbox {

@@ -1,6 +1,8 @@
 // The settings folder of the app tests on Windows: the shell's application
 // data folder cannot be moved, so the program's files in the user's own
-// folder are kept aside for the test and put back afterwards.
+// folder are moved aside (renamed with ".kept-by-test") for the test and put
+// back afterwards. Files still aside from a test run that crashed are put
+// back first.
 #include <filesystem>
 
 #include "app_fixture.h"
@@ -14,26 +16,26 @@ std::filesystem::path Utf8Path(const std::string& utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+constexpr const char* kAside = ".kept-by-test";
+
 }  // namespace
 
 SettingsHome::SettingsHome(const TempDir&) : folder_(*Cp932ToUtf8(GetAppDataFolder()) + "\\LirabellConv") {
   for (const char* name : {"lirabell_conv_setup.ini", "lirabell_conv_options.ini"}) {
     const std::string file = folder_ + "\\" + name;
-    std::optional<std::string> kept;
-    if (Exists(file)) {
-      const auto bytes = ReadBytes(file);
-      kept = std::string(bytes.begin(), bytes.end());
-      std::filesystem::remove(Utf8Path(file));
-    }
-    savedFiles_.emplace_back(file, std::move(kept));
+    const std::string aside = file + kAside;
+    if (Exists(aside)) std::filesystem::rename(Utf8Path(aside), Utf8Path(file));
+    const bool kept = Exists(file);
+    if (kept) std::filesystem::rename(Utf8Path(file), Utf8Path(aside));
+    savedFiles_.emplace_back(file, kept ? std::optional<std::string>(aside) : std::nullopt);
   }
 }
 
 SettingsHome::~SettingsHome() {
   std::error_code ignored;
-  for (const auto& [file, kept] : savedFiles_) {
+  for (const auto& [file, aside] : savedFiles_) {
     std::filesystem::remove(Utf8Path(file), ignored);
-    if (kept) WriteText(file, *kept);
+    if (aside) std::filesystem::rename(Utf8Path(*aside), Utf8Path(file), ignored);
   }
 }
 
