@@ -72,8 +72,7 @@ std::optional<Request> ParseRequest(const std::vector<std::string>& args) {
           return std::nullopt;
         }
         haveDir = true;
-        request.outDir = value;
-        while (request.outDir.size() > 1 && request.outDir.back() == '/') request.outDir.pop_back();
+        request.outDir = WithoutTrailingSeparators(value);
       }
     } else if (a == "--plan") {
       request.plan = true;
@@ -99,10 +98,9 @@ std::optional<Request> ParseRequest(const std::vector<std::string>& args) {
 
 // The last part of a path, as the user gave it.
 std::string FileName(const std::string& path) {
-  std::string trimmed = path;
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-  const std::size_t slash = trimmed.rfind('/');
-  return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+  const std::string trimmed = WithoutTrailingSeparators(path);
+  const auto separator = std::find_if(trimmed.rbegin(), trimmed.rend(), IsPathSeparator);
+  return std::string(separator.base(), trimmed.end());
 }
 
 // The song's file name with its extension (from its last dot, when that is
@@ -114,8 +112,9 @@ std::string OutputName(const std::string& song, const std::string& extension) {
   return name + extension;
 }
 
+// A root folder ("/", "C:\") ends in its separator already.
 std::string JoinDisplay(const std::string& dir, const std::string& name) {
-  return dir == "/" ? "/" + name : dir + "/" + name;
+  return IsPathSeparator(dir.back()) ? dir + name : dir + "/" + name;
 }
 
 // The folder must exist and take new files; shows why not.
@@ -311,12 +310,22 @@ class CatalogueRun {
     const bool natural = request_.natural;
     const int threads = threadsPerSong_;
     const CatalogueSongRunner& runner = runner_;
+    // The same work as a run of the program (where a child is one): the
+    // single-song command line, its messages on standard error.
+    ChildTask task;
+    task.arguments = {"--messages=stderr"};
     if (request_.plan) {
-      song.child = ChildProcess::Start([&runner, arg, natural] { return runner.plan(arg, natural, std::cout); });
+      task.body = [&runner, arg, natural] { return runner.plan(arg, natural, std::cout); };
+      task.arguments.push_back("--plan");
+      if (natural) task.arguments.push_back("--natural");
+      task.arguments.push_back(arg);
     } else {
-      song.child = ChildProcess::Start(
-          [&runner, arg, output, natural, threads] { return runner.convert(arg, output, natural, threads); });
+      task.body = [&runner, arg, output, natural, threads] { return runner.convert(arg, output, natural, threads); };
+      task.arguments.insert(task.arguments.end(), {"--quiet", "--jobs", std::to_string(threads)});
+      if (natural) task.arguments.push_back("--natural");
+      task.arguments.insert(task.arguments.end(), {arg, output});
     }
+    song.child = ChildProcess::Start(task);
     if (!song.child) {
       Show(song, "not converted: no process could be started for it (too many processes, or too little memory).");
       return false;

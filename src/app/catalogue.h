@@ -7,13 +7,15 @@
 // (with --plan: .plan, holding what `--plan SONG` prints).
 //
 // Each song is converted in a child process of its own, forked from this one
-// before it has converted anything: the conversion keeps process-wide state
-// (the message sink, the running status of the event reader, caches), which
-// two songs in one process at the same time would share. At most --jobs
-// children run at once (by default one per usable processor). A child is the
-// single-song run itself (same code, same bytes); its messages come back
-// through a pipe and are shown with the song's file name in front of every
-// line. One failing song never stops the others.
+// before it has converted anything (on Windows: a new run of the program with
+// the single-song command line, `--messages=stderr --quiet --jobs N
+// [--natural] SONG OUT`, or `--messages=stderr --plan [--natural] SONG`): the
+// conversion keeps process-wide state (the message sink, the running status
+// of the event reader, caches), which two songs in one process at the same
+// time would share. At most --jobs children run at once (by default one per
+// usable processor). A child is the single-song run itself (same code, same
+// bytes); its messages come back through a pipe and are shown with the song's
+// file name in front of every line. One failing song never stops the others.
 //
 // Before anything starts, the songs are looked at: a song given twice is
 // converted once; a second song whose output would have the same name as
@@ -35,7 +37,7 @@
 
 namespace lirabell {
 
-// What a child does with one song (paths UTF-8 as given): the single-song
+// What a forked child does with one song (paths UTF-8 as given): the single-song
 // conversion with `threads` threads of its own (the usable processors shared
 // out among the songs running at once, at least 1), or the plan printed to
 // `out`. Each returns the exit status of the single-song run.

@@ -1,13 +1,14 @@
-// Child processes forked from this one, for work that must not share the
-// program's process-wide state (the message sink, the running status of the
-// event reader, the caches) with other work running at the same time.
+// Child processes, for work that must not share the program's process-wide
+// state (the message sink, the running status of the event reader, the
+// caches) with other work running at the same time.
 //
-// A child starts as a copy of this process at the moment of the fork, runs a
-// function and ends with its return value as exit status; what it writes to
-// standard output and standard error comes back through two pipes.
+// On Linux a child starts as a copy of this process at the moment of the fork
+// and runs a function. Windows has no fork: there a child is a new run of this
+// program (its own file, never one found on the PATH) with a command line that
+// asks it for the same work. Either way the child ends with an exit status,
+// and what it writes to standard output and standard error comes back through
+// two pipes.
 #pragma once
-
-#include <sys/types.h>
 
 #include <functional>
 #include <memory>
@@ -16,14 +17,24 @@
 
 namespace lirabell {
 
+// One piece of work for a child, in both forms: `body` where the child is a
+// copy of this process (Linux), `arguments` (UTF-8, without the program's
+// name) where it is a new run of the program (Windows). Both must do the same.
+struct ChildTask {
+  std::function<int()> body;
+  std::vector<std::string> arguments;
+};
+
 class ChildProcess {
  public:
-  // Forks. The child: standard output and standard error go into the pipes,
-  // the message sink is the standard-error one again, it is ended by SIGTERM
-  // when this process ends, and it runs `body` and ends with its return value
-  // (0-255), without running this process's exit handlers. nullptr when no
-  // child could be made.
-  static std::unique_ptr<ChildProcess> Start(const std::function<int()>& body);
+  // Starts a child. Its standard output and standard error go into the
+  // pipes, and it is ended when this process ends. Linux: the forked child's
+  // message sink is the standard-error one again; it runs `task.body` and
+  // ends with its return value (0-255), without running this process's exit
+  // handlers. Windows: the program is started with `task.arguments` (each
+  // quoted by QuoteWindowsArgument), which must send its messages to
+  // standard error (--messages=stderr). nullptr when no child could be made.
+  static std::unique_ptr<ChildProcess> Start(const ChildTask& task);
 
   // A child still running is ended and waited for.
   ~ChildProcess();
@@ -36,10 +47,11 @@ class ChildProcess {
   static void ReadOutput(const std::vector<ChildProcess*>& children, int timeoutMs);
 
   // True when the child has closed both pipes (it has ended or is ending).
-  bool Ended() const { return outFd_ < 0 && errFd_ < 0; }
+  bool Ended() const;
 
   // Waits for the child's end: its exit status (0-255), or 128 + the signal
-  // number that ended it.
+  // number that ended it (on Windows: an exit code beyond 255, the code of an
+  // exception or an interrupt, is given as the nearest signal's).
   int Wait();
 
   // What the child wrote so far and has not been taken.
@@ -47,19 +59,23 @@ class ChildProcess {
   std::string& Errors() { return errors_; }
 
  private:
-  ChildProcess(pid_t pid, int outFd, int errFd) : pid_(pid), outFd_(outFd), errFd_(errFd) {}
-  void CloseFd(int& fd);
+  struct System;  // the process and its pipes, as the system knows them
+  explicit ChildProcess(std::unique_ptr<System> system);
 
-  pid_t pid_;
-  int outFd_;
-  int errFd_;
-  bool waited_ = false;
-  int status_ = 0;
+  std::unique_ptr<System> system_;
   std::string output_;
   std::string errors_;
 };
 
 // The processors this process may run on (at least 1).
 int UsableProcessorCount();
+
+// One argument of a Windows command line, written so that the system's
+// splitting (CommandLineToArgvW, the C runtime's) gives it back unchanged:
+// as it is when it has no blank, tab, newline or double quote and is not
+// empty; else in double quotes, with each double quote written \" and the
+// backslashes right before a double quote (also the closing one) doubled.
+// UTF-8 in, UTF-8 out.
+std::string QuoteWindowsArgument(const std::string& argument);
 
 }  // namespace lirabell

@@ -11,12 +11,28 @@
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <utility>
 
 #include "platform/messages.h"
 
 namespace lirabell {
 
-std::unique_ptr<ChildProcess> ChildProcess::Start(const std::function<int()>& body) {
+struct ChildProcess::System {
+  pid_t pid;
+  int outFd;
+  int errFd;
+  bool waited = false;
+  int status = 0;
+
+  void Close(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+ChildProcess::ChildProcess(std::unique_ptr<System> system) : system_(std::move(system)) {}
+
+std::unique_ptr<ChildProcess> ChildProcess::Start(const ChildTask& task) {
   int out[2];
   int err[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return nullptr;
@@ -41,7 +57,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::function<int()>& bo
     SetMessageSink(nullptr);
     int status = 70;  // an exception escaped: a software error
     try {
-      status = body();
+      status = task.body();
     } catch (...) {
     }
     std::cout.flush();
@@ -56,33 +72,30 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::function<int()>& bo
     ::close(err[0]);
     return nullptr;
   }
-  return std::unique_ptr<ChildProcess>(new ChildProcess(pid, out[0], err[0]));
+  return std::unique_ptr<ChildProcess>(new ChildProcess(std::make_unique<System>(System{pid, out[0], err[0]})));
 }
 
 ChildProcess::~ChildProcess() {
-  CloseFd(outFd_);
-  CloseFd(errFd_);
-  if (!waited_) {
-    ::kill(pid_, SIGTERM);
+  system_->Close(system_->outFd);
+  system_->Close(system_->errFd);
+  if (!system_->waited) {
+    ::kill(system_->pid, SIGTERM);
     Wait();
   }
 }
 
-void ChildProcess::CloseFd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-}
+bool ChildProcess::Ended() const { return system_->outFd < 0 && system_->errFd < 0; }
 
 void ChildProcess::ReadOutput(const std::vector<ChildProcess*>& children, int timeoutMs) {
   std::vector<pollfd> fds;
   std::vector<std::pair<ChildProcess*, bool>> owners;  // child, true for standard output
   for (ChildProcess* child : children) {
-    if (child->outFd_ >= 0) {
-      fds.push_back({child->outFd_, POLLIN, 0});
+    if (child->system_->outFd >= 0) {
+      fds.push_back({child->system_->outFd, POLLIN, 0});
       owners.emplace_back(child, true);
     }
-    if (child->errFd_ >= 0) {
-      fds.push_back({child->errFd_, POLLIN, 0});
+    if (child->system_->errFd >= 0) {
+      fds.push_back({child->system_->errFd, POLLIN, 0});
       owners.emplace_back(child, false);
     }
   }
@@ -92,26 +105,27 @@ void ChildProcess::ReadOutput(const std::vector<ChildProcess*>& children, int ti
   for (std::size_t i = 0; i < fds.size(); ++i) {
     if (fds[i].revents == 0) continue;
     auto [child, isOutput] = owners[i];
-    int& fd = isOutput ? child->outFd_ : child->errFd_;
+    int& fd = isOutput ? child->system_->outFd : child->system_->errFd;
     const ssize_t n = ::read(fd, buffer.data(), buffer.size());
     if (n > 0) (isOutput ? child->output_ : child->errors_).append(buffer.data(), static_cast<std::size_t>(n));
-    else if (n == 0 || (errno != EINTR && errno != EAGAIN)) child->CloseFd(fd);
+    else if (n == 0 || (errno != EINTR && errno != EAGAIN)) child->system_->Close(fd);
   }
 }
 
 int ChildProcess::Wait() {
-  if (waited_) return status_;
+  System& s = *system_;
+  if (s.waited) return s.status;
   int raw = 0;
   pid_t r;
   do {
-    r = ::waitpid(pid_, &raw, 0);
+    r = ::waitpid(s.pid, &raw, 0);
   } while (r < 0 && errno == EINTR);
-  waited_ = true;
-  if (r < 0) status_ = 128;
-  else if (WIFEXITED(raw)) status_ = WEXITSTATUS(raw);
-  else if (WIFSIGNALED(raw)) status_ = 128 + WTERMSIG(raw);
-  else status_ = 128;
-  return status_;
+  s.waited = true;
+  if (r < 0) s.status = 128;
+  else if (WIFEXITED(raw)) s.status = WEXITSTATUS(raw);
+  else if (WIFSIGNALED(raw)) s.status = 128 + WTERMSIG(raw);
+  else s.status = 128;
+  return s.status;
 }
 
 int UsableProcessorCount() {

@@ -32,6 +32,14 @@ std::optional<std::string> PathFromUtf8(const std::string& utf8Path);
 // applies, so the separator is always added.
 std::string JoinPath(const std::string& dir, const std::string& name);
 
+// Whether `c` separates the parts of a path the user gives (UTF-8): "/" on
+// Linux; "/" and "\" on Windows.
+bool IsPathSeparator(char c);
+
+// A path the user gave (UTF-8) without separators at its end, except that a
+// root ("/"; on Windows also "\" and a drive root such as "C:\") stays whole.
+std::string WithoutTrailingSeparators(std::string utf8Path);
+
 // The user's application-data folder, code page 932, no trailing separator.
 // Linux: $XDG_CONFIG_HOME, or $HOME/.config when it is unset or empty (the
 // home folder from the password database when HOME is unset too). Windows:

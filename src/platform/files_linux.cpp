@@ -141,6 +141,13 @@ std::optional<std::string> NativePath(const std::string& cp932Path) {
 
 std::string JoinPath(const std::string& dir, const std::string& name) { return dir + "\\" + name; }
 
+bool IsPathSeparator(char c) { return c == '/'; }
+
+std::string WithoutTrailingSeparators(std::string utf8Path) {
+  while (utf8Path.size() > 1 && utf8Path.back() == '/') utf8Path.pop_back();
+  return utf8Path;
+}
+
 std::string GetAppDataFolder() {
   std::string base;
   const char* xdg = std::getenv("XDG_CONFIG_HOME");

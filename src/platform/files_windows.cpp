@@ -133,6 +133,14 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
   return dir + "\\" + name;
 }
 
+bool IsPathSeparator(char c) { return c == '/' || c == '\\'; }
+
+std::string WithoutTrailingSeparators(std::string utf8Path) {
+  const auto isDriveRoot = [&utf8Path] { return utf8Path.size() == 3 && utf8Path[1] == ':'; };
+  while (utf8Path.size() > 1 && IsPathSeparator(utf8Path.back()) && !isDriveRoot()) utf8Path.pop_back();
+  return utf8Path;
+}
+
 std::string GetAppDataFolder() { return ShellFolder(CSIDL_APPDATA); }
 
 std::string GetProgramFilesFolder() { return ShellFolder(CSIDL_PROGRAM_FILES); }

@@ -1,11 +1,12 @@
-// A sandbox for whole conversions: a temporary settings folder (through
-// XDG_CONFIG_HOME), a working directory, and a small voice library.
+// A sandbox for whole conversions: a settings folder of its own, a working
+// directory, and a small voice library.
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdlib>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/settings.h"
@@ -14,29 +15,41 @@
 
 namespace lirabell::test {
 
+// The program's settings folder (…/LirabellConv) for the life of the object,
+// emptied of the program's files. Linux: below `dir` (XDG_CONFIG_HOME points
+// there, and is set back afterwards). Windows, where the folder is the
+// shell's and cannot be moved: the user's own, whose files are moved aside
+// and put back afterwards (settings_home_windows.cpp).
+class SettingsHome {
+ public:
+  explicit SettingsHome(const TempDir& dir);
+  ~SettingsHome();
+  SettingsHome(const SettingsHome&) = delete;
+  SettingsHome& operator=(const SettingsHome&) = delete;
+
+  const std::string& Folder() const { return folder_; }  // UTF-8
+
+ private:
+  std::string folder_;
+  std::optional<std::string> savedVariable_;                                  // Linux
+  std::vector<std::pair<std::string, std::optional<std::string>>> savedFiles_;  // Windows: file, where it is aside
+};
+
 class AppSandbox {
  public:
-  AppSandbox() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    hadXdg_ = xdg != nullptr;
-    if (xdg) savedXdg_ = xdg;
-    setenv("XDG_CONFIG_HOME", dir_.File("config").c_str(), 1);
-    char buf[4096];
-    if (getcwd(buf, sizeof buf)) savedCwd_ = buf;
-    std::string work = dir_.File("work");
-    mkdir(work.c_str(), 0700);
-    if (chdir(work.c_str()) != 0) std::abort();
+  AppSandbox() : settings_(dir_), savedCwd_(std::filesystem::current_path()) {
+    std::filesystem::create_directory(Work());
+    std::filesystem::current_path(Work());
   }
-  ~AppSandbox() {
-    if (!savedCwd_.empty() && chdir(savedCwd_.c_str()) != 0) std::abort();
-    if (hadXdg_) setenv("XDG_CONFIG_HOME", savedXdg_.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
-  }
+  ~AppSandbox() { std::filesystem::current_path(savedCwd_); }
   AppSandbox(const AppSandbox&) = delete;
   AppSandbox& operator=(const AppSandbox&) = delete;
 
   const TempDir& dir() const { return dir_; }
-  std::string SettingsFile() const { return dir_.File("config/LirabellConv/lirabell_conv_setup.ini"); }
+  // The settings folder and the files the program keeps there (UTF-8).
+  const std::string& SettingsFolder() const { return settings_.Folder(); }
+  std::string SettingsFile() const { return SettingsFolder() + "/lirabell_conv_setup.ini"; }
+  std::string OptionsFile() const { return SettingsFolder() + "/lirabell_conv_options.ini"; }
   std::string Library() const { return dir_.File("library"); }
   std::string Work() const { return dir_.File("work"); }
 
@@ -44,8 +57,7 @@ class AppSandbox {
   // rows given (CP932 text, CR LF lines); the WAV files are written by the
   // caller into VoiceFolder().
   void MakeLibrary(const std::string& sampleRows) {
-    mkdir(Library().c_str(), 0700);
-    mkdir(VoiceFolder().c_str(), 0700);
+    std::filesystem::create_directories(VoiceFolder());
     WriteText(Library() + "/voice.csv", J("テスト") + ",v\r\n");
     WriteText(VoiceFolder() + "/samples.txt", sampleRows);
   }
@@ -53,9 +65,7 @@ class AppSandbox {
 
   // Writes a settings record that points at the library.
   void WriteSettings(int voiceIndex = 0, int delay = 0, int level = 0, int repeats = 0) {
-    std::string folder = dir_.File("config/LirabellConv");
-    mkdir(dir_.File("config").c_str(), 0700);
-    mkdir(folder.c_str(), 0700);
+    std::filesystem::create_directories(std::filesystem::u8path(SettingsFolder()));
     ConfigData c;
     c.SetFolder(Library());
     c.voiceIndex = voiceIndex;
@@ -68,9 +78,8 @@ class AppSandbox {
 
  private:
   TempDir dir_;
-  std::string savedCwd_;
-  std::string savedXdg_;
-  bool hadXdg_ = false;
+  SettingsHome settings_;
+  std::filesystem::path savedCwd_;
 };
 
 }  // namespace lirabell::test

@@ -239,7 +239,7 @@ TEST(NaturalMode, IsKeptInTheOptionsFileBesideTheRecord) {
   EXPECT_EQ(RunCommandLine({"--set-natural", "maybe"}, out).exitStatus, kExitUsage);
   testing::internal::GetCapturedStderr();
   EXPECT_NE(show().find("natural singing: on\n"), std::string::npos);
-  const std::string options = box.dir().File("config/LirabellConv/lirabell_conv_options.ini");
+  const std::string options = box.OptionsFile();
   const auto bytes = test::ReadBytes(options);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "natural=on\n");
   EXPECT_EQ(test::ReadBytes(box.SettingsFile()), record);  // the record is untouched

@@ -2,12 +2,16 @@
 // shell's folders, paths kept with "\", and files with Japanese names through
 // the wide-character calls.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <shellapi.h>
 
 #include <filesystem>
 
+#include "platform/child_process.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
 #include "platform/folder_ops.h"
+#include "platform/wide_text_windows.h"
 #include "support/test_support.h"
 
 namespace lirabell {
@@ -75,6 +79,30 @@ TEST(WindowsFiles, AReadOnlyFileOrAFolderIsNotReplaced) {
                                std::filesystem::perm_options::add);
   EXPECT_EQ(InspectOutputTarget(*PathFromUtf8(dir.path())), OutputTarget::kNotAFile);
   EXPECT_EQ(InspectOutputTarget(JoinPath(*PathFromUtf8(dir.path()), "new.wav")), OutputTarget::kNew);
+}
+
+TEST(WindowsPaths, SeparatorsAndTheirTrailingOnesButNotOfARoot) {
+  EXPECT_TRUE(IsPathSeparator('\\'));
+  EXPECT_TRUE(IsPathSeparator('/'));
+  EXPECT_EQ(WithoutTrailingSeparators("C:\\out\\/"), "C:\\out");
+  EXPECT_EQ(WithoutTrailingSeparators("C:\\"), "C:\\");
+  EXPECT_EQ(WithoutTrailingSeparators("\\"), "\\");
+}
+
+// The system's own splitting gives every quoted argument back as it was.
+TEST(WindowsCommandLine, QuotedArgumentsComeBackThroughTheSystemsSplitting) {
+  const std::vector<std::string> arguments = {
+      "song.mid", "", "さくら さくら.mid", "a\tb", "C:\\songs\\", "C:\\my songs\\", "C:\\my songs\\\\",
+      "say \"hi\"", "a\\\"b", "\\\\server\\share\\x y", "\"", "\\", " ", "a\\\\\"\"b c\\"};
+  std::wstring line = L"\"C:\\Program Files\\lirabell-conv.exe\"";
+  for (const std::string& a : arguments) line += L" " + *WideFromUtf8(QuoteWindowsArgument(a));
+  int count = 0;
+  LPWSTR* split = ::CommandLineToArgvW(line.c_str(), &count);
+  ASSERT_NE(split, nullptr);
+  std::vector<std::string> back;
+  for (int i = 1; i < count; ++i) back.push_back(*Utf8FromWide(split[i]));
+  ::LocalFree(split);
+  EXPECT_EQ(back, arguments);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ inline Signal Tone(double hz, double seconds, int rate, double amplitude = 0.5) 
   Signal s(static_cast<std::size_t>(seconds * rate));
   for (std::size_t i = 0; i < s.size(); ++i) {
     double t = static_cast<double>(i) / rate, v = 0;
-    for (int h = 1; h <= 5; ++h) v += std::sin(2 * M_PI * hz * h * t) / h;
+    for (int h = 1; h <= 5; ++h) v += std::sin(2 * std::numbers::pi * hz * h * t) / h;
     s[i] = amplitude * v / 2.3;
   }
   return s;
@@ -42,7 +43,7 @@ inline Signal Tone(double hz, double seconds, int rate, double amplitude = 0.5) 
 // A plain sine.
 inline Signal Sine(double hz, double seconds, int rate, double amplitude = 0.5) {
   Signal s(static_cast<std::size_t>(seconds * rate));
-  for (std::size_t i = 0; i < s.size(); ++i) s[i] = amplitude * std::sin(2 * M_PI * hz * i / rate);
+  for (std::size_t i = 0; i < s.size(); ++i) s[i] = amplitude * std::sin(2 * std::numbers::pi * hz * i / rate);
   return s;
 }
 
