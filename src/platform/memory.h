@@ -13,6 +13,12 @@ namespace lirabell {
 // GENE 0x01000002 and returns false with `out` empty.
 bool AllocZeroed(std::vector<std::uint8_t>& out, std::size_t count);
 
+// Tells the system that the `bytes` bytes from `at`, not touched yet, are
+// one large block worked on as a whole, so that it may back them with large
+// pages: a 50 MB output then takes a few dozen page faults instead of
+// thirteen thousand. Only a hint: nothing changes where the system has none.
+void AdviseLargeBlock(void* at, std::size_t bytes);
+
 // Shows the out-of-memory message (GENE 0x01000002, system-modal), as
 // AllocZeroed does when it cannot get its block.
 void ReportOutOfMemory();

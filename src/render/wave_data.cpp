@@ -268,6 +268,7 @@ bool CreateSilentOutput(WaveData& wave, std::uint32_t frames) {
   std::vector<std::uint8_t> buffer;
   try {
     buffer.reserve(static_cast<std::size_t>(length + kOutputEchoRoomBytes));
+    AdviseLargeBlock(buffer.data(), buffer.capacity());
     buffer.assign(static_cast<std::size_t>(length), 0);
   } catch (const std::bad_alloc&) {
     ShowMessage(Sjis(msg::kFileNotFound));
