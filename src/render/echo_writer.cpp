@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -15,68 +17,116 @@
 namespace lirabell {
 namespace {
 
-// Frames one thread works out at a time: 256 KiB of stereo samples.
+// Frames worked out at a time: 256 KiB of stereo samples.
 constexpr std::uint64_t kPieceFrames = 65536;
 constexpr int kMostThreads = 64;
 
-// Works out output frames [begin, end) into `out`, split into pieces over
-// the threads of `workers` (the last piece on this thread when there is
-// only one worker); the started threads are returned, to be joined.
-class EchoRounds {
+// The pieces of the echoed samples, worked out by `workers` threads that
+// stay for the whole file (worker w takes the pieces w, w + workers, ...)
+// into a ring of buffers, two a worker, and handed out in order to the
+// writing thread. A worker waits while its piece's buffer still holds one
+// that has not been written. With no workers (or where no thread could be
+// had) the writing thread works its pieces out itself.
+class EchoPieces {
  public:
-  EchoRounds(const EchoShape& shape, const std::uint8_t* input, int workers)
-      : shape_(shape), input_(input), sums_(static_cast<std::size_t>(workers)) {}
-
-  std::uint64_t framesPerRound() const { return kPieceFrames * sums_.size(); }
-
-  // Starts the round at `begin` into `out`; with one worker it is done on
-  // this thread before Start returns.
-  std::vector<std::jthread> Start(std::uint64_t begin, std::uint8_t* out) {
-    std::vector<std::jthread> running;
-    for (std::size_t w = 0; w < sums_.size(); ++w) {
-      const std::uint64_t from = begin + w * kPieceFrames;
-      if (from >= shape_.outFrames) break;
-      const std::uint64_t to = std::min(from + kPieceFrames, shape_.outFrames);
-      std::uint8_t* const at = out + (from - begin) * shape_.frameBytes();
-      auto work = [this, w, from, to, at] { EchoFrames(shape_, input_, from, to, sums_[w], at); };
-      if (sums_.size() == 1) {
-        work();
-        continue;
-      }
-      try {
-        running.emplace_back(work);
-      } catch (const std::system_error&) {
-        work();  // no thread to be had: the same work here
-      }
+  EchoPieces(const EchoShape& shape, const std::uint8_t* input, int workers)
+      : shape_(shape),
+        input_(input),
+        pieces_((shape.outFrames + kPieceFrames - 1) / kPieceFrames),
+        workers_(static_cast<std::uint64_t>(std::max(workers, 1))),
+        slots_(static_cast<std::size_t>(2 * workers_)),
+        buffers_(slots_.size()),
+        readyPiece_(slots_.size(), kNone) {
+    const std::size_t bytes = static_cast<std::size_t>(std::min(kPieceFrames, shape.outFrames) * shape.frameBytes());
+    for (auto& buffer : buffers_) buffer.resize(bytes);
+    try {
+      for (int w = 0; w < workers; ++w) threads_.emplace_back([this, w] { Work(static_cast<std::uint64_t>(w)); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the pieces no thread takes are worked out when
+      // they are asked for (see WriteNext).
     }
-    return running;
   }
 
+  ~EchoPieces() { Stop(); }
+
+  // Hands piece i (asked for in order 0, 1, 2, ...) to `write`; false when
+  // the write failed, after which the workers stop.
+  bool WriteNext(std::uint64_t i, const PieceWriter& write) {
+    const std::size_t slot = static_cast<std::size_t>(i % slots_.size());
+    const std::uint64_t from = i * kPieceFrames;
+    const std::uint64_t to = std::min(from + kPieceFrames, shape_.outFrames);
+    if (TakenByThread(i)) {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return readyPiece_[slot] == i; });
+    } else {
+      EchoFrames(shape_, input_, from, to, ownSums_, buffers_[slot].data());
+    }
+    const bool ok = write(buffers_[slot].data(), static_cast<std::size_t>((to - from) * shape_.frameBytes()));
+    {
+      std::lock_guard lock(mutex_);
+      written_ = i + 1;
+      if (!ok) stop_ = true;
+    }
+    changed_.notify_all();
+    return ok;
+  }
+
+  std::uint64_t pieces() const { return pieces_; }
+
  private:
+  static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+
+  bool TakenByThread(std::uint64_t i) const { return i % workers_ < threads_.size(); }
+
+  void Work(std::uint64_t w) {
+    std::vector<int> sums;
+    for (std::uint64_t i = w; i < pieces_; i += workers_) {
+      const std::size_t slot = static_cast<std::size_t>(i % slots_.size());
+      {
+        // The buffer is free once the piece it held last has been written.
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stop_ || i < written_ + slots_.size(); });
+        if (stop_) return;
+      }
+      const std::uint64_t from = i * kPieceFrames;
+      EchoFrames(shape_, input_, from, std::min(from + kPieceFrames, shape_.outFrames), sums, buffers_[slot].data());
+      {
+        std::lock_guard lock(mutex_);
+        readyPiece_[slot] = i;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    threads_.clear();  // joins
+  }
+
   const EchoShape& shape_;
   const std::uint8_t* input_;
-  std::vector<std::vector<int>> sums_;
+  const std::uint64_t pieces_;
+  const std::uint64_t workers_;
+  std::vector<char> slots_;  // only its size counts: the ring's length
+  std::vector<std::vector<std::uint8_t>> buffers_;
+  std::vector<int> ownSums_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::uint64_t> readyPiece_;  // the piece each buffer holds, once worked out
+  std::uint64_t written_ = 0;              // pieces written so far
+  bool stop_ = false;
+  std::vector<std::jthread> threads_;
 };
 
 bool WriteEchoedSamples(const EchoShape& shape, const std::uint8_t* input, int threads, const PieceWriter& write) {
-  EchoRounds rounds(shape, input, std::clamp(threads, 1, kMostThreads));
-  const std::uint64_t roundFrames = rounds.framesPerRound();
-  const std::uint64_t roundBytes = std::min(roundFrames, shape.outFrames) * shape.frameBytes();
-  std::array<std::vector<std::uint8_t>, 2> buffers{std::vector<std::uint8_t>(static_cast<std::size_t>(roundBytes)),
-                                                   std::vector<std::uint8_t>(static_cast<std::size_t>(roundBytes))};
-  // Round r + 1 is worked out while round r is written.
-  std::size_t current = 0;
-  rounds.Start(0, buffers[current].data());  // joined at the end of the statement
-  for (std::uint64_t begin = 0; begin < shape.outFrames; begin += roundFrames) {
-    const std::uint64_t next = begin + roundFrames;
-    std::vector<std::jthread> running;
-    if (next < shape.outFrames) running = rounds.Start(next, buffers[1 - current].data());
-    const std::uint64_t frames = std::min(next, shape.outFrames) - begin;
-    const bool ok = write(buffers[current].data(), static_cast<std::size_t>(frames * shape.frameBytes()));
-    running.clear();  // joins
-    if (!ok) return false;
-    current = 1 - current;
-  }
+  // One thread: every piece worked out here, just before it is written.
+  EchoPieces pieces(shape, input, threads <= 1 ? 0 : std::min(threads, kMostThreads));
+  for (std::uint64_t i = 0; i < pieces.pieces(); ++i)
+    if (!pieces.WriteNext(i, write)) return false;
   return true;
 }
 

@@ -66,8 +66,27 @@ namespace {
 
 // Adds the k-th echo of the input samples `from` to the sums, `count`
 // samples; k is a constant of the call so that the division is cheap.
+// The loops below never see one array through two pointers (the echo may be
+// worked out in place, but a range's input is read into the sums before the
+// sums are stored over it), which lets the compiler keep values in registers.
+
+// The sums start as the dry samples halved, `samples` of them from `from`,
+// then zeros up to `count`.
+void StartWithDry(int* __restrict sums, const std::uint8_t* __restrict from, std::uint64_t samples,
+                  std::uint64_t count) {
+  for (std::uint64_t s = 0; s < samples; ++s) sums[s] = GetSample(from + 2 * s) / 2;
+  for (std::uint64_t s = samples; s < count; ++s) sums[s] = 0;
+}
+
+// The sums as 16-bit samples, wrapping as two's complement.
+void StoreWrapped(std::uint8_t* __restrict out, const int* __restrict sums, std::uint64_t count) {
+  for (std::uint64_t s = 0; s < count; ++s)
+    PutSample(out + 2 * s, static_cast<std::int16_t>(static_cast<std::uint16_t>(sums[s])));
+}
+
 template <int K>
-void AddTap(int* sums, const std::uint8_t* from, std::uint64_t count, const std::int16_t* echoOf) {
+void AddTap(int* __restrict sums, const std::uint8_t* __restrict from, std::uint64_t count,
+            const std::int16_t* __restrict echoOf) {
   for (std::uint64_t s = 0; s < count; ++s) sums[s] += echoOf[GetSample(from + 2 * s) + 32768] / K;
 }
 
@@ -128,10 +147,10 @@ void EchoFrames(const EchoShape& shape, const std::uint8_t* input, std::uint64_t
       sums[s] = sum;
     }
   } else {
-    for (std::uint64_t f = begin; f < end; ++f) {
-      for (std::uint64_t c = 0; c < channels; ++c)
-        sums[(f - begin) * channels + c] = f < shape.frames ? GetSample(input + f * frameBytes + 2 * c) / 2 : 0;
-    }
+    // Dry part: trunc(x * 0.5), which integer division gives exactly; none
+    // past the input's end.
+    const std::uint64_t dryEnd = std::clamp(shape.frames, begin, end);
+    StartWithDry(sums.data(), input + begin * frameBytes, (dryEnd - begin) * channels, count);
     for (int k = 1; k <= taps; ++k) {
       const std::uint64_t back = static_cast<std::uint64_t>(k) * shape.delayFrames;
       if (back >= end) break;  // no frame of the range has an input k delays back
@@ -145,8 +164,7 @@ void EchoFrames(const EchoShape& shape, const std::uint8_t* input, std::uint64_t
   }
   // The sums wrap as 16-bit two's complement when they are stored; adding
   // the parts in another order than one by one gives the same value.
-  for (std::uint64_t s = 0; s < count; ++s)
-    PutSample(out + 2 * s, static_cast<std::int16_t>(static_cast<std::uint16_t>(sums[s])));
+  StoreWrapped(out, sums.data(), count);
 }
 
 void AddEchoes(WaveData& wave, std::uint32_t delayFrames, int repeats, double level) {
