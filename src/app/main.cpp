@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   const std::string failure = lirabell::StartWindowProgram(argv);
   if (!failure.empty()) {
     lirabell::ShowUtf8Message(failure);
-    return lirabell::kExitNotWritten;
+    return lirabell::kExitUsage;
   }
   lirabell::ShowUtf8Message(lirabell::UsageText() +
                             "\nlirabell-conv: this build has no window; give the song file and the WAV file to write.");

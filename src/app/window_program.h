@@ -11,8 +11,8 @@ namespace lirabell {
 inline constexpr const char* kWindowProgramName = "lirabell-conv-window";
 
 // Replaces this process by the window program, with the same arguments.
-// Returns only when that fails: with an empty text when there is no window
-// program, else with why the one found could not be started.
+// Returns only when that fails: with an empty text when this build has no
+// window program, else with why it could not be started (or found).
 std::string StartWindowProgram(char** argv);
 
 }  // namespace lirabell

@@ -15,7 +15,10 @@
 namespace lirabell {
 namespace {
 
-#ifndef LIRABELL_WINDOW_DIR
+// LIRABELL_WINDOW_DIR is set by a build that makes the window program.
+#ifdef LIRABELL_WINDOW_DIR
+#define LIRABELL_BUILD_HAS_WINDOW 1
+#else
 #define LIRABELL_WINDOW_DIR "../libexec/lirabell-conv"
 #endif
 
@@ -38,16 +41,27 @@ std::string OwnFolder() {
 
 std::string StartWindowProgram(char** argv) {
   const std::string folder = OwnFolder();
-  if (folder.empty()) return {};
-  for (const std::string& candidate :
-       {folder + kWindowProgramName, folder + LIRABELL_WINDOW_DIR + "/" + kWindowProgramName}) {
-    if (::access(candidate.c_str(), X_OK) != 0) continue;
-    ::execv(candidate.c_str(), argv);
-    // Found but not started: nothing else to try.
-    return "lirabell-conv: the window program " + candidate + " could not be started: " +
-           std::generic_category().message(errno);
+  const std::string besideThis = folder + kWindowProgramName;
+  const std::string installed = folder + LIRABELL_WINDOW_DIR + "/" + kWindowProgramName;
+  if (!folder.empty()) {
+    for (const std::string& candidate : {besideThis, installed}) {
+      if (::access(candidate.c_str(), X_OK) != 0) continue;
+      ::execv(candidate.c_str(), argv);
+      const int error = errno;
+      // Found but not started: nothing else to try.
+      return "lirabell-conv: the window program " + candidate + " could not be started: " +
+             std::generic_category().message(error);
+    }
   }
+#ifdef LIRABELL_BUILD_HAS_WINDOW
+  // This build made one: it has been moved away or cannot be looked for.
+  return folder.empty() ? std::string("lirabell-conv: the window program cannot be looked for (this program's own "
+                                      "path cannot be read from /proc/self/exe)")
+                        : "lirabell-conv: the window program is missing: neither " + besideThis + " nor " + installed +
+                              " can be run";
+#else
   return {};
+#endif
 }
 
 }  // namespace lirabell

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -251,8 +252,15 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const ChildTask& task) {
   // Only the child holds the write ends now: its end breaks the pipes.
   outWrite.Reset();
   errWrite.Reset();
-  system->out.StartReading();
-  system->err.StartReading();
+  try {
+    system->out.StartReading();
+    system->err.StartReading();
+  } catch (const std::system_error&) {
+    // No thread to read it: the child goes, which ends a reader that started.
+    ::TerminateProcess(system->process.get(), 128 + SIGTERM);
+    ::WaitForSingleObject(system->process.get(), INFINITE);
+    return nullptr;
+  }
   return std::unique_ptr<ChildProcess>(new ChildProcess(std::move(system)));
 }
 

@@ -271,7 +271,14 @@ bool WriteFileReplacingWith(const std::string& cp932Path, const std::function<bo
   if (!fd.ok()) return false;
   const ScopedTemporaryFile guard(temp);
   ::fchmod(fd.get(), mode);
-  bool ok = produce([&fd](const std::uint8_t* bytes, std::size_t count) { return WriteAll(fd.get(), bytes, count); });
+  bool ok = false;
+  try {
+    ok = produce([&fd](const std::uint8_t* bytes, std::size_t count) { return WriteAll(fd.get(), bytes, count); });
+  } catch (...) {
+    // Whatever stopped the bytes leaves no part of them behind.
+    ::unlink(temp.c_str());
+    throw;
+  }
   ok = fd.Close() && ok;
   // The complete file takes the name in one step: a reader sees the old
   // file or the new one, never a part.

@@ -236,7 +236,15 @@ bool WriteFileReplacingWith(const std::string& cp932Path, const std::function<bo
   if (!h.ok()) return false;
   const auto tempUtf8 = Utf8FromWide(temp);
   const ScopedTemporaryFile guard(tempUtf8 ? *tempUtf8 : std::string());
-  bool ok = produce([&h](const std::uint8_t* bytes, std::size_t count) { return WriteAll(h.get(), bytes, count); });
+  bool ok = false;
+  try {
+    ok = produce([&h](const std::uint8_t* bytes, std::size_t count) { return WriteAll(h.get(), bytes, count); });
+  } catch (...) {
+    // Whatever stopped the bytes leaves no part of them behind.
+    h.Close();
+    ::DeleteFileW(temp.c_str());
+    throw;
+  }
   ok = h.Close() && ok;
   // The complete file takes the name in one step.
   if (ok) ok = ::MoveFileExW(temp.c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;

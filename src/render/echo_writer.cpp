@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <memory>
+#include <new>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -10,6 +12,7 @@
 
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/message_catalog.h"
 #include "platform/messages.h"
 #include "render/reverb.h"
@@ -19,7 +22,8 @@ namespace {
 
 // Frames worked out at a time: 256 KiB of stereo samples.
 constexpr std::uint64_t kPieceFrames = 65536;
-constexpr int kMostThreads = 64;
+// Threads that work out pieces, at most (each holds two 256 KiB buffers).
+constexpr int kMostThreads = 16;
 
 // The pieces of the echoed samples, worked out by `workers` threads that
 // stay for the whole file (worker w takes the pieces w, w + workers, ...)
@@ -36,14 +40,19 @@ class EchoPieces {
         workers_(static_cast<std::uint64_t>(std::max(workers, 1))),
         slots_(static_cast<std::size_t>(2 * workers_)),
         buffers_(slots_.size()),
+        sums_(static_cast<std::size_t>(workers_) + 1),
         readyPiece_(slots_.size(), kNone) {
-    const std::size_t bytes = static_cast<std::size_t>(std::min(kPieceFrames, shape.outFrames) * shape.frameBytes());
-    for (auto& buffer : buffers_) buffer.resize(bytes);
+    // Everything the pieces need is had here, before any thread starts: a
+    // failed allocation throws from here with nothing running.
+    const std::uint64_t frames = std::min(kPieceFrames, shape.outFrames);
+    for (auto& buffer : buffers_) buffer.resize(static_cast<std::size_t>(frames * shape.frameBytes()));
+    for (auto& sums : sums_) sums.resize(static_cast<std::size_t>(frames * shape.channels));
+    threads_.reserve(static_cast<std::size_t>(workers));
     try {
       for (int w = 0; w < workers; ++w) threads_.emplace_back([this, w] { Work(static_cast<std::uint64_t>(w)); });
     } catch (const std::system_error&) {
-      // No thread to be had: the pieces no thread takes are worked out when
-      // they are asked for (see WriteNext).
+      // No more threads to be had: the pieces no thread takes are worked out
+      // when they are asked for (see WriteNext).
     }
   }
 
@@ -59,7 +68,7 @@ class EchoPieces {
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [&] { return readyPiece_[slot] == i; });
     } else {
-      EchoFrames(shape_, input_, from, to, ownSums_, buffers_[slot].data());
+      EchoFrames(shape_, input_, from, to, sums_.back(), buffers_[slot].data());
     }
     const bool ok = write(buffers_[slot].data(), static_cast<std::size_t>((to - from) * shape_.frameBytes()));
     {
@@ -79,7 +88,7 @@ class EchoPieces {
   bool TakenByThread(std::uint64_t i) const { return i % workers_ < threads_.size(); }
 
   void Work(std::uint64_t w) {
-    std::vector<int> sums;
+    std::vector<int>& sums = sums_[static_cast<std::size_t>(w)];
     for (std::uint64_t i = w; i < pieces_; i += workers_) {
       const std::size_t slot = static_cast<std::size_t>(i % slots_.size());
       {
@@ -113,7 +122,7 @@ class EchoPieces {
   const std::uint64_t workers_;
   std::vector<char> slots_;  // only its size counts: the ring's length
   std::vector<std::vector<std::uint8_t>> buffers_;
-  std::vector<int> ownSums_;
+  std::vector<std::vector<int>> sums_;  // each worker's working room, then the writing thread's
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<std::uint64_t> readyPiece_;  // the piece each buffer holds, once worked out
@@ -121,14 +130,6 @@ class EchoPieces {
   bool stop_ = false;
   std::vector<std::jthread> threads_;
 };
-
-bool WriteEchoedSamples(const EchoShape& shape, const std::uint8_t* input, int threads, const PieceWriter& write) {
-  // One thread: every piece worked out here, just before it is written.
-  EchoPieces pieces(shape, input, threads <= 1 ? 0 : std::min(threads, kMostThreads));
-  for (std::uint64_t i = 0; i < pieces.pieces(); ++i)
-    if (!pieces.WriteNext(i, write)) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -139,11 +140,22 @@ EchoedWrite WriteWaveFileWithEcho(const std::string& path, const WaveData& wave,
   // No echo to add: the wave as it is.
   if (!shape) return {WriteWaveFile(path, wave), wave.length};
 
+  // The pieces' buffers (a few MiB at the most) before the file: without
+  // them, as without room for the echo in place, the wave goes unechoed.
+  std::unique_ptr<EchoPieces> pieces;
+  try {
+    pieces = std::make_unique<EchoPieces>(*shape, wave.data.data(), threads <= 1 ? 0 : std::min(threads, kMostThreads));
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+    return {WriteWaveFile(path, wave), wave.length};
+  }
   const std::uint64_t length = shape->outFrames * shape->frameBytes();
   const auto header = WaveFileHeader(wave, length);
   const bool ok = header && WriteFileReplacingWith(path, [&](const PieceWriter& write) {
-                    return write(header->data(), header->size()) &&
-                           WriteEchoedSamples(*shape, wave.data.data(), threads, write);
+                    if (!write(header->data(), header->size())) return false;
+                    for (std::uint64_t i = 0; i < pieces->pieces(); ++i)
+                      if (!pieces->WriteNext(i, write)) return false;
+                    return true;
                   });
   if (!ok) ShowMessage(Sjis(msg::kCannotOpen));
   return {ok, static_cast<std::uint32_t>(length)};

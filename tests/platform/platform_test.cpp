@@ -2,6 +2,10 @@
 // platform_windows.cpp hold the rest).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <new>
+
 #include "platform/cp932.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -84,6 +88,34 @@ TEST(Files, ReplacingWritesWholeFilesOnly) {
   EXPECT_EQ(read->size(), 2u);
   EXPECT_FALSE(ReadFileBytes(dir.File("none"), 10));
   EXPECT_FALSE(ReadFileBytes(dir.path(), 10));  // a folder is not a file
+}
+
+TEST(Files, PiecesThatStopOrFailLeaveTheOldFileAndNoTemporary) {
+  test::TempDir dir;
+  const std::string path = dir.File("out.bin");
+  const std::uint8_t old[] = {9, 9};
+  ASSERT_TRUE(WriteFileReplacing(path, old, 2));
+  const std::uint8_t piece[] = {1, 2, 3};
+  // Pieces in order make the file.
+  EXPECT_TRUE(WriteFileReplacingWith(dir.File("new.bin"), [&](const PieceWriter& write) {
+    return write(piece, 3) && write(piece, 1) && write(nullptr, 0);
+  }));
+  EXPECT_EQ(test::ReadBytes(dir.File("new.bin")), (std::vector<std::uint8_t>{1, 2, 3, 1}));
+  // Given up half-way, or stopped by an exception (which goes on to the
+  // caller): the old file stays, nothing else is left.
+  EXPECT_FALSE(WriteFileReplacingWith(path, [&](const PieceWriter& write) { return write(piece, 3) && false; }));
+  EXPECT_THROW(WriteFileReplacingWith(path,
+                                      [&](const PieceWriter& write) -> bool {
+                                        write(piece, 3);
+                                        throw std::bad_alloc();
+                                      }),
+               std::bad_alloc);
+  EXPECT_EQ(test::ReadBytes(path), (std::vector<std::uint8_t>{9, 9}));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"new.bin", "out.bin"}));
 }
 
 TEST(Files, CreateFolderTreeMakesEveryLevel) {

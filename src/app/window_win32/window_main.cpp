@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/window_win32/lirabell_conv_app.h"
+#include "platform/messages.h"
 
 namespace lirabell {
 
@@ -12,6 +13,9 @@ int RunWindow() {
   // shares (a command prompt) stays.
   DWORD processes[2];
   if (::GetConsoleProcessList(processes, 2) == 1) ::FreeConsole();
+  // The window shows its messages in boxes, also when the command line or
+  // the environment sent messages to standard error (which may be gone).
+  ScopedMessageSink boxes(&SystemMessageSink());
   CLirabellConvApp app;
   return app.Run();
 }
