@@ -260,10 +260,11 @@ bool CreateSilentOutput(WaveData& wave, std::uint32_t frames) {
   if (!CreateOutputWave(wave, 1, kOutputChannels, kOutputSampleRate, kOutputByteRate, kOutputBlockAlign,
                         kOutputBitsPerSample, nullptr, 0))
     return false;
-  // The room for the echo's tail is reserved with the samples, so that the
-  // echo lengthens the output where it lies instead of moving it (which
-  // would hold two copies of it for a moment). Pages of the room that the
-  // echo does not use are never touched.
+  // The room for the echo's tail is reserved with the samples, so that an
+  // echo added in place (ApplyReverb) lengthens the output where it lies
+  // instead of moving it (which would hold two copies of it for a moment).
+  // A conversion's echo is worked out on the way to the file and needs none;
+  // pages of the room that nothing uses are never touched.
   const std::uint64_t length = static_cast<std::uint64_t>(kOutputBlockAlign) * frames;
   std::vector<std::uint8_t> buffer;
   try {
