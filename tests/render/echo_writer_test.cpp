@@ -70,6 +70,10 @@ TEST(EchoWriter, WritesTheBytesOfTheEchoInPlaceOnAnyNumberOfThreads) {
       {2, 70000, 2, 0.0001, 3, 2.5}, {2, 1000, 0, 0.0, 4, 0.75},    {1, 5000, 0, 0.0, 2000000000, 1.0},
       {2, 131072, 0, 0.01, 0, 0.5},  {2, 40000, 0, 0.35, 3, 1e12},  {2, 0, 0, 0.25, 3, 0.5},
       {2, 10, 0, 0.25, 3, -0.75},    {1, 65536, 0, 1.4861, 32769, 1.0},
+      // Long enough for pieces whose every echo source lies inside the
+      // input, for each count of echoes from 1 to 7.
+      {1, 300000, 0, 0.05, 1, 0.3},  {2, 250000, 0, 0.1, 2, -0.9},  {2, 250000, 2, 0.1, 4, 1.0},
+      {1, 400000, 0, 0.2, 5, 0.6},   {2, 300000, 0, 0.05, 6, 2.5},  {2, 300000, 0, 0.05, 7, 1e12},
   };
   test::TempDir dir;
   for (const Case& c : cases) {
