@@ -38,10 +38,9 @@ class EchoPieces {
         input_(input),
         pieces_((shape.outFrames + kPieceFrames - 1) / kPieceFrames),
         workers_(static_cast<std::uint64_t>(std::max(workers, 1))),
-        slots_(static_cast<std::size_t>(2 * workers_)),
-        buffers_(slots_.size()),
+        buffers_(static_cast<std::size_t>(2 * workers_)),
         sums_(static_cast<std::size_t>(workers_) + 1),
-        readyPiece_(slots_.size(), kNone) {
+        readyPiece_(buffers_.size(), kNone) {
     // Everything the pieces need is had here, before any thread starts: a
     // failed allocation throws from here with nothing running.
     const std::uint64_t frames = std::min(kPieceFrames, shape.outFrames);
@@ -61,7 +60,7 @@ class EchoPieces {
   // Hands piece i (asked for in order 0, 1, 2, ...) to `write`; false when
   // the write failed, after which the workers stop.
   bool WriteNext(std::uint64_t i, const PieceWriter& write) {
-    const std::size_t slot = static_cast<std::size_t>(i % slots_.size());
+    const std::size_t slot = static_cast<std::size_t>(i % buffers_.size());
     const std::uint64_t from = i * kPieceFrames;
     const std::uint64_t to = std::min(from + kPieceFrames, shape_.outFrames);
     if (TakenByThread(i)) {
@@ -90,11 +89,11 @@ class EchoPieces {
   void Work(std::uint64_t w) {
     std::vector<int>& sums = sums_[static_cast<std::size_t>(w)];
     for (std::uint64_t i = w; i < pieces_; i += workers_) {
-      const std::size_t slot = static_cast<std::size_t>(i % slots_.size());
+      const std::size_t slot = static_cast<std::size_t>(i % buffers_.size());
       {
         // The buffer is free once the piece it held last has been written.
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stop_ || i < written_ + slots_.size(); });
+        changed_.wait(lock, [&] { return stop_ || i < written_ + buffers_.size(); });
         if (stop_) return;
       }
       const std::uint64_t from = i * kPieceFrames;
@@ -120,8 +119,7 @@ class EchoPieces {
   const std::uint8_t* input_;
   const std::uint64_t pieces_;
   const std::uint64_t workers_;
-  std::vector<char> slots_;  // only its size counts: the ring's length
-  std::vector<std::vector<std::uint8_t>> buffers_;
+  std::vector<std::vector<std::uint8_t>> buffers_;  // the ring, two a worker
   std::vector<std::vector<int>> sums_;  // each worker's working room, then the writing thread's
   std::mutex mutex_;
   std::condition_variable changed_;

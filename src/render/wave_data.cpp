@@ -226,6 +226,29 @@ void ReadWaveFile(WaveData& wave, const std::string& path) {
   if (image) ParseImage(wave, *image);
 }
 
+namespace {
+
+// Fills a new sample buffer with `fill` and gives it to the wave. A buffer
+// that cannot be had shows "ファイルが見つかりませんでした。" and returns
+// false, the wave left as it was.
+template <typename Fill>
+bool GiveNewSamples(WaveData& wave, Fill fill) {
+  std::vector<std::uint8_t> buffer;
+  try {
+    fill(buffer);
+  } catch (const std::bad_alloc&) {
+    ShowMessage(Sjis(msg::kFileNotFound));
+    return false;
+  } catch (const std::length_error&) {
+    ShowMessage(Sjis(msg::kFileNotFound));
+    return false;
+  }
+  wave.SetData(std::move(buffer));
+  return true;
+}
+
+}  // namespace
+
 bool CreateOutputWave(WaveData& wave, std::uint16_t formatTag, std::uint16_t channels, std::uint32_t sampleRate,
                       std::uint32_t byteRate, std::uint16_t blockAlign, std::uint16_t bitsPerSample,
                       const std::uint8_t* source, std::uint32_t frames) {
@@ -238,22 +261,13 @@ bool CreateOutputWave(WaveData& wave, std::uint16_t formatTag, std::uint16_t cha
   wave.borrowed = 0;
   wave.SetData({});
   const std::uint64_t length = static_cast<std::uint64_t>(bitsPerSample) * channels * frames / 8;
-  std::vector<std::uint8_t> buffer;
-  try {
+  return GiveNewSamples(wave, [&](std::vector<std::uint8_t>& buffer) {
     if (length > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
     if (source != nullptr)
       buffer.assign(source, source + length);
     else
       buffer.assign(static_cast<std::size_t>(length), 0);
-  } catch (const std::bad_alloc&) {
-    ShowMessage(Sjis(msg::kFileNotFound));
-    return false;
-  } catch (const std::length_error&) {
-    ShowMessage(Sjis(msg::kFileNotFound));
-    return false;
-  }
-  wave.SetData(std::move(buffer));
-  return true;
+  });
 }
 
 bool CreateSilentOutput(WaveData& wave, std::uint32_t frames) {
@@ -266,20 +280,11 @@ bool CreateSilentOutput(WaveData& wave, std::uint32_t frames) {
   // A conversion's echo is worked out on the way to the file and needs none;
   // pages of the room that nothing uses are never touched.
   const std::uint64_t length = static_cast<std::uint64_t>(kOutputBlockAlign) * frames;
-  std::vector<std::uint8_t> buffer;
-  try {
+  return GiveNewSamples(wave, [&](std::vector<std::uint8_t>& buffer) {
     buffer.reserve(static_cast<std::size_t>(length + kOutputEchoRoomBytes));
     AdviseLargeBlock(buffer.data(), buffer.capacity());
     buffer.assign(static_cast<std::size_t>(length), 0);
-  } catch (const std::bad_alloc&) {
-    ShowMessage(Sjis(msg::kFileNotFound));
-    return false;
-  } catch (const std::length_error&) {
-    ShowMessage(Sjis(msg::kFileNotFound));
-    return false;
-  }
-  wave.SetData(std::move(buffer));
-  return true;
+  });
 }
 
 std::optional<std::array<std::uint8_t, kWaveHeaderSize>> WaveFileHeader(const WaveData& wave, std::uint64_t length) {
