@@ -19,6 +19,7 @@
 #include "platform/memory.h"
 #include "platform/messages.h"
 #include "platform/byte_order.h"
+#include "render/echo_kernels.h"
 
 namespace lirabell {
 namespace {
@@ -104,45 +105,6 @@ void AddTap(int k, int* sums, const std::uint8_t* from, std::uint64_t count, con
   }
 }
 
-// Output samples whose dry sample and all `Taps` echo sources lie inside
-// the input, in one pass: the dry sample halved plus the k-th echo of the
-// sample k delays back for each k, stored as it is summed. `from` is the
-// first output sample's input sample; `back` is one delay in samples. The
-// output must not overlap the input.
-template <int Taps>
-void EchoAllInside(const std::uint8_t* __restrict from, std::uint64_t back, std::uint64_t count,
-                   const std::int16_t* __restrict echoOf, std::uint8_t* __restrict out) {
-  static_assert(Taps >= 1 && Taps <= 7);
-  const std::ptrdiff_t step = -2 * static_cast<std::ptrdiff_t>(back);
-  for (std::uint64_t s = 0; s < count; ++s) {
-    const std::uint8_t* x = from + 2 * s;
-    int sum = GetSample(x) / 2;
-    sum += echoOf[GetSample(x + step) + 32768];
-    if constexpr (Taps >= 2) sum += echoOf[GetSample(x + 2 * step) + 32768] / 2;
-    if constexpr (Taps >= 3) sum += echoOf[GetSample(x + 3 * step) + 32768] / 3;
-    if constexpr (Taps >= 4) sum += echoOf[GetSample(x + 4 * step) + 32768] / 4;
-    if constexpr (Taps >= 5) sum += echoOf[GetSample(x + 5 * step) + 32768] / 5;
-    if constexpr (Taps >= 6) sum += echoOf[GetSample(x + 6 * step) + 32768] / 6;
-    if constexpr (Taps >= 7) sum += echoOf[GetSample(x + 7 * step) + 32768] / 7;
-    PutSample(out + 2 * s, static_cast<std::int16_t>(static_cast<std::uint16_t>(sum)));
-  }
-}
-
-// EchoAllInside for 1 to 7 taps; false for other counts.
-bool EchoAllInside(int taps, const std::uint8_t* from, std::uint64_t back, std::uint64_t count,
-                   const std::int16_t* echoOf, std::uint8_t* out) {
-  switch (taps) {
-    case 1: EchoAllInside<1>(from, back, count, echoOf, out); return true;
-    case 2: EchoAllInside<2>(from, back, count, echoOf, out); return true;
-    case 3: EchoAllInside<3>(from, back, count, echoOf, out); return true;
-    case 4: EchoAllInside<4>(from, back, count, echoOf, out); return true;
-    case 5: EchoAllInside<5>(from, back, count, echoOf, out); return true;
-    case 6: EchoAllInside<6>(from, back, count, echoOf, out); return true;
-    case 7: EchoAllInside<7>(from, back, count, echoOf, out); return true;
-    default: return false;
-  }
-}
-
 // Frames worked out at a time in place (at most one delay): 32 KiB of sums
 // in stereo.
 constexpr std::uint64_t kBlockFrames = 4096;
@@ -163,6 +125,15 @@ std::optional<EchoShape> ShapeEcho(const WaveData& wave, std::uint32_t delayFram
   shape.echoOf.resize(65536);
   for (int v = -32768; v <= 32767; ++v)
     shape.echoOf[static_cast<std::size_t>(v + 32768)] = TruncateTo16(static_cast<double>(v) * 0.5 * level);
+  // Below 1 the product never leaves 16 bits, and the echo can be worked out
+  // instead of looked up; offered only where every value agrees.
+  const double scale = 0.5 * level;
+  if (std::fabs(scale) < 1.0) {
+    bool same = true;
+    for (int v = -32768; v <= 32767 && same; ++v)
+      same = ScaledEcho(v, scale) == shape.echoOf[static_cast<std::size_t>(v + 32768)];
+    if (same) shape.scale = scale;
+  }
   return shape;
 }
 
@@ -181,7 +152,7 @@ void EchoFrames(const EchoShape& shape, const std::uint8_t* input, std::uint64_t
   const bool outputApart = outAt + 2 * count <= inputAt || outAt >= inputAt + shape.frames * frameBytes;
   if (shape.delayFrames > 0 && taps >= 1 && outputApart && end <= shape.frames &&
       begin >= static_cast<std::uint64_t>(taps) * shape.delayFrames &&
-      EchoAllInside(taps, input + begin * frameBytes, shape.delayFrames * channels, count, echoOf, out))
+      EchoAllInside(taps, input + begin * frameBytes, shape.delayFrames * channels, count, echoOf, shape.scale, out))
     return;
 
   if (sums.size() < count) sums.resize(static_cast<std::size_t>(count));

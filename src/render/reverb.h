@@ -31,6 +31,7 @@ struct EchoShape {
   std::uint32_t delayFrames = 0;
   int taps = 0;                   // echoes that can be heard
   std::vector<std::int16_t> echoOf;  // the first echo of each 16-bit value
+  std::optional<double> scale;       // where echoOf[v] is ScaledEcho(v, scale) for every v
   std::uint64_t frameBytes() const { return 2 * channels; }
 };
 // nullopt when the echoed wave would not fit a wave's 32-bit byte length.
