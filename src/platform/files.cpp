@@ -22,4 +22,15 @@ bool WriteFileReplacing(const std::string& cp932Path, const std::uint8_t* head, 
   });
 }
 
+bool WriteFileReplacingWith(const std::string& cp932Path, const std::function<bool(const PieceWriter&)>& produce) {
+  return WriteFileReplacingWithPlaced(cp932Path, [&](const PlacedPieceWriter& writeAt) {
+    std::uint64_t end = 0;
+    return produce([&](const std::uint8_t* bytes, std::size_t count) {
+      if (!writeAt(end, bytes, count)) return false;
+      end += count;
+      return true;
+    });
+  });
+}
+
 }  // namespace lirabell

@@ -131,6 +131,14 @@ bool WriteFileReplacing(const std::string& cp932Path, const std::uint8_t* head, 
 // false when a piece could not be written) and returns false to give up.
 using PieceWriter = std::function<bool(const std::uint8_t* bytes, std::size_t count)>;
 bool WriteFileReplacingWith(const std::string& cp932Path, const std::function<bool(const PieceWriter&)>& produce);
+// The same for pieces that are made in any order, by several threads at
+// once: the writer puts `count` bytes at byte `offset` of the file, and may
+// be called from any thread until `produce` returns (which must not be
+// before every call has returned). The file is as long as the furthest
+// piece; the pieces are meant to leave no gap.
+using PlacedPieceWriter = std::function<bool(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count)>;
+bool WriteFileReplacingWithPlaced(const std::string& cp932Path,
+                                  const std::function<bool(const PlacedPieceWriter&)>& produce);
 
 // Creates one folder; false when it exists already or cannot be made.
 bool CreateOneFolder(const std::string& cp932Path);

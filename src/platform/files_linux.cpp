@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/cp932.h"
 #include "platform/signals.h"
@@ -116,14 +117,16 @@ OutputTarget Inspect(const std::string& native) {
   return OutputTarget::kRegularFile;
 }
 
-bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t count) {
+bool WriteAllAt(int fd, std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
   while (count > 0) {
-    ssize_t n = ::write(fd, bytes, count);
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return false;
+    ssize_t n = ::pwrite(fd, bytes, count, static_cast<off_t>(offset));
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     bytes += n;
+    offset += static_cast<std::uint64_t>(n);
     count -= static_cast<std::size_t>(n);
   }
   return true;
@@ -244,7 +247,8 @@ bool IsSameFile(const std::string& cp932PathA, const std::string& cp932PathB) {
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool WriteFileReplacingWith(const std::string& cp932Path, const std::function<bool(const PieceWriter&)>& produce) {
+bool WriteFileReplacingWithPlaced(const std::string& cp932Path,
+                                  const std::function<bool(const PlacedPieceWriter&)>& produce) {
   auto native = NativePath(cp932Path);
   if (!native || native->empty() || native->back() == '/') return false;
   const std::string target = ResolveLinks(*native);
@@ -273,7 +277,9 @@ bool WriteFileReplacingWith(const std::string& cp932Path, const std::function<bo
   ::fchmod(fd.get(), mode);
   bool ok = false;
   try {
-    ok = produce([&fd](const std::uint8_t* bytes, std::size_t count) { return WriteAll(fd.get(), bytes, count); });
+    ok = produce([&fd](std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
+      return WriteAllAt(fd.get(), offset, bytes, count);
+    });
   } catch (...) {
     // Whatever stopped the bytes leaves no part of them behind.
     ::unlink(temp.c_str());

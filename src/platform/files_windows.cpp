@@ -104,12 +104,19 @@ OutputTarget Inspect(const std::wstring& wide) {
   return OutputTarget::kRegularFile;
 }
 
-bool WriteAll(HANDLE h, const std::uint8_t* bytes, std::size_t count) {
+// The handle is not opened for overlapped I/O: WriteFile with an OVERLAPPED
+// structure then writes at its offset and returns when done, and several
+// threads may do so at once.
+bool WriteAllAt(HANDLE h, std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
   while (count > 0) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD n = 0;
-    if (!::WriteFile(h, bytes, chunk, &n, nullptr) || n == 0) return false;
+    if (!::WriteFile(h, bytes, chunk, &n, &at) || n == 0) return false;
     bytes += n;
+    offset += n;
     count -= n;
   }
   return true;
@@ -220,7 +227,8 @@ bool IsSameFile(const std::string& cp932PathA, const std::string& cp932PathB) {
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
-bool WriteFileReplacingWith(const std::string& cp932Path, const std::function<bool(const PieceWriter&)>& produce) {
+bool WriteFileReplacingWithPlaced(const std::string& cp932Path,
+                                  const std::function<bool(const PlacedPieceWriter&)>& produce) {
   auto target = WidePath(cp932Path);
   if (!target || target->back() == L'\\' || target->back() == L'/') return false;
   const OutputTarget kind = Inspect(*target);
@@ -238,7 +246,9 @@ bool WriteFileReplacingWith(const std::string& cp932Path, const std::function<bo
   const ScopedTemporaryFile guard(tempUtf8 ? *tempUtf8 : std::string());
   bool ok = false;
   try {
-    ok = produce([&h](const std::uint8_t* bytes, std::size_t count) { return WriteAll(h.get(), bytes, count); });
+    ok = produce([&h](std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
+      return WriteAllAt(h.get(), offset, bytes, count);
+    });
   } catch (...) {
     // Whatever stopped the bytes leaves no part of them behind.
     h.Close();

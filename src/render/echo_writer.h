@@ -1,9 +1,10 @@
 // Writing a wave with its echo worked out on the way to the file.
 //
-// The echo of a long output is worked out piece by piece into a small buffer
-// that is written while the next pieces are worked out (on `threads`
-// threads), instead of in place over the whole wave before it is written:
-// one pass over the samples less, and the work shared with the file writing.
+// The echo of a long output is worked out piece by piece, each piece into a
+// small buffer of the thread that works it out (`threads` of them) and
+// written from there to its place in the file, instead of in place over the
+// whole wave before it is written: one pass over the samples less, and the
+// threads share the file writing as well as the echo.
 #pragma once
 
 #include <cstdint>

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <new>
+#include <thread>
 
 #include "platform/cp932.h"
 #include "platform/files.h"
@@ -116,6 +118,35 @@ TEST(Files, PiecesThatStopOrFailLeaveTheOldFileAndNoTemporary) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"new.bin", "out.bin"}));
+}
+
+TEST(Files, PlacedPiecesFromSeveralThreadsMakeTheFileInAnyOrder) {
+  test::TempDir dir;
+  const std::string path = dir.File("placed.bin");
+  // 64 pieces of 4096 bytes, each filled with its number, written from the
+  // last to the first by four threads at once.
+  constexpr std::size_t kPiece = 4096, kPieces = 64;
+  std::vector<std::uint8_t> expected(kPiece * kPieces);
+  for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<std::uint8_t>(i / kPiece);
+  EXPECT_TRUE(WriteFileReplacingWithPlaced(path, [&](const PlacedPieceWriter& write) {
+    std::atomic<bool> ok{true};
+    {
+      std::vector<std::jthread> threads;
+      for (std::size_t t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+          for (std::size_t i = kPieces - 1 - t; i < kPieces; i -= 4)
+            if (!write(i * kPiece, expected.data() + i * kPiece, kPiece)) ok = false;
+        });
+    }
+    return ok.load();
+  }));
+  EXPECT_TRUE(test::ReadBytes(path) == expected);
+  // A failed one among them: the old file stays, nothing else is left.
+  EXPECT_FALSE(WriteFileReplacingWithPlaced(path, [&](const PlacedPieceWriter& write) {
+    return write(kPiece, expected.data(), kPiece) && false;
+  }));
+  EXPECT_TRUE(test::ReadBytes(path) == expected);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST(Files, CreateFolderTreeMakesEveryLevel) {
