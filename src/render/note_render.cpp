@@ -11,6 +11,7 @@
 #include "platform/cp932.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "render/mix_kernels.h"
 #include "render/pitch_shift.h"
 #include "render/sample_cache.h"
 #include "platform/byte_order.h"
@@ -124,11 +125,8 @@ void AddNote(const WaveData& sample, WaveData& output, std::uint32_t len, std::u
   // Never past the end of the output.
   if (s >= output.data.size()) return;
   n = std::min<std::uint64_t>(n, output.data.size() - s);
-  for (std::uint64_t k = 0; k < n / 2; ++k) {
-    std::uint8_t* out = output.data.data() + s + 2 * k;
-    // 16-bit two's complement: the sum wraps (32767 + 1 gives -32768).
-    PutSample(out, static_cast<std::int16_t>(static_cast<std::uint16_t>(GetSample(out) + GetSample(sample.data.data() + 2 * k))));
-  }
+  // 16-bit two's complement: the sum wraps (32767 + 1 gives -32768).
+  AddWrapped16(output.data.data() + s, sample.data.data(), n / 2);
 }
 
 void MixNote(WaveData& sample, WaveData& output, std::uint32_t len, std::uint32_t s, int semitones) {
