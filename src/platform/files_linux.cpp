@@ -125,6 +125,7 @@ bool WriteAllAt(int fd, std::uint64_t offset, const std::uint8_t* bytes, std::si
       if (errno == EINTR) continue;
       return false;
     }
+    if (n == 0) return false;  // no progress: give up rather than spin
     bytes += n;
     offset += static_cast<std::uint64_t>(n);
     count -= static_cast<std::size_t>(n);

@@ -105,8 +105,8 @@ OutputTarget Inspect(const std::wstring& wide) {
 }
 
 // The handle is not opened for overlapped I/O: WriteFile with an OVERLAPPED
-// structure then writes at its offset and returns when done, and several
-// threads may do so at once.
+// structure then writes at its offset and returns when done. Several threads
+// may call it at once; the system takes their writes one after another.
 bool WriteAllAt(HANDLE h, std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
   while (count > 0) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));

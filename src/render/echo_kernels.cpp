@@ -4,9 +4,11 @@
 
 #include "platform/byte_order.h"
 
-// The wider vector instructions are taken where the processor has them: the
-// scaled form is compiled a second time for them and picked at run time.
-#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+// The scaled form is built for the wider vector instructions and used where
+// the processor has them (checked at run time). Only on x86-64, where every
+// double operation is done in SSE registers, so that the check of the scale
+// and the vector loop round alike.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
 #define LIRABELL_ECHO_WIDE 1
 #endif
 
@@ -41,21 +43,11 @@ void ByTable(const std::uint8_t* from, std::uint64_t back, std::uint64_t count, 
   EchoPass<Taps>(from, back, count, [echoOf](int x) { return static_cast<int>(echoOf[x + 32768]); }, out);
 }
 
-template <int Taps>
-void ByScale(const std::uint8_t* from, std::uint64_t back, std::uint64_t count, double scale, std::uint8_t* out) {
-  EchoPass<Taps>(from, back, count, [scale](int x) { return ScaledEcho(x, scale); }, out);
-}
-
 #ifdef LIRABELL_ECHO_WIDE
 template <int Taps>
 [[gnu::target("avx2")]] void ByScaleWide(const std::uint8_t* from, std::uint64_t back, std::uint64_t count,
                                          double scale, std::uint8_t* out) {
   EchoPass<Taps>(from, back, count, [scale](int x) { return ScaledEcho(x, scale); }, out);
-}
-
-bool HasWideVectors() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
 }
 #endif
 
@@ -82,18 +74,26 @@ struct TableKernel {
   }
 };
 
+#ifdef LIRABELL_ECHO_WIDE
 template <int Taps>
 struct ScaleKernel {
   static void run(const std::uint8_t* from, std::uint64_t back, std::uint64_t count, double scale,
                   std::uint8_t* out) {
-#ifdef LIRABELL_ECHO_WIDE
-    if (HasWideVectors()) return ByScaleWide<Taps>(from, back, count, scale, out);
-#endif
-    ByScale<Taps>(from, back, count, scale, out);
+    ByScaleWide<Taps>(from, back, count, scale, out);
   }
 };
+#endif
 
 }  // namespace
+
+bool ScaledEchoAvailable() {
+#ifdef LIRABELL_ECHO_WIDE
+  static const bool available = __builtin_cpu_supports("avx2");
+  return available;
+#else
+  return false;
+#endif
+}
 
 bool EchoAllInsideByTable(int taps, const std::uint8_t* from, std::uint64_t back, std::uint64_t count,
                           const std::int16_t* echoOf, std::uint8_t* out) {
@@ -102,15 +102,17 @@ bool EchoAllInsideByTable(int taps, const std::uint8_t* from, std::uint64_t back
 
 bool EchoAllInsideByScale(int taps, const std::uint8_t* from, std::uint64_t back, std::uint64_t count, double scale,
                           std::uint8_t* out) {
-  return ForTaps<ScaleKernel>(taps, from, back, count, scale, out);
+#ifdef LIRABELL_ECHO_WIDE
+  if (ScaledEchoAvailable()) return ForTaps<ScaleKernel>(taps, from, back, count, scale, out);
+#else
+  (void)taps, (void)from, (void)back, (void)count, (void)scale, (void)out;
+#endif
+  return false;
 }
 
 bool EchoAllInside(int taps, const std::uint8_t* from, std::uint64_t back, std::uint64_t count,
                    const std::int16_t* echoOf, std::optional<double> scale, std::uint8_t* out) {
-#ifdef LIRABELL_ECHO_WIDE
-  // Without the wide instructions the table is as quick as the arithmetic.
-  if (scale && HasWideVectors()) return EchoAllInsideByScale(taps, from, back, count, *scale, out);
-#endif
+  if (scale && EchoAllInsideByScale(taps, from, back, count, *scale, out)) return true;
   return EchoAllInsideByTable(taps, from, back, count, echoOf, out);
 }
 

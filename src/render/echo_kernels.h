@@ -1,9 +1,9 @@
 // The inner loop of the echo, for output samples whose dry sample and every
 // echo source lie inside the input: a third of a long echoed conversion's
 // work. Two forms give the same bytes: the first echo of each source looked
-// up in a table of all 16-bit values, or worked out as the source times a
-// scale, truncated, where that is what the table holds (several samples at a
-// time on processors that have the wider vector instructions).
+// up in a table of all 16-bit values, or, on processors with the wider
+// vector instructions (AVX2), worked out as the source times a scale,
+// truncated, several samples at a time, where that is what the table holds.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,12 @@ inline int ScaledEcho(int x, double scale) { return static_cast<int>(static_cast
 bool EchoAllInside(int taps, const std::uint8_t* from, std::uint64_t back, std::uint64_t count,
                    const std::int16_t* echoOf, std::optional<double> scale, std::uint8_t* out);
 
-// Each form on its own, for the tests that hold them to the same bytes.
+// Whether this processor works the echo out from a scale at all; where it
+// does not, the table is as quick and no scale is worth checking.
+bool ScaledEchoAvailable();
+
+// Each form on its own, for the tests that hold them to the same bytes. The
+// scaled form does nothing and returns false where it is not available.
 bool EchoAllInsideByTable(int taps, const std::uint8_t* from, std::uint64_t back, std::uint64_t count,
                           const std::int16_t* echoOf, std::uint8_t* out);
 bool EchoAllInsideByScale(int taps, const std::uint8_t* from, std::uint64_t back, std::uint64_t count, double scale,

@@ -128,7 +128,7 @@ std::optional<EchoShape> ShapeEcho(const WaveData& wave, std::uint32_t delayFram
   // Below 1 the product never leaves 16 bits, and the echo can be worked out
   // instead of looked up; offered only where every value agrees.
   const double scale = 0.5 * level;
-  if (std::fabs(scale) < 1.0) {
+  if (std::fabs(scale) < 1.0 && ScaledEchoAvailable()) {
     bool same = true;
     for (int v = -32768; v <= 32767 && same; ++v)
       same = ScaledEcho(v, scale) == shape.echoOf[static_cast<std::size_t>(v + 32768)];

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <numeric>
 #include <random>
@@ -34,8 +35,9 @@ TEST(EchoKernels, TheWorkedOutEchoIsOfferedOnlyWhereItGivesTheTablesBytes) {
     const WaveData wave = test::MakeWaveData(1, 16, std::vector<std::uint8_t>(200, 0));
     const auto shape = ShapeEcho(wave, 1, 7, level);
     ASSERT_TRUE(shape);
-    // A 16-bit value times a scale below 1 stays inside 16 bits.
-    EXPECT_EQ(shape->scale.has_value(), std::fabs(0.5 * level) < 1.0) << level;
+    // A 16-bit value times a scale below 1 stays inside 16 bits; the scale is
+    // of use only where the processor works the echo out from it.
+    EXPECT_EQ(shape->scale.has_value(), std::fabs(0.5 * level) < 1.0 && ScaledEchoAvailable()) << level;
     if (!shape->scale) continue;
     for (int taps = 1; taps <= 7; ++taps) {
       SCOPED_TRACE(testing::Message() << "level " << level << ", " << taps << " echoes");
@@ -51,7 +53,7 @@ TEST(EchoKernels, TheWorkedOutEchoIsOfferedOnlyWhereItGivesTheTablesBytes) {
       for (std::size_t s : {std::size_t{0}, std::size_t{4321}, std::size_t{65535}}) {
         int sum = GetSample(from + 2 * s) / 2;
         for (int k = 1; k <= taps; ++k)
-          sum += shape->echoOf[static_cast<std::size_t>(GetSample(from + 2 * (s - k)) + 32768)] / k;
+          sum += shape->echoOf[static_cast<std::size_t>(GetSample(from + 2 * static_cast<std::ptrdiff_t>(s) - 2 * k) + 32768)] / k;
         EXPECT_EQ(GetSample(byTable.data() + 2 * s), static_cast<std::int16_t>(static_cast<std::uint16_t>(sum)));
       }
     }
@@ -61,6 +63,7 @@ TEST(EchoKernels, TheWorkedOutEchoIsOfferedOnlyWhereItGivesTheTablesBytes) {
 TEST(EchoKernels, OtherCountsOfEchoesAreLeftToTheCaller) {
   const std::vector<std::int16_t> table(65536, 0);
   std::vector<std::uint8_t> input(64, 0), out(16, 0xAB);
+  // (The scaled form also refuses every count where it is not available.)
   for (int taps : {0, 8, 100}) {
     EXPECT_FALSE(EchoAllInside(taps, input.data() + 32, 1, 8, table.data(), 0.25, out.data()));
     EXPECT_FALSE(EchoAllInsideByTable(taps, input.data() + 32, 1, 8, table.data(), out.data()));

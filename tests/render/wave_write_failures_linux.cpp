@@ -1,6 +1,6 @@
 // Writes that fail half-way or are refused by the folder's permissions leave
 // an existing file as it was and no temporary file (Linux permissions and
-// file-size limits).
+// file-size limits), with or without the echo worked out on the way.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/messages.h"
+#include "render/echo_writer.h"
 #include "render/wave_data.h"
 #include "support/test_support.h"
 #include "support/wav_fixture.h"
@@ -60,25 +62,48 @@ TEST(WriteWaveFileTest, UnwritableFolderKeepsTheExistingFile) {
 
 TEST(WriteWaveFileTest, FailedWriteKeepsTheExistingFileAndLeavesNoTemporary) {
   // The file-size limit stops the write half-way (as `ulimit -f` does; the
-  // program ignores SIGXFSZ so that the write fails instead of killing it).
-  TempDir dir;
-  const std::vector<std::uint8_t> old(100, 0x5A);
-  test::WriteBytes(dir.File("out.wav"), old);
-  RecordingSink sink;
-  ScopedMessageSink scope(&sink);
-  struct rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool written = WriteWaveFile(dir.File("out.wav"), Output(std::vector<std::int16_t>(4000, 7)));
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, previousHandler);
-  EXPECT_FALSE(written);
-  EXPECT_EQ(sink.Utf8Texts(), (std::vector<std::string>{kCannotOpen}));
-  EXPECT_EQ(ReadBytes(dir.File("out.wav")), old);
-  EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"out.wav"}));
+  // program ignores SIGXFSZ so that the write fails instead of killing it):
+  // the plain write, and the echoed one whose threads write pieces at their
+  // places, stopped in its first piece or among later ones.
+  const WaveData small = Output(std::vector<std::int16_t>(4000, 7));
+  const WaveData large = Output(std::vector<std::int16_t>(1200000, 7));  // 2.4 MB, several pieces
+  struct Case {
+    const char* what;
+    rlim_t limit;
+    std::function<bool(const std::string&)> write;
+  };
+  const std::vector<Case> cases = {
+      {"plain", 1000, [&](const std::string& path) { return WriteWaveFile(path, small); }},
+      {"echo, 1 thread, first piece", 1000,
+       [&](const std::string& path) { return WriteWaveFileWithEcho(path, large, 3, 0.25, 0.5, 1).written; }},
+      {"echo, 1 thread, later piece", 1500000,
+       [&](const std::string& path) { return WriteWaveFileWithEcho(path, large, 3, 0.25, 0.5, 1).written; }},
+      {"echo, 4 threads, later piece", 1500000,
+       [&](const std::string& path) { return WriteWaveFileWithEcho(path, large, 3, 0.25, 0.5, 4).written; }},
+      {"echo, 4 threads, last bytes", 2400040,
+       [&](const std::string& path) { return WriteWaveFileWithEcho(path, large, 3, 0.25, 0.5, 4).written; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::vector<std::uint8_t> old(100, 0x5A);
+    test::WriteBytes(dir.File("out.wav"), old);
+    RecordingSink sink;
+    ScopedMessageSink scope(&sink);
+    struct rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = c.limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool written = c.write(dir.File("out.wav"));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(sink.Utf8Texts(), (std::vector<std::string>{kCannotOpen}));
+    EXPECT_EQ(ReadBytes(dir.File("out.wav")), old);
+    EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"out.wav"}));
+  }
 }
 
 }  // namespace
