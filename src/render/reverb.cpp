@@ -65,8 +65,6 @@ void ApplyReverb(WaveData& wave, int repeats, double delaySeconds, double level)
 
 namespace {
 
-// Adds the k-th echo of the input samples `from` to the sums, `count`
-// samples; k is a constant of the call so that the division is cheap.
 // The loops below never see one array through two pointers (the echo may be
 // worked out in place, but a range's input is read into the sums before the
 // sums are stored over it), which lets the compiler keep values in registers.
@@ -85,6 +83,8 @@ void StoreWrapped(std::uint8_t* __restrict out, const int* __restrict sums, std:
     PutSample(out + 2 * s, static_cast<std::int16_t>(static_cast<std::uint16_t>(sums[s])));
 }
 
+// Adds the k-th echo of the input samples `from` to the sums, `count`
+// samples; k is a constant of the call so that the division is cheap.
 template <int K>
 void AddTap(int* __restrict sums, const std::uint8_t* __restrict from, std::uint64_t count,
             const std::int16_t* __restrict echoOf) {

@@ -109,13 +109,18 @@ void CConfigDlg::AddSpinBox(QSpinBox*& box, const char* editId, const char* upDo
   if (auto* edit = box->findChild<QLineEdit*>()) edit->setObjectName(QString::fromLatin1(editId));
 }
 
-void CConfigDlg::accept() {
+std::optional<std::string> CConfigDlg::FolderField() {
   auto folder = Utf8ToCp932(folderEdit_->text().toStdString());
   if (!folder) {
     ShowMessage(Sjis(msg::kFolderNotShiftJis));
     folderEdit_->setFocus();
-    return;
   }
+  return folder;
+}
+
+void CConfigDlg::accept() {
+  const auto folder = FolderField();
+  if (!folder) return;
   config_.SetFolder(CutToBytes(*folder, kPathBufferSize - 1));
   config_.voiceIndex = voiceBox_->currentIndex();
   // Text typed but not yet confirmed in a spin box counts as its value.
@@ -136,17 +141,9 @@ void CConfigDlg::OnBrowse() {
   folderEdit_->setText(ToQt(config_.Folder()));
 }
 
-}  // namespace lirabell
-
-namespace lirabell {
-
 void CConfigDlg::OnImportVoice() {
-  auto library = Utf8ToCp932(folderEdit_->text().toStdString());
-  if (!library) {
-    ShowMessage(Sjis(msg::kFolderNotShiftJis));
-    folderEdit_->setFocus();
-    return;
-  }
+  const auto library = FolderField();
+  if (!library) return;
   auto native = NativePath(*library);
   auto chosen = picker_.BrowseFolder(this, QString::fromUtf8("取り込む音源のフォルダー"), native ? *native : "");
   if (!chosen) return;

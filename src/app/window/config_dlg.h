@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
+#include <string>
 
 #include "app/settings.h"
 #include "list/list_file.h"
@@ -42,6 +44,10 @@ class CConfigDlg : public QDialog {
   void OnImportVoice();
 
  private:
+  // The folder field's text in code page 932. A text without that form is
+  // refused: the message is shown, the field gets the focus, and nothing is
+  // given.
+  std::optional<std::string> FolderField();
   void AddSpinBox(QSpinBox*& box, const char* editId, const char* upDownId, int x, int y, int maximum,
                   std::int32_t value);
 

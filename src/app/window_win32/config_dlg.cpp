@@ -92,8 +92,13 @@ void CConfigDlg::FillVoices(const CListFile* voiceList, int selected) {
   ::SendMessageW(box, CB_SETCURSEL, selected >= 0 && selected < count ? selected : -1, 0);
 }
 
-void CConfigDlg::FocusControl(int id) {
-  ::SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(::GetDlgItem(window_, id)), TRUE);
+std::optional<std::string> CConfigDlg::FolderField() {
+  auto folder = Cp932FromWide(DialogItemText(window_, IDC_FOLDER));
+  if (!folder) {
+    ShowMessage(Sjis(msg::kFolderNotShiftJis));
+    ::SendMessageW(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(::GetDlgItem(window_, IDC_FOLDER)), TRUE);
+  }
+  return folder;
 }
 
 std::int32_t CConfigDlg::Position(int upDownId) const {
@@ -109,12 +114,8 @@ std::int32_t CConfigDlg::Position(int upDownId) const {
 }
 
 void CConfigDlg::OnOK() {
-  auto folder = Cp932FromWide(DialogItemText(window_, IDC_FOLDER));
-  if (!folder) {
-    ShowMessage(Sjis(msg::kFolderNotShiftJis));
-    FocusControl(IDC_FOLDER);
-    return;
-  }
+  const auto folder = FolderField();
+  if (!folder) return;
   config_.SetFolder(CutToBytes(*folder, kPathBufferSize - 1));
   config_.voiceIndex = static_cast<std::int32_t>(::SendDlgItemMessageW(window_, IDC_VOICE, CB_GETCURSEL, 0, 0));
   for (const ReverbControl& control : kReverbControls) config_.*control.value = Position(control.upDown);
@@ -130,12 +131,8 @@ void CConfigDlg::OnBrowse() {
 }
 
 void CConfigDlg::OnImportVoice() {
-  auto library = Cp932FromWide(DialogItemText(window_, IDC_FOLDER));
-  if (!library) {
-    ShowMessage(Sjis(msg::kFolderNotShiftJis));
-    FocusControl(IDC_FOLDER);
-    return;
-  }
+  const auto library = FolderField();
+  if (!library) return;
   auto chosen = ShowFolderBrowser(window_, "取り込む音源のフォルダー", *library);
   if (!chosen || chosen->empty()) return;
   auto bank = AcceptExternalPath(*chosen);

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "app/settings.h"
 #include "app/window_win32/modal_dialog.h"
@@ -38,7 +40,10 @@ class CConfigDlg : public ModalDialog {
   void OnImportVoice();
 
   void FillVoices(const CListFile* voiceList, int selected);
-  void FocusControl(int id);
+  // The folder field's text in code page 932. A text without that form is
+  // refused: the message is shown, the field gets the focus, and nothing is
+  // given.
+  std::optional<std::string> FolderField();
   // The up-down control's position, within its range.
   std::int32_t Position(int upDownId) const;
 
