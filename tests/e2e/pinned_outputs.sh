@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The default conversion must not change by a byte: converts the benchmark
-# song and the demo song with the demo voice (echo off and on each), and
-# compares the SHA-256 of each WAV, each --plan output and the messages shown
-# with the values below.
+# The conversion must not change by a byte: converts the benchmark song and
+# the demo song with a tone voice (echo off and on each), and both again with
+# --natural, and compares the SHA-256 of each WAV, each --plan output, the
+# natural summaries and the messages shown with the values below.
 #
 # usage: pinned_outputs.sh LIRABELL_CONV MAKE_BENCH_INPUT MAKE_DEMO_SONG SOURCE_DIR [--print]
 # --print lists the current hashes instead of checking them.
@@ -23,6 +23,15 @@ declare -A expected=(
   [pjs.wav]=e65ebe4810c4a316ed7ce34fd2ccf4c28d0b4a5d978ca91d953dcc53a5aa0b67
   [pjs.plan]=9fb5ad68d3bc168c6740c434375d3f76ad26a2e4dde1929a3304e8d9f823b4aa
   [pjs.messages]=e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855
+  [demo-natural.wav]=e9a14ed476fa220aebd9beba493e08c45a2ca103bae935cd283bfb9938e126e6
+  [demo-natural-echo.wav]=0748c752b5e83be6d544dc2afc3d1a7226b4f00ae64fbb593b9661af9054fdca
+  [demo-natural.plan]=742c76c020de16800c942120dc061a252c20bc045878ae180ced6627d45d3caa
+  [demo-natural.summary]=a7a0e470c1aac4a2bda3a0c4007603b561283f75b8ef07b8b284b3e4d3cefb2e
+  [demo-natural.messages]=e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855
+  [pjs-natural.wav]=e6d9e86b4c5dc89d6515a2e5cd0f50b265c91c92cbebb5002d25196562d35e24
+  [pjs-natural.plan]=f17d220a2c8b9bb04bed13ef2d6bb72a9e29b48d095e76b5e5f96ad06bb7c17a
+  [pjs-natural.summary]=c56bef40f8a1cc2d68b7b314d0ed964d9d2c98983c4e092f24c4b22f6907c1eb
+  [pjs-natural.messages]=e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855
 )
 
 work="$(mktemp -d)"
@@ -63,8 +72,22 @@ voice="$work/bench/library"
     "$conv" --plan "$work/demo.mid" >"$work/demo.plan" 2>>"$work/demo.messages"
     "$conv" --set-reverb 30 40 2 >/dev/null
     "$conv" --quiet "$work/demo.mid" "$work/demo-echo.wav" 2>>"$work/demo.messages"
+    # Natural singing: the summary without its first line (the output's path).
+    "$conv" --natural "$work/demo.mid" "$work/demo-natural-echo.wav" 2>>"$work/demo-natural.messages" |
+      sed 1d >"$work/demo-natural.summary"
+    "$conv" --set-reverb 0 0 0 >/dev/null
+    "$conv" --quiet --natural "$work/demo.mid" "$work/demo-natural.wav" 2>>"$work/demo-natural.messages"
+    for jobs in 1 3; do
+      "$conv" --quiet --natural --jobs "$jobs" "$work/demo.mid" "$work/demo-natural-$jobs.wav" 2>>"$work/demo-natural.messages"
+      cmp -s "$work/demo-natural.wav" "$work/demo-natural-$jobs.wav" ||
+        echo "pinned_outputs: --natural --jobs $jobs changed the output" >>"$work/demo-natural.messages"
+    done
+    "$conv" --plan --natural "$work/demo.mid" >"$work/demo-natural.plan" 2>>"$work/demo-natural.messages"
   )
-  for name in demo.wav demo-echo.wav demo.plan demo.messages; do got[$name]=$(hash "$work/$name"); done
+  for name in demo.wav demo-echo.wav demo.plan demo.messages demo-natural.wav demo-natural-echo.wav \
+              demo-natural.plan demo-natural.summary demo-natural.messages; do
+    got[$name]=$(hash "$work/$name")
+  done
 
   # Real-shaped songs: long-vowel marks, small kana, lyrics exactly on notes.
   pjs="$src/../shared/data/pjs-songs"
@@ -74,8 +97,16 @@ voice="$work/bench/library"
       "$conv" --set-reverb 0 0 0 >/dev/null
       for n in 001 050 100; do "$conv" --plan "$pjs/pjs$n.mid" >>"$work/pjs.plan" 2>>"$work/pjs.messages"; done
       "$conv" --quiet "$pjs/pjs001.mid" "$work/pjs.wav" 2>>"$work/pjs.messages"
+      for n in 001 050 100; do
+        "$conv" --plan --natural "$pjs/pjs$n.mid" >>"$work/pjs-natural.plan" 2>>"$work/pjs-natural.messages"
+      done
+      "$conv" --natural "$pjs/pjs050.mid" "$work/pjs-natural.wav" 2>>"$work/pjs-natural.messages" |
+        sed 1d >"$work/pjs-natural.summary"
     )
-    for name in pjs.wav pjs.plan pjs.messages; do got[$name]=$(hash "$work/$name"); done
+    for name in pjs.wav pjs.plan pjs.messages pjs-natural.wav pjs-natural.plan pjs-natural.summary \
+                pjs-natural.messages; do
+      got[$name]=$(hash "$work/$name")
+    done
   else
     echo "pinned_outputs: no shared songs in $pjs; those outputs not checked"
   fi
