@@ -10,7 +10,9 @@
 #include <cmath>
 #include <vector>
 
-#include "app/natural_song.h"
+#include "render/note_render.h"
+#include "render/sample_cache.h"
+#include "sing/natural_plan.h"
 #include "fuzz_support.h"
 #include "list/list_file.h"
 #include "lyrics/lyrics.h"
@@ -76,10 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       WaveData output;
       CreateSilentOutput(output, kOutputFrames);
       const std::uint32_t outputLength = output.length;
-      std::vector<NoteReport> reports;
-      NaturalSummary summary;
-      SingNaturally(song, fixture.samples.get(), fixture.voiceFolder, notes <= kMaxRenderedNotes ? &output : nullptr,
-                    reports, summary);
+      SongPlan plan = PlanNaturally(song, fixture.samples.get());
+      if (notes <= kMaxRenderedNotes) {
+        std::vector<PlannedNote> sung;
+        for (const PlannedLine& line : plan.lines)
+          if (line.Sung()) sung.push_back(line);
+        SampleCache samples(fixture.voiceFolder);
+        RenderNotes(sung, output, samples, 2, MixPolicy::kSaturateWithFades);
+      }
+      SummarizeNaturalPlan(plan);
       // Mixing changes samples only.
       if (output.length != outputLength || output.data.size() != outputLength) std::abort();
     }

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/driver.h"
+#include "sing/melody_plan.h"
 #include "fuzz_support.h"
 #include "list/list_file.h"
 #include "lyrics/lyrics.h"
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CreateSilentOutput(output, static_cast<std::uint32_t>(OutputBytes(song) / 4));
     const std::uint32_t outputLength = output.length;
     int attempts = 0;
-    for (const PlannedNote& note : PlanMelody(song, fixture.samples.get())) {
+    for (const PlannedLine& note : PlanMelody(song, fixture.samples.get())) {
       if (++attempts > kMaxRenderedNotes) break;
       RenderNote(note, output, fixture.voiceFolder);
       // Mixing changes samples only.

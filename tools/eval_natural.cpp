@@ -43,8 +43,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/driver.h"
+#include "sing/conversion.h"
 #include "lyrics/lyrics.h"
 #include "lyrics/mora.h"
 #include "platform/cp932.h"
@@ -330,13 +329,15 @@ struct Score {
 };
 
 // `label` names the song and variant in what EVAL_NATURAL_SHOW prints.
-void ScoreMode(AppState& state, const Song& song, const std::string& path, const std::string& label, bool natural,
-               Score& score) {
+void ScoreMode(const std::string& dictionaryFolder, const Song& song, const std::string& path, const std::string& label,
+               bool natural, Score& score) {
   ConvertOptions options;
   options.natural = natural;
-  const SongPlan plan = PlanSong(state, path, options);
+  options.dictionaryFolder = dictionaryFolder;
+  const SongPlan plan = PlanSong(path, Voice{}, options);
   std::map<std::int64_t, std::vector<std::string>> sung;  // note tick -> syllables
-  for (const PlannedNote& r : plan.notes) sung[r.tick].push_back(FoldKana(r.syllable));
+  for (const PlannedLine& r : plan.lines)
+    if (r.Sung()) sung[r.tick].push_back(FoldKana(r.syllable));
   for (std::size_t n = 0; n < song.notes.size(); ++n) {
     if (song.truth[n].empty()) continue;
     ++score.scored;
@@ -386,8 +387,6 @@ int main(int argc, char** argv) {
   const std::string workDir = work;
   std::ofstream(workDir + "/kanji.csv").flush();
   std::ofstream(workDir + "/english.csv").flush();
-  AppState state;
-  state.startDirectory = workDir;
   const std::string songPath = workDir + "/variant.mid";
 
   const std::vector<std::string> variants = {"clean", "offset", "grouped", "ruby", "melisma", "marks", "all"};
@@ -399,8 +398,8 @@ int main(int argc, char** argv) {
       const Song song = MakeVariant(clean, variants[v], seed * 1000003 + f * 101 + v);
       WriteSongFile(song, songPath);
       const std::string label = files[f] + " (" + variants[v] + ")";
-      ScoreMode(state, song, songPath, label, false, scores[variants[v]].first);
-      ScoreMode(state, song, songPath, label, true, scores[variants[v]].second);
+      ScoreMode(workDir, song, songPath, label, false, scores[variants[v]].first);
+      ScoreMode(workDir, song, songPath, label, true, scores[variants[v]].second);
     }
   }
   std::remove(songPath.c_str());

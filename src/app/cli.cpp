@@ -11,7 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/catalogue.h"
-#include "app/driver.h"
+#include "app/startup.h"
 #include "app/options_file.h"
 #include "app/settings.h"
 #include "app/voice_import_command.h"
@@ -19,6 +19,8 @@
 #include "platform/files.h"
 #include "platform/limits.h"
 #include "platform/messages.h"
+#include "sing/conversion.h"
+#include "sing/natural_plan.h"
 
 namespace lirabell {
 namespace {
@@ -205,9 +207,10 @@ int SetNatural(const std::string& arg) {
 // The summary of a natural run: which mode ran, the notes, and the morae
 // sung with another row of the voice.
 void PrintNaturalSummary(std::ostream& out, const std::string& outputArg, const ConversionReport& report) {
-  const NaturalSummary& summary = report.naturalSummary;
+  const NaturalSummary summary = SummarizeNaturalPlan(report.plan);
   int sung = 0, skipped = 0;
-  for (const auto& note : report.notes) (note.rendered ? sung : skipped)++;
+  for (const PlannedLine& line : report.plan.lines)
+    if (line.Sung()) (line.rendered ? sung : skipped)++;
   char duration[32];
   std::snprintf(duration, sizeof duration, "%.2f", static_cast<double>(report.dataBytes) / kOutputByteRate);
   out << "wrote " << outputArg << " (" << duration << " s)\n";
@@ -224,23 +227,17 @@ void PrintNaturalSummary(std::ostream& out, const std::string& outputArg, const 
   }
 }
 
-void PrintSummary(std::ostream& out, const AppState& state, const std::string& outputArg,
-                  const ConversionReport& report) {
-  if (report.natural) {
+void PrintSummary(std::ostream& out, const std::string& outputArg, const ConversionReport& report) {
+  if (report.plan.natural) {
     PrintNaturalSummary(out, outputArg, report);
     return;
   }
   int sung = 0, skipped = 0;
   std::map<std::string, int> missing;  // syllable -> notes that took the fallback sample
-  for (const auto& note : report.notes) {
-    if (note.rendered) ++sung;
+  for (const PlannedLine& line : report.plan.lines) {
+    if (line.rendered) ++sung;
     else ++skipped;
-    bool carried = false;
-    if (state.sampleList) {
-      for (int r = 0; r < state.sampleList->rowCount && !carried; ++r)
-        carried = state.sampleList->Cell(r, 1) == note.syllable;
-    }
-    if (!carried) ++missing[note.syllable];
+    if (line.because == SungBecause::kFirstRow) ++missing[line.syllable];
   }
   double seconds = static_cast<double>(report.dataBytes) / kOutputByteRate;
   char duration[32];
@@ -263,8 +260,10 @@ int Plan(const std::string& songArg, bool natural, std::ostream& out) {
   RunStartup(state);
   ConvertOptions options;
   options.natural = NaturalMode(natural);
-  const SongPlan plan = PlanSong(state, *song, options);
-  for (const auto& n : plan.notes) {
+  options.dictionaryFolder = state.startDirectory;
+  const SongPlan plan = PlanSong(*song, VoiceOf(state), options);
+  for (const PlannedLine& n : plan.lines) {
+    if (!n.Sung()) continue;
     out << n.tick << '\t' << n.note << '\t' << n.duration << '\t' << n.startUs << '\t' << n.endUs << '\t'
         << Utf8(n.syllable) << '\t' << (n.haveSample ? Utf8(n.sampleFile) : "") << '\t'
         << (n.haveSample ? std::to_string(n.sampleNote) : "") << '\n';
@@ -289,8 +288,9 @@ int Convert(const std::string& inArg, const std::string& outArg, bool quiet, boo
   ConvertOptions options;
   options.natural = NaturalMode(natural);
   options.jobs = jobs;
-  ConversionReport report = ConvertSong(state, *in, *outPath, options);
-  if (report.written && !quiet) PrintSummary(out, state, outArg, report);
+  options.dictionaryFolder = state.startDirectory;
+  ConversionReport report = ConvertSong(*in, *outPath, VoiceOf(state), EchoOf(state.config), options);
+  if (report.written && !quiet) PrintSummary(out, outArg, report);
   state.Shutdown();
   return report.written ? kExitWritten : kExitNotWritten;
 }

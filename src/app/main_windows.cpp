@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/cli.h"
-#include "app/driver.h"
+#include "app/startup.h"
 #include "app/window_win32/window_main.h"
 #include "platform/cp932.h"
 #include "platform/signals.h"

@@ -2,7 +2,7 @@
 // kept beside it in "lirabell_conv_options.ini": UTF-8 text, one key=value
 // a line. Lines this program does not know are kept as they are.
 //
-//   natural=on|off    natural singing (app/natural_song.h); off by default
+//   natural=on|off    natural singing (sing/natural_plan.h); off by default
 #pragma once
 
 #include <string>

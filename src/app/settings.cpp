@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "app/app_state.h"
+#include "sing/voice.h"
 #include "platform/byte_order.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
 #include "platform/messages.h"
-#include "render/note_render.h"
 
 namespace lirabell {
 namespace {

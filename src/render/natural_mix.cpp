@@ -7,7 +7,6 @@
 #include "platform/cp932.h"
 #include "platform/messages.h"
 #include "render/pitch_shift.h"
-#include "render/sample_cache.h"
 #include "render/time_stretch.h"
 
 namespace lirabell {
@@ -57,25 +56,20 @@ void ApplyFades(WaveData& wave, std::uint32_t fadeFrames) {
   }
 }
 
-namespace {
-
-// The span of a sample read with `decoded`'s header: `length` bytes from byte
-// `start`; false when it is empty or reaches the end of the output (a sample
-// that reaches the end is dropped whole, as every note is, so no stretch ever
-// outgrows the output).
-bool NaturalSpan(const WaveData& decoded, const WaveData& output, std::int64_t startUs, std::int64_t endUs,
-                 std::int64_t& start, std::uint32_t& length) {
-  start = FrameBytes(startUs, decoded.byteRate, decoded.blockAlign);
-  const std::int64_t e = FrameBytes(endUs, decoded.byteRate, decoded.blockAlign);
-  if (start < 0 || e <= start || static_cast<std::uint64_t>(e) >= output.data.size()) return false;
-  if (e - start > std::numeric_limits<std::uint32_t>::max()) return false;
-  length = static_cast<std::uint32_t>(e - start);
-  return true;
+std::optional<NoteSpan> FadedSpanOfNote(const PlannedNote& note, const WaveData& decoded, std::size_t outputBytes) {
+  const std::int64_t start = FrameBytes(note.startUs, decoded.byteRate, decoded.blockAlign);
+  const std::int64_t e = FrameBytes(note.endUs, decoded.byteRate, decoded.blockAlign);
+  if (start < 0 || e <= start || static_cast<std::uint64_t>(e) >= outputBytes) return std::nullopt;
+  if (e - start > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  NoteSpan span;
+  span.start = static_cast<std::uint32_t>(start);
+  span.length = static_cast<std::uint32_t>(e - start);
+  const std::int64_t semitones = static_cast<std::int64_t>(note.note) - note.sampleNote;
+  span.semitones = static_cast<int>(std::clamp<std::int64_t>(semitones, -1000, 1000));
+  return span;
 }
 
-// Adds the heard part of a sample at the note's pitch and length: the note's
-// length, or the whole sample when it is shorter; its ends faded.
-void AddFaded(const WaveData& prepared, WaveData& output, std::int64_t start, std::uint32_t length) {
+void AddFaded(const WaveData& prepared, WaveData& output, std::uint32_t start, std::uint32_t length) {
   WaveData heard = prepared;
   const std::uint64_t n = std::min<std::uint64_t>(length, heard.data.size() & ~std::size_t{3});
   heard.data.resize(static_cast<std::size_t>(n));
@@ -84,8 +78,6 @@ void AddFaded(const WaveData& prepared, WaveData& output, std::int64_t start, st
   ApplyFades(heard, static_cast<std::uint32_t>(kNaturalFadeUs * frameRate / 1000000));
   AddSaturating(output.data.data() + start, heard.data.data(), static_cast<std::size_t>(n / 2));
 }
-
-}  // namespace
 
 bool MixNaturalSample(WaveData& sample, WaveData& output, std::int64_t startUs, std::int64_t endUs, int semitones) {
   if (!sample.HasSamples()) return false;
@@ -99,23 +91,14 @@ bool MixNaturalSample(WaveData& sample, WaveData& output, std::int64_t startUs, 
     return false;
   }
   ConvertToStereo(sample);
-  std::int64_t start = 0;
-  std::uint32_t length = 0;
-  if (!NaturalSpan(sample, output, startUs, endUs, start, length)) return false;
+  PlannedNote note;
+  note.startUs = startUs;
+  note.endUs = endUs;
+  const std::optional<NoteSpan> span = FadedSpanOfNote(note, sample, output.data.size());
+  if (!span) return false;
   if (semitones != 0) PitchShift(sample, std::pow(2.0, semitones / 12.0));
-  TimeStretch(sample, static_cast<double>(sample.length) / static_cast<double>(length));
-  AddFaded(sample, output, start, length);
-  return true;
-}
-
-bool MixNaturalSample(SampleCache& samples, const std::string& fileName, WaveData& output, std::int64_t startUs,
-                      std::int64_t endUs, int semitones) {
-  const std::shared_ptr<const WaveData> decoded = samples.Decoded(fileName);
-  if (!decoded) return false;
-  std::int64_t start = 0;
-  std::uint32_t length = 0;
-  if (!NaturalSpan(*decoded, output, startUs, endUs, start, length)) return false;
-  AddFaded(*samples.Prepared(fileName, decoded, semitones, length), output, start, length);
+  TimeStretch(sample, static_cast<double>(sample.length) / static_cast<double>(span->length));
+  AddFaded(sample, output, span->start, span->length);
   return true;
 }
 

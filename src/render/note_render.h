@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "list/list_file.h"
 #include "render/wave_data.h"
 
 namespace lirabell {
@@ -31,9 +30,6 @@ struct NoteReport : PlannedNote {
   bool rendered = false;
 };
 
-// Notes a sample can have been recorded at: the MIDI note range.
-inline constexpr int kLowestSampleNote = 0;
-inline constexpr int kHighestSampleNote = 127;
 // A sample file larger than this is not read (no recording of a syllable
 // comes near it; a larger file is a mistake or an attack).
 inline constexpr std::uint64_t kMaxSampleFileBytes = 64ull * 1024 * 1024;
@@ -44,14 +40,15 @@ inline constexpr std::uint64_t kMaxSampleFileBytes = 64ull * 1024 * 1024;
 // when no samples were read (the reason has been shown).
 bool ReadSampleFile(WaveData& sample, const std::string& voiceFolder, const std::string& fileName);
 
-// Removes the rows of a sample list whose recorded note (column 2) lies
-// outside 0-127, each with a row-error box naming its row (from 1).
-void DropRowsOutsideTheNoteRange(CListFile& sampleList);
-
-// Chooses the row of the sample list for a syllable and note: its file name
-// (column 0) and recorded note (column 2). False when the list has no rows.
-bool ChooseSample(const CListFile& sampleList, const std::string& syllable, int note, std::string& fileName,
-                  int& sampleNote);
+// How a note's prepared sample goes into the output.
+enum class MixPolicy {
+  // 16-bit sums wrapping round, the sample as it is (one lyric per note).
+  kWrap,
+  // Both ends faded and sums clipped to the 16-bit range, so that loud
+  // places clip instead of wrapping and joins do not click (natural singing;
+  // render/natural_mix.h).
+  kSaturateWithFades,
+};
 
 // Pitch, stretch and addition of one loaded 16-bit stereo sample at byte
 // position s for len bytes of the output.
@@ -74,19 +71,24 @@ struct NoteSpan {
 // of `outputBytes` bytes: positions at the recording's own byte rate, whole
 // frames of its block size. nullopt when the note is not mixed (it reaches
 // the end of the output, or its times give no span).
-std::optional<NoteSpan> SpanOfNote(const PlannedNote& note, const WaveData& decoded, std::size_t outputBytes);
+// With kSaturateWithFades the span must also be non-empty, start at or after
+// the song's start and fit 32 bits.
+std::optional<NoteSpan> SpanOfNote(const PlannedNote& note, const WaveData& decoded, std::size_t outputBytes,
+                                   MixPolicy policy = MixPolicy::kWrap);
 
 // Mixes the notes in order as RenderNote does (the same bytes and messages),
 // with the shifts and stretches they need made ahead on `jobs` threads, a
 // window of notes at a time. Returns, for each note, whether it was mixed.
-std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, WaveData& output, SampleCache& samples, int jobs);
+std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, WaveData& output, SampleCache& samples, int jobs,
+                              MixPolicy policy = MixPolicy::kWrap);
 
 // Mixes the planned note's recording (from `samples`: read once, at half
 // level, 16-bit stereo, shifted to the note and stretched to its length) into
 // the output between the note's start and end. False when it was not mixed:
 // no sample chosen, the file could not be used (its message has been shown),
 // or the note reaches the end of the output.
-bool RenderNote(const PlannedNote& note, WaveData& output, SampleCache& samples);
+bool RenderNote(const PlannedNote& note, WaveData& output, SampleCache& samples,
+                MixPolicy policy = MixPolicy::kWrap);
 // The same with a cache of its own for the one note.
 bool RenderNote(const PlannedNote& note, WaveData& output, const std::string& voiceFolder);
 

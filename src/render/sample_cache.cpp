@@ -134,7 +134,8 @@ std::shared_ptr<const WaveData> SampleCache::Prepared(const std::string& fileNam
   return Replay(prepared_[key] = std::move(made));
 }
 
-void SampleCache::PrepareAhead(const std::vector<PlannedNote>& notes, std::size_t outputBytes, int jobs) {
+void SampleCache::PrepareAhead(const std::vector<PlannedNote>& notes, std::size_t outputBytes, int jobs,
+                               MixPolicy policy) {
   Keep(0);  // what the notes before left behind counts against the budget
   // What the notes need, in note order, without repeats.
   struct Need {
@@ -153,7 +154,7 @@ void SampleCache::PrepareAhead(const std::vector<PlannedNote>& notes, std::size_
   for (std::size_t n = 0; n < notes.size(); ++n) {
     const PlannedNote& note = notes[n];
     if (!decoded[n]) continue;
-    const std::optional<NoteSpan> span = SpanOfNote(note, *decoded[n], outputBytes);
+    const std::optional<NoteSpan> span = SpanOfNote(note, *decoded[n], outputBytes, policy);
     if (!span) continue;
     const PreparedKey key{note.sampleFile, span->semitones, span->length};
     if (prepared_.count(key) != 0) continue;

@@ -49,8 +49,10 @@ class SampleCache {
   // recordings read in order on this thread, the shifts and stretches spread
   // over the threads), so that rendering them in order afterwards only finds
   // ready entries. Nothing is shown here: every entry keeps its messages for
-  // its uses. `outputBytes` is the size of the output the notes go into.
-  void PrepareAhead(const std::vector<PlannedNote>& notes, std::size_t outputBytes, int jobs);
+  // its uses. `outputBytes` is the size of the output the notes go into, and
+  // `policy` how they will be mixed (it decides their spans).
+  void PrepareAhead(const std::vector<PlannedNote>& notes, std::size_t outputBytes, int jobs,
+                    MixPolicy policy = MixPolicy::kWrap);
 
   const std::string& voiceFolder() const { return voiceFolder_; }
 

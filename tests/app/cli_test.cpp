@@ -6,7 +6,7 @@
 
 #include "app/cli.h"
 #include "app/app_state.h"
-#include "app/driver.h"
+#include "app/startup.h"
 #include "app/settings.h"
 #include "cli_fixture.h"
 #include "platform/files.h"

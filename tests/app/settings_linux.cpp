@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "app/app_state.h"
-#include "app/driver.h"
+#include "app/startup.h"
 #include "app_fixture.h"
 #include "platform/messages.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
-#include "app/driver.h"
+#include "app/startup.h"
 #include "app/settings.h"
 #include "app_fixture.h"
 #include "platform/files.h"

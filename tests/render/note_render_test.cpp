@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/messages.h"
-#include "support/sample_list.h"
 #include "support/test_support.h"
 #include "support/wav_fixture.h"
 
@@ -20,62 +19,6 @@ namespace {
 using test::J;
 using test::MakeWaveData16;
 using test::Samples16;
-
-using test::SampleList;
-
-struct Choice {
-  int note;
-  std::string file;
-};
-
-void ExpectChoices(const CListFile& list, const std::string& syllable, const std::vector<Choice>& cases) {
-  for (const Choice& c : cases) {
-    std::string file;
-    int sampleNote = -1;
-    ASSERT_TRUE(ChooseSample(list, syllable, c.note, file, sampleNote));
-    EXPECT_EQ(file, c.file) << "note " << c.note;
-    EXPECT_EQ(sampleNote, std::stoi(c.file.substr(1))) << "note " << c.note;
-  }
-}
-
-TEST(ChooseSample, AscendingRowsGiveTheNearestAndTheLowerOnATie) {
-  const std::string a = J("あ");
-  const CListFile list = SampleList({{"k60", J("か"), "60"}, {"a60", a, "60"}, {"a64", a, "64"}, {"a67", a, "67"}});
-  ExpectChoices(list, a, {{62, "a60"}, {63, "a64"}, {70, "a67"}, {55, "a60"}, {64, "a64"}, {60, "a60"}, {66, "a67"}});
-}
-
-TEST(ChooseSample, OtherOrdersFollowTheWalk) {
-  const std::string a = J("あ");
-  const CListFile list = SampleList({{"a67", a, "67"}, {"a64", a, "64"}, {"a60", a, "60"}});
-  // The first row at or above the note stops the walk; a row below replaces
-  // any earlier one, however far.
-  ExpectChoices(list, a, {{62, "a67"}, {64, "a67"}, {55, "a67"}, {70, "a60"}, {65, "a67"}});
-}
-
-TEST(ChooseSample, UnsungSyllablesFallBackToTheFirstRow) {
-  const CListFile list = SampleList({{"k62", J("か"), "62"}, {"a60", J("あ"), "60"}, {"e50", "", "50"}});
-  ExpectChoices(list, J("ん"), {{40, "k62"}, {90, "k62"}});
-  // An empty syllable matches only a row whose syllable is empty.
-  ExpectChoices(list, "", {{62, "e50"}});
-  // No rows: nothing to choose.
-  std::string file = "old";
-  int sampleNote = 9;
-  EXPECT_FALSE(ChooseSample(SampleList({}), J("あ"), 60, file, sampleNote));
-  EXPECT_EQ(file, "");
-}
-
-TEST(ChooseSample, NoteNumbersReadLikeAtoi) {
-  const std::vector<std::pair<std::string, int>> cases = {
-      {"60", 60},  {"  64", 64}, {"+7", 7}, {"-5", -5}, {"62abc", 62}, {"abc", 0}, {"", 0},
-      {"\t 3 4", 3}, {"- 5", 0}, {"99999999999", std::numeric_limits<int>::max()},
-      {"-99999999999", std::numeric_limits<int>::min()}};
-  for (const auto& [text, value] : cases) {
-    std::string file;
-    int sampleNote = -1;
-    ASSERT_TRUE(ChooseSample(SampleList({{"x.wav", "s", text}}), "s", 60, file, sampleNote));
-    EXPECT_EQ(sampleNote, value) << "'" << text << "'";
-  }
-}
 
 TEST(MixNote, SumsWrapAroundAndAreNeverClipped) {
   WaveData output = MakeWaveData16({20000, -20000, 100, 100, 7, 7}, 2);
@@ -126,15 +69,16 @@ TEST(MixNote, OtherDepthsSkipTheShiftAndTheStretchWithMessages) {
   EXPECT_EQ(Samples16(output.data), (std::vector<std::int16_t>{1, 2, 0, 0}));
 }
 
-// A note planned on `list` between two times (microseconds).
-PlannedNote Planned(const std::string& syllable, const CListFile& list, int note, std::int64_t startUs,
-                    std::int64_t endUs) {
+// A note that sings `file` (recorded at note 60) between two times
+// (microseconds).
+PlannedNote Planned(const std::string& file, int note, std::int64_t startUs, std::int64_t endUs) {
   PlannedNote planned;
   planned.note = note;
-  planned.syllable = syllable;
   planned.startUs = startUs;
   planned.endUs = endUs;
-  planned.haveSample = ChooseSample(list, syllable, note, planned.sampleFile, planned.sampleNote);
+  planned.sampleFile = file;
+  planned.sampleNote = 60;
+  planned.haveSample = true;
   return planned;
 }
 
@@ -144,20 +88,15 @@ class RenderNoteTest : public ::testing::Test {
     // Half a second of a constant 1000, mono: after halving 500 in both
     // channels, 88200 bytes, exactly one quarter note at 500,000 us.
     test::WriteBytes(dir_.File("a60.wav"), test::MakeWav(std::vector<std::int16_t>(22050, 1000), 1, 44100));
-    list_ = SampleList({{"a60.wav", J("あ"), "60"}, {"missing.wav", J("い"), "60"}});
   }
   test::TempDir dir_;
-  CListFile list_;
   RecordingSink sink_;
   ScopedMessageSink scope_{&sink_};
 };
 
 TEST_F(RenderNoteTest, MixesANoteThatEndsBeforeTheOutputDoes) {
   // The note runs from 500,000 to 1,000,000 us: bytes 88200 to 176400.
-  const PlannedNote note = Planned(J("あ"), list_, 60, 500000, 1000000);
-  EXPECT_EQ(note.sampleFile, "a60.wav");
-  EXPECT_EQ(note.sampleNote, 60);
-  ASSERT_TRUE(note.haveSample);
+  const PlannedNote note = Planned("a60.wav", 60, 500000, 1000000);
   for (std::uint32_t outputBytes : {176400u, 176404u}) {
     WaveData output = MakeWaveData16(std::vector<std::int16_t>(outputBytes / 2, 0), 2);
     const bool rendered = RenderNote(note, output, dir_.path());
@@ -194,19 +133,16 @@ TEST_F(RenderNoteTest, UnreadableSamplesSkipTheNoteWithAMessage) {
   const std::vector<std::uint8_t> before = output.data;
   const std::string notFound = J("ファイルが見つかりませんでした。");
   // The reader's own message for a missing file.
-  const PlannedNote missing = Planned(J("い"), list_, 60, 0, 250000);
-  EXPECT_TRUE(missing.haveSample);
-  EXPECT_FALSE(RenderNote(missing, output, dir_.path()));
+  EXPECT_FALSE(RenderNote(Planned("missing.wav", 60, 0, 250000), output, dir_.path()));
   // A path beyond the 263 bytes of the path buffer is never opened.
-  EXPECT_FALSE(RenderNote(Planned(J("あ"), list_, 60, 0, 250000), output, dir_.path() + "/" + std::string(260, 'd')));
+  EXPECT_FALSE(RenderNote(Planned("a60.wav", 60, 0, 250000), output, dir_.path() + "/" + std::string(260, 'd')));
   // A 24-bit sample is not taken as 16-bit samples.
   test::WriteBytes(dir_.File("deep.wav"),
                    test::WavBuilder().Fmt(1, 44100, 24).Data(std::vector<std::uint8_t>(300, 1)).Build());
   // Three channels are refused before anything else.
   test::WriteBytes(dir_.File("three.wav"), test::MakeWav(std::vector<std::int16_t>(300, 1), 3, 44100));
-  const CListFile odd = SampleList({{"deep.wav", "d", "60"}, {"three.wav", "t", "60"}});
-  EXPECT_FALSE(RenderNote(Planned("d", odd, 60, 0, 250000), output, dir_.path()));
-  EXPECT_FALSE(RenderNote(Planned("t", odd, 60, 0, 250000), output, dir_.path()));
+  EXPECT_FALSE(RenderNote(Planned("deep.wav", 60, 0, 250000), output, dir_.path()));
+  EXPECT_FALSE(RenderNote(Planned("three.wav", 60, 0, 250000), output, dir_.path()));
   EXPECT_EQ(output.data, before);
   EXPECT_EQ(sink_.Texts(),
             (std::vector<std::string>{notFound, notFound, J("ビット数を変更しました。"), notFound,
@@ -218,7 +154,7 @@ TEST_F(RenderNoteTest, ShiftsTheSampleToTheNote) {
   // stretched back towards the note (a constant has no crossings, so the
   // stretch leaves it and only the start of the note is filled).
   WaveData output = MakeWaveData16(std::vector<std::int16_t>(100000, 0), 2);
-  EXPECT_TRUE(RenderNote(Planned(J("あ"), list_, 72, 0, 500000), output, dir_.path()));
+  EXPECT_TRUE(RenderNote(Planned("a60.wav", 72, 0, 500000), output, dir_.path()));
   const std::vector<std::int16_t> got = Samples16(output.data);
   EXPECT_EQ(std::count(got.begin(), got.end(), 500), 22050);
   EXPECT_EQ(got[22049], 500);

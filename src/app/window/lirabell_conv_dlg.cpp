@@ -7,7 +7,7 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "app/driver.h"
+#include "app/startup.h"
 #include "app/options_file.h"
 #include "app/settings.h"
 #include "app/window/about_dlg.h"
@@ -53,7 +53,8 @@ CLirabellConvDlg::CLirabellConvDlg(FilePicker& picker, QWidget* parent)
       converter_([](AppState& state, const std::string& in, const std::string& out) {
         ConvertOptions options;
         options.natural = ReadOptionsFile(OptionsFilePath()).natural;
-        ConvertSong(state, in, out, options);
+        options.dictionaryFolder = state.startDirectory;
+        ConvertSong(in, out, VoiceOf(state), EchoOf(state.config), options);
       }),
       runner_([](QDialog& dialog) { return dialog.exec(); }) {
   setWindowTitle(QString::fromUtf8(msg::kProgramTitle));

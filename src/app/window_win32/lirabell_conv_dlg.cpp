@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/driver.h"
+#include "app/startup.h"
 #include "app/options_file.h"
 #include "app/settings.h"
 #include "app/window_win32/about_dlg.h"
@@ -126,7 +126,8 @@ void CLirabellConvDlg::OnConvert() {
   BusyScope busy(*this);
   ConvertOptions options;
   options.natural = ReadOptionsFile(OptionsFilePath()).natural;
-  ConvertSong(state_, input, output, options);
+  options.dictionaryFolder = state_.startDirectory;
+  ConvertSong(input, output, VoiceOf(state_), EchoOf(state_.config), options);
 }
 
 void CLirabellConvDlg::OnSettings() {

@@ -1,4 +1,5 @@
-// Planning the melody: which notes are sung, when, and with which recording.
+// Planning the melody one lyric per note: which notes are sung, when, and
+// with which recording.
 #pragma once
 
 #include <cstdint>
@@ -7,14 +8,15 @@
 
 #include "list/list_file.h"
 #include "midi/event_list.h"
-#include "render/note_render.h"
+#include "sing/song_plan.h"
 
 namespace lirabell {
 
 // The melody's notes (paired notes of channel 0) in list order, each with
 // its syllable (FindLyricForNote), its start and end in microseconds, and the
-// row of `sampleList` chosen for it (none when the list is null or empty).
-std::vector<PlannedNote> PlanMelody(const MidiSong& song, const CListFile* sampleList);
+// row of `sampleList` chosen for it (ChooseSample; none when the list is null
+// or empty).
+std::vector<PlannedLine> PlanMelody(const MidiSong& song, const CListFile* sampleList);
 
 // The syllable of the first lyric event at or after `tick` (ticks): its first
 // Length() bytes up to a zero byte, at most 1023 of them. Empty when there is

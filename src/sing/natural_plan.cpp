@@ -1,4 +1,4 @@
-#include "app/natural_song.h"
+#include "sing/natural_plan.h"
 
 #include <algorithm>
 #include <limits>
@@ -8,10 +8,7 @@
 #include "lyrics/natural_alignment.h"
 #include "midi/tempo.h"
 #include "platform/cp932.h"
-#include "platform/files.h"
-#include "platform/messages.h"
-#include "render/natural_mix.h"
-#include "render/sample_cache.h"
+#include "sing/voice.h"
 
 namespace lirabell {
 namespace {
@@ -69,12 +66,6 @@ void SplitSpan(std::int64_t start, std::int64_t end, std::int64_t index, std::in
   to = start + static_cast<std::int64_t>(span * (index + 1) / parts);
 }
 
-void RenderSample(SampleCache& samples, WaveData& output, NoteReport& report) {
-  const std::int64_t semitones = static_cast<std::int64_t>(report.note) - report.sampleNote;
-  const int clamped = static_cast<int>(std::clamp<std::int64_t>(semitones, -1000, 1000));
-  report.rendered = MixNaturalSample(samples, report.sampleFile, output, report.startUs, report.endUs, clamped);
-}
-
 }  // namespace
 
 std::vector<TimedLyric> LyricEventsOf(const MidiSong& song) {
@@ -95,71 +86,54 @@ std::vector<MelodyNote> MelodyNotesOf(const MidiSong& song) {
   return out;
 }
 
-NaturalSampleChooser::NaturalSampleChooser(const CListFile* sampleList) : list_(sampleList) {
-  if (!list_) return;
-  for (int row = 0; row < list_->rowCount; ++row) {
-    const std::string& syllable = list_->Cell(row, 1);
-    spellings_.emplace(FoldKana(syllable), syllable);
-  }
-}
-
-std::string NaturalSampleChooser::Resolve(const std::string& mora, bool& exact) const {
-  exact = true;
-  if (!list_) return mora;
-  const std::string folded = FoldKana(mora);
-  std::vector<std::string> candidates = {folded, WithoutGlide(folded), MoraVowel(folded)};
-  if (folded == Sjis("ん")) candidates.push_back(Sjis("う"));
-  candidates.push_back(Sjis("あ"));
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    if (candidates[i].empty()) continue;
-    const auto found = spellings_.find(candidates[i]);
-    if (found == spellings_.end()) continue;
-    exact = i == 0;
-    return found->second;
-  }
-  exact = false;
-  return {};
-}
-
-void SingNaturally(const MidiSong& song, const CListFile* sampleList, const std::string& voiceFolder,
-                   WaveData* output, std::vector<NoteReport>& reports, NaturalSummary& summary) {
-  summary = NaturalSummary{};
+SongPlan PlanNaturally(const MidiSong& song, const CListFile* sampleList) {
+  SongPlan plan;
+  plan.natural = true;
   const std::vector<MelodyNote> notes = MelodyNotesOf(song);
   const SongMorae sung = CollectMorae(LyricEventsOf(song));
-  summary.notes = static_cast<int>(std::min<std::size_t>(notes.size(), std::numeric_limits<int>::max()));
-  if (!song.melodyTrack || song.division == 0) return;
+  plan.melodyNotes = static_cast<int>(std::min<std::size_t>(notes.size(), std::numeric_limits<int>::max()));
+  if (!song.melodyTrack || song.division == 0) return plan;
 
   std::vector<std::int64_t> starts;
   starts.reserve(notes.size());
   for (const MelodyNote& note : notes) starts.push_back(note.tick);
   const Alignment alignment = AlignMorae(starts, sung.events, song.division);
   for (bool placed : alignment.placed)
-    if (!placed) ++summary.unplacedEvents;
+    if (!placed) ++plan.unplacedEvents;
 
   const NaturalSampleChooser chooser(sampleList);
-  SampleCache samples(voiceFolder);
   const TempoMap times(*song.melodyTrack, song.division);
   const Mora* previous = nullptr;
-  auto sing = [&](const MelodyNote& note, const std::string& syllable, std::int64_t startUs, std::int64_t endUs) {
-    NoteReport report;
-    report.tick = note.tick;
-    report.note = note.note;
-    report.duration = note.duration;
-    report.startUs = startUs;
-    report.endUs = endUs;
-    report.syllable = syllable;
-    if (sampleList) {
-      bool exact = true;
-      const std::string row = chooser.Resolve(syllable, exact);
-      if (!exact) {
-        Substitution& s = summary.substitutions[syllable];
-        s.sungAs = row;
-        ++s.count;
+  auto line = [&](const MelodyNote& note, const std::string& syllable, std::int64_t startUs, std::int64_t endUs,
+                  SungBecause because) {
+    PlannedLine planned;
+    planned.tick = note.tick;
+    planned.note = note.note;
+    planned.duration = note.duration;
+    planned.startUs = startUs;
+    planned.endUs = endUs;
+    planned.syllable = syllable;
+    planned.because = because;
+    if (sampleList && because != SungBecause::kSilent) {
+      NaturalSampleChooser::Match match = NaturalSampleChooser::Match::kExact;
+      const std::string spelling = chooser.Resolve(syllable, match);
+      switch (match) {
+        case NaturalSampleChooser::Match::kExact: planned.match = SungBecause::kExact; break;
+        case NaturalSampleChooser::Match::kSubstitute: planned.match = SungBecause::kSubstitute; break;
+        case NaturalSampleChooser::Match::kVowel: planned.match = SungBecause::kVowel; break;
+        case NaturalSampleChooser::Match::kNone: planned.match = SungBecause::kFirstRow; break;
       }
-      report.haveSample = ChooseSample(*sampleList, row, note.note, report.sampleFile, report.sampleNote);
-      if (report.haveSample && output) RenderSample(samples, *output, report);
+      if (because != SungBecause::kMelisma) planned.because = planned.match;
+      const SampleChoice choice = ChooseSample(*sampleList, spelling, note.note);
+      if (choice.row >= 0) {
+        planned.haveSample = true;
+        planned.row = choice.row;
+        planned.sampleFile = choice.file;
+        planned.sampleNote = choice.recordedNote;
+        planned.sungAs = sampleList->Cell(choice.row, 1);
+      }
     }
-    reports.push_back(std::move(report));
+    plan.lines.push_back(std::move(planned));
   };
 
   for (std::size_t n = 0; n < notes.size(); ++n) {
@@ -169,12 +143,8 @@ void SingNaturally(const MidiSong& song, const CListFile* sampleList, const std:
     std::int64_t parts = 0;
     for (const MoraRange& range : alignment.notes[n]) parts += range.end - range.begin;
     if (parts == 0) {
-      if (!previous) {
-        ++summary.silentNotes;
-        continue;
-      }
-      ++summary.melismaNotes;
-      sing(note, HeldSyllable(*previous), startUs, endUs);
+      if (!previous) line(note, std::string(), startUs, endUs, SungBecause::kSilent);
+      else line(note, HeldSyllable(*previous), startUs, endUs, SungBecause::kMelisma);
       continue;
     }
     std::int64_t index = 0;
@@ -183,11 +153,30 @@ void SingNaturally(const MidiSong& song, const CListFile* sampleList, const std:
         const Mora& mora = sung.morae[static_cast<std::size_t>(m)];
         std::int64_t from = 0, to = 0;
         SplitSpan(startUs, endUs, index, parts, from, to);
-        sing(note, mora.kana, from, to);
+        line(note, mora.kana, from, to, SungBecause::kExact);
         previous = &mora;
       }
     }
   }
+  return plan;
+}
+
+NaturalSummary SummarizeNaturalPlan(const SongPlan& plan) {
+  NaturalSummary summary;
+  summary.notes = plan.melodyNotes;
+  summary.unplacedEvents = plan.unplacedEvents;
+  for (const PlannedLine& line : plan.lines) {
+    if (line.because == SungBecause::kSilent) {
+      ++summary.silentNotes;
+      continue;
+    }
+    if (line.because == SungBecause::kMelisma) ++summary.melismaNotes;
+    if (line.match == SungBecause::kExact) continue;
+    Substitution& substitution = summary.substitutions[line.syllable];
+    substitution.sungAs = line.match == SungBecause::kFirstRow ? std::string() : line.sungAs;
+    ++substitution.count;
+  }
+  return summary;
 }
 
 }  // namespace lirabell

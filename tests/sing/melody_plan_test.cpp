@@ -1,4 +1,4 @@
-#include "app/melody_plan.h"
+#include "sing/melody_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ TEST(MelodyPlanTest, EveryChannel0NoteWithItsLyricTimesAndSample) {
   const MidiSong song = test::MakeSong({{0, 480, 60}, {480, 240, 62}, {600, 100, 64, 1}},
                                        {{0, J("あ")}, {500, J("い")}});
   const CListFile list = SampleList({{"a.wav", J("あ"), "60"}, {"i.wav", J("い"), "64"}});
-  const std::vector<PlannedNote> plan = PlanMelody(song, &list);
+  const std::vector<PlannedLine> plan = PlanMelody(song, &list);
   ASSERT_EQ(plan.size(), 2u);
   EXPECT_EQ(plan[0].tick, 0);
   EXPECT_EQ(plan[0].syllable, J("あ"));
@@ -38,18 +38,36 @@ TEST(MelodyPlanTest, EveryChannel0NoteWithItsLyricTimesAndSample) {
   EXPECT_EQ(plan[1].sampleFile, "i.wav");
   EXPECT_EQ(plan[1].sampleNote, 64);
   EXPECT_TRUE(plan[1].haveSample);
+  EXPECT_EQ(plan[1].row, 1);
+  EXPECT_EQ(plan[1].sungAs, J("い"));
+  EXPECT_EQ(plan[1].because, SungBecause::kExact);
 
   // Without a sample list, or with an empty one, the times stay and no row
   // is chosen.
   const CListFile empty = SampleList({});
   for (const CListFile* samples : {static_cast<const CListFile*>(nullptr), &empty}) {
-    const std::vector<PlannedNote> bare = PlanMelody(song, samples);
+    const std::vector<PlannedLine> bare = PlanMelody(song, samples);
     ASSERT_EQ(bare.size(), 2u);
     EXPECT_FALSE(bare[1].haveSample);
     EXPECT_EQ(bare[1].sampleFile, "");
     EXPECT_EQ(bare[1].startUs, 500000);
+    EXPECT_EQ(bare[1].row, -1);
   }
   EXPECT_TRUE(sink.Texts().empty());
+}
+
+TEST(MelodyPlanTest, ASyllableNoRowSingsTakesTheFirstRowAndSaysSo) {
+  const MidiSong song = test::MakeSong({{0, 480, 60}, {480, 480, 60}}, {{0, J("ん")}, {480, J("い")}});
+  const CListFile list = SampleList({{"a.wav", J("あ"), "57"}, {"i.wav", J("い"), "64"}});
+  const std::vector<PlannedLine> plan = PlanMelody(song, &list);
+  ASSERT_EQ(plan.size(), 2u);
+  EXPECT_EQ(plan[0].syllable, J("ん"));
+  EXPECT_EQ(plan[0].because, SungBecause::kFirstRow);
+  EXPECT_EQ(plan[0].row, 0);
+  EXPECT_EQ(plan[0].sungAs, J("あ"));
+  EXPECT_EQ(plan[0].sampleFile, "a.wav");
+  EXPECT_EQ(plan[0].sampleNote, 57);
+  EXPECT_EQ(plan[1].because, SungBecause::kExact);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-#include "app/melody_plan.h"
+#include "sing/melody_plan.h"
 
 #include <algorithm>
 
 #include "platform/limits.h"
 #include "midi/tempo.h"
+#include "sing/voice.h"
 
 namespace lirabell {
 namespace {
@@ -60,15 +61,15 @@ std::string FindLyricForNote(const MidiSong& song, std::int64_t tick) {
   return event ? SyllableOf(*event) : std::string();
 }
 
-std::vector<PlannedNote> PlanMelody(const MidiSong& song, const CListFile* sampleList) {
-  std::vector<PlannedNote> plan;
+std::vector<PlannedLine> PlanMelody(const MidiSong& song, const CListFile* sampleList) {
+  std::vector<PlannedLine> plan;
   if (!song.melodyTrack) return plan;
   const MidiTrack& melody = *song.melodyTrack;
   const TempoMap times(melody, song.division);
   const LyricIndex lyrics(song.lyricTrack.get());
   WalkTicks(melody, [&](const MidiEvent& event, std::int64_t tick) {
     if (!event.IsMelodyNote(kMelodyChannel)) return;
-    PlannedNote note;
+    PlannedLine note;
     note.tick = tick;
     note.note = event.note;
     note.duration = event.duration;
@@ -76,8 +77,17 @@ std::vector<PlannedNote> PlanMelody(const MidiSong& song, const CListFile* sampl
     if (lyric) note.syllable = SyllableOf(*lyric);
     note.startUs = times.Microseconds(tick, 0);
     note.endUs = times.Microseconds(tick, event.duration);
-    if (sampleList)
-      note.haveSample = ChooseSample(*sampleList, note.syllable, note.note, note.sampleFile, note.sampleNote);
+    if (sampleList) {
+      const SampleChoice choice = ChooseSample(*sampleList, note.syllable, note.note);
+      if (choice.row >= 0) {
+        note.haveSample = true;
+        note.row = choice.row;
+        note.sampleFile = choice.file;
+        note.sampleNote = choice.recordedNote;
+        note.sungAs = sampleList->Cell(choice.row, 1);
+        note.because = note.match = choice.matched ? SungBecause::kExact : SungBecause::kFirstRow;
+      }
+    }
     plan.push_back(std::move(note));
   });
   return plan;

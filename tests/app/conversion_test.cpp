@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
-#include "app/driver.h"
+#include "app/startup.h"
 #include "midi/song_reader.h"
 #include "app_fixture.h"
 #include "platform/byte_order.h"
 #include "platform/messages.h"
+#include "sing/melody_plan.h"
 #include "support/song_builder.h"
 #include "support/wav_fixture.h"
 
@@ -28,7 +29,7 @@ std::int16_t OutputSample(const std::vector<std::uint8_t>& file, std::size_t ind
   return GetSample(file.data() + at);
 }
 
-class DriverTest : public testing::Test {
+class ConversionTest : public testing::Test {
  protected:
   void SetUp() override {
     // Empty dictionaries: nothing to look up, nothing to report.
@@ -40,12 +41,18 @@ class DriverTest : public testing::Test {
     test::WriteSong(path, bytes);
     return path;
   }
+  // The conversion as the command line starts it from the settings.
+  static ConversionReport Convert(const AppState& state, const std::string& song, const std::string& out) {
+    ConvertOptions options;
+    options.dictionaryFolder = state.startDirectory;
+    return ConvertSong(song, out, VoiceOf(state), EchoOf(state.config), options);
+  }
   test::AppSandbox box_;
   RecordingSink sink_;
   ScopedMessageSink scope_{&sink_};
 };
 
-TEST_F(DriverTest, SingsANoteWithItsSampleHalvedInBothChannels) {
+TEST_F(ConversionTest, SingsANoteWithItsSampleHalvedInBothChannels) {
   box_.MakeLibrary("ka.wav," + J("か") + ",60\r\n");
   auto sample = Ramp(22050);  // exactly the note's 0.5 s: no stretch
   test::WriteBytes(box_.VoiceFolder() + "/ka.wav", test::MakeWav(sample, 1, 44100));
@@ -59,13 +66,13 @@ TEST_F(DriverTest, SingsANoteWithItsSampleHalvedInBothChannels) {
 
   AppState state;
   RunStartup(state);
-  ConversionReport report = ConvertSong(state, song, out);
+  ConversionReport report = Convert(state, song, out);
   state.Shutdown();
 
   EXPECT_TRUE(sink_.entries.empty()) << sink_.Utf8Texts()[0];
   ASSERT_TRUE(report.written);
-  ASSERT_EQ(report.notes.size(), 1u);
-  EXPECT_TRUE(report.notes[0].rendered);
+  ASSERT_EQ(report.plan.lines.size(), 1u);
+  EXPECT_TRUE(report.plan.lines[0].rendered);
   auto file = test::ReadBytes(out);
   ASSERT_EQ(file.size(), 44u + 176400u);
   for (std::size_t i = 0; i < sample.size(); ++i) {
@@ -77,7 +84,7 @@ TEST_F(DriverTest, SingsANoteWithItsSampleHalvedInBothChannels) {
   EXPECT_EQ(test::ReadBytes(box_.SettingsFile()).size(), 276u);
 }
 
-TEST_F(DriverTest, SilentSongLastsItsExactLength) {
+TEST_F(ConversionTest, SilentSongLastsItsExactLength) {
   box_.MakeLibrary("ka.wav," + J("か") + ",60\r\n");
   box_.WriteSettings();
   // Tempo 400,000 us per quarter, end of track at 1440 ticks of 480: 1.2 s.
@@ -89,7 +96,7 @@ TEST_F(DriverTest, SilentSongLastsItsExactLength) {
   std::string out = box_.dir().File("out.wav");
   AppState state;
   RunStartup(state);
-  ConversionReport report = ConvertSong(state, song, out);
+  ConversionReport report = Convert(state, song, out);
   ASSERT_TRUE(report.written);
   auto file = test::ReadBytes(out);
   ASSERT_EQ(file.size(), 44u + 211680u);
@@ -98,7 +105,7 @@ TEST_F(DriverTest, SilentSongLastsItsExactLength) {
   for (std::size_t i = 44; i < file.size(); ++i) ASSERT_EQ(file[i], 0);
 }
 
-TEST_F(DriverTest, OutputLastsUntilTheFirstEndOfTrack) {
+TEST_F(ConversionTest, OutputLastsUntilTheFirstEndOfTrack) {
   box_.MakeLibrary("ka.wav," + J("か") + ",60\r\n");
   // A delay of 0 keeps the output dry whatever the level and repeats say.
   box_.WriteSettings(0, 0, 50, 3);
@@ -132,10 +139,10 @@ TEST_F(DriverTest, OutputLastsUntilTheFirstEndOfTrack) {
     TrackBuilder lyrics;
     lyrics.Lyric(0, J("か")).EndOfTrack(0);
     ConversionReport report =
-        ConvertSong(state, Song(test::MakeSongFile(c.melody, test::MinimalXfih(), lyrics.bytes())), out);
+        Convert(state, Song(test::MakeSongFile(c.melody, test::MinimalXfih(), lyrics.bytes())), out);
     EXPECT_TRUE(sink_.entries.empty());
     ASSERT_TRUE(report.written);
-    EXPECT_TRUE(report.notes.empty());
+    EXPECT_TRUE(report.plan.lines.empty());
     auto file = test::ReadBytes(out);
     ASSERT_EQ(file.size(), 44u + c.dataBytes);
     auto le32 = [&file](std::size_t at) { return GetLe32(file.data() + at); };
@@ -145,7 +152,7 @@ TEST_F(DriverTest, OutputLastsUntilTheFirstEndOfTrack) {
   state.Shutdown();
 }
 
-TEST_F(DriverTest, NothingIsWrittenWithoutLyricsVoiceOrDivision) {
+TEST_F(ConversionTest, NothingIsWrittenWithoutLyricsVoiceOrDivision) {
   std::string out = box_.dir().File("out.wav");
   TrackBuilder melody;
   melody.NoteOn(0, 0, 60, 100).NoteOff(480, 0, 60).EndOfTrack(0);
@@ -157,7 +164,7 @@ TEST_F(DriverTest, NothingIsWrittenWithoutLyricsVoiceOrDivision) {
     AppState state;
     RunStartup(state);
     sink_.entries.clear();
-    auto report = ConvertSong(state, Song(test::MakeSongFile(melody.bytes(), test::MinimalXfih(), lyrics.bytes())),
+    auto report = Convert(state, Song(test::MakeSongFile(melody.bytes(), test::MinimalXfih(), lyrics.bytes())),
                               out);
     EXPECT_FALSE(report.written);
     ASSERT_EQ(sink_.entries.size(), 1u);
@@ -169,7 +176,7 @@ TEST_F(DriverTest, NothingIsWrittenWithoutLyricsVoiceOrDivision) {
   RunStartup(state);
   sink_.entries.clear();
   // No XFKM chunk: the reader's one message, nothing from the driver.
-  auto report = ConvertSong(state, Song(test::MakeSongFile(melody.bytes(), test::MinimalXfih(), std::nullopt)), out);
+  auto report = Convert(state, Song(test::MakeSongFile(melody.bytes(), test::MinimalXfih(), std::nullopt)), out);
   EXPECT_FALSE(report.written);
   EXPECT_EQ(sink_.Texts(), std::vector<std::string>{"XFDT2F000001 " + J("カラオケ用MIDIファイルではありません。")});
   EXPECT_FALSE(test::Exists(out));
@@ -177,7 +184,7 @@ TEST_F(DriverTest, NothingIsWrittenWithoutLyricsVoiceOrDivision) {
   sink_.entries.clear();
   test::SongOptions zero;
   zero.division = 0;
-  report = ConvertSong(state, Song(test::MakeSongFile(melody.bytes(), test::MinimalXfih(), lyrics.bytes(), zero)),
+  report = Convert(state, Song(test::MakeSongFile(melody.bytes(), test::MinimalXfih(), lyrics.bytes(), zero)),
                        out);
   EXPECT_FALSE(report.written);
   ASSERT_EQ(sink_.entries.size(), 1u);
@@ -185,7 +192,7 @@ TEST_F(DriverTest, NothingIsWrittenWithoutLyricsVoiceOrDivision) {
   EXPECT_FALSE(test::Exists(out));
 }
 
-TEST_F(DriverTest, FindLyricForNoteTakesTheFirstLyricAtOrAfterTheTick) {
+TEST_F(ConversionTest, FindLyricForNoteTakesTheFirstLyricAtOrAfterTheTick) {
   box_.MakeLibrary("ka.wav," + J("か") + ",60\r\n");
   TrackBuilder melody;
   melody.NoteOn(0, 0, 60, 100).NoteOff(480, 0, 60).EndOfTrack(0);

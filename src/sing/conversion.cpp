@@ -1,0 +1,178 @@
+#include "sing/conversion.h"
+
+#include <algorithm>
+#include <climits>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "platform/limits.h"
+#include "lyrics/lyrics.h"
+#include "lyrics/natural_lyrics.h"
+#include "midi/song_reader.h"
+#include "midi/tempo.h"
+#include "platform/cp932.h"
+#include "platform/files.h"
+#include "platform/messages.h"
+#include "render/echo_writer.h"
+#include "render/note_render.h"
+#include "render/sample_cache.h"
+#include "render/wave_data.h"
+#include "sing/melody_plan.h"
+#include "sing/natural_plan.h"
+
+namespace lirabell {
+namespace {
+
+// The silent output of a song: its length decides the data size, which a
+// WAV file states in 32 bits and the program counts in 32-bit signed bytes.
+constexpr std::int64_t kMaxOutputBytes = INT32_MAX;
+
+// The tick of the melody's first end-of-track event, or -1 without one.
+std::int64_t SongLengthInTicks(const MidiTrack& melody) {
+  std::int64_t length = -1;
+  WalkTicks(melody, [&length](const MidiEvent& event, std::int64_t tick) {
+    if (!event.IsEndOfTrack()) return true;
+    length = tick;
+    return false;
+  });
+  return length;
+}
+
+void ReportNoVoice(const Voice& voice) {
+  ShowMessage(Sjis(msg::kNoVoiceBeforeFolder) + voice.library + Sjis(msg::kNoVoiceAfterFolder));
+}
+
+// Refuses an output path that must not be written: the song itself, what is
+// no regular file (folder, device, FIFO, socket), or a read-only file. Shows
+// why; a path that cannot even be looked at is left to the writer's message.
+bool OutputMayBeWritten(const std::string& inputPath, const std::string& outputPath) {
+  if (IsSameFile(inputPath, outputPath)) {
+    ShowMessage(Sjis(msg::kOutputIsSongBefore) + outputPath + Sjis(msg::kOutputIsSongAfter));
+    return false;
+  }
+  switch (InspectOutputTarget(outputPath)) {
+    case OutputTarget::kNotAFile:
+      ShowMessage(Sjis(msg::kOutputNotAFileBefore) + outputPath + Sjis(msg::kOutputNotAFileAfter));
+      return false;
+    case OutputTarget::kReadOnly:
+      ShowMessage(Sjis(msg::kOutputReadOnlyBefore) + outputPath + Sjis(msg::kOutputReadOnlyAfter));
+      return false;
+    default:
+      return true;
+  }
+}
+
+// A song loaded and its lyrics converted (for natural singing, or one
+// syllable per note), ready to be planned; its output size in bytes worked
+// out. Shows why when it is not.
+class PreparedSong {
+ public:
+  PreparedSong(const std::string& inputPath, const ConvertOptions& options) {
+    if (!LoadSong(song_, inputPath)) return;
+    if (song_.division == 0) {
+      ShowCodedMessage(msg::kZeroDivision);
+      return;
+    }
+    if (options.natural) ConvertLyricsForNatural(song_, options.dictionaryFolder);
+    else ConvertLyrics(song_, options.dictionaryFolder);
+    const MidiTrack& melody = *song_.melodyTrack;
+    const std::int64_t lengthUs = TicksToMicroseconds(melody, SongLengthInTicks(melody), song_.division, 0);
+    const std::int64_t bytes = lengthUs > INT64_MAX / kOutputByteRate ? INT64_MAX
+                                                                     : lengthUs * kOutputByteRate / 1000 / 1000;
+    if (bytes < 0 || bytes > kMaxOutputBytes) {
+      ShowMessage(Sjis(msg::kSongTooLong));
+      return;
+    }
+    outputBytes_ = bytes;
+    ready_ = true;
+  }
+  ~PreparedSong() { FreeSong(song_); }
+  PreparedSong(const PreparedSong&) = delete;
+  PreparedSong& operator=(const PreparedSong&) = delete;
+
+  bool ready() const { return ready_; }
+  const MidiSong& song() const { return song_; }
+  std::int64_t outputBytes() const { return outputBytes_; }
+
+ private:
+  MidiSong song_;
+  bool ready_ = false;
+  std::int64_t outputBytes_ = 0;
+};
+
+// The song's plan: natural singing or one lyric per note.
+SongPlan PlanPrepared(const PreparedSong& prepared, const Voice& voice, bool natural) {
+  if (natural) {
+    SongPlan plan = PlanNaturally(prepared.song(), voice.sampleList);
+    plan.planned = true;
+    return plan;
+  }
+  SongPlan plan;
+  plan.planned = true;
+  plan.lines = PlanMelody(prepared.song(), voice.sampleList);
+  plan.melodyNotes = static_cast<int>(std::min<std::size_t>(plan.lines.size(), INT_MAX));
+  return plan;
+}
+
+// Mixes the plan's sung lines into the output, on `jobs` threads, and marks
+// each line mixed or not.
+void RenderPlan(SongPlan& plan, WaveData& output, const Voice& voice, int jobs) {
+  std::vector<PlannedNote> notes;
+  std::vector<std::size_t> lineOf;
+  notes.reserve(plan.lines.size());
+  lineOf.reserve(plan.lines.size());
+  for (std::size_t n = 0; n < plan.lines.size(); ++n) {
+    if (!plan.lines[n].Sung()) continue;
+    notes.push_back(plan.lines[n]);
+    lineOf.push_back(n);
+  }
+  SampleCache samples(voice.folder);
+  const MixPolicy policy = plan.natural ? MixPolicy::kSaturateWithFades : MixPolicy::kWrap;
+  const std::vector<bool> rendered = RenderNotes(notes, output, samples, jobs, policy);
+  for (std::size_t k = 0; k < rendered.size(); ++k) plan.lines[lineOf[k]].rendered = rendered[k];
+}
+
+}  // namespace
+
+int AllCores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+SongPlan PlanSong(const std::string& songPath, const Voice& voice, const ConvertOptions& options) {
+  const PreparedSong prepared(songPath, options);
+  if (!prepared.ready()) return {};
+  return PlanPrepared(prepared, voice, options.natural);
+}
+
+ConversionReport ConvertSong(const std::string& songPath, const std::string& outputPath, const Voice& voice,
+                             const Echo& echo, const ConvertOptions& options) {
+  ConversionReport report;
+  if (!voice.Loaded()) {
+    ReportNoVoice(voice);
+    return report;
+  }
+  if (!OutputMayBeWritten(songPath, outputPath)) return report;
+  const PreparedSong prepared(songPath, options);
+  if (!prepared.ready()) return report;
+
+  // The output starts as silence: B / 4 whole stereo frames (4 x (B / 4)
+  // bytes).
+  WaveData output;
+  if (!CreateSilentOutput(output, static_cast<std::uint32_t>(prepared.outputBytes() / 4))) return report;
+  report.converted = true;
+  report.plan = PlanPrepared(prepared, voice, options.natural);
+  RenderPlan(report.plan, output, voice, options.jobs);
+
+  if (echo.On()) {
+    // The echo is worked out on the way to the file.
+    const EchoedWrite echoed = WriteWaveFileWithEcho(outputPath, output, echo.repeats, echo.delay / 100.0,
+                                                     echo.level / 100.0, options.jobs);
+    report.dataBytes = echoed.dataBytes;
+    report.written = echoed.written;
+    return report;
+  }
+  report.dataBytes = output.length;
+  report.written = WriteWaveFile(outputPath, output);
+  return report;
+}
+
+}  // namespace lirabell

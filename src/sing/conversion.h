@@ -1,0 +1,53 @@
+// A song converted: read, its lyrics turned into kana, planned (one lyric
+// per note, or natural singing), rendered with the voice, echoed and written
+// as a WAV file. Everything it needs comes in as values; the front-ends (the
+// command line, the catalogue, the windows) build them from their settings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sing/song_plan.h"
+#include "sing/voice.h"
+
+namespace lirabell {
+
+// The echo added on the way to the file: `repeats` echoes `delay` 1/100 s
+// apart at `level` % each, as the settings hold them (in range). Off when
+// the delay or the level is 0.
+struct Echo {
+  int delay = 0;
+  int level = 0;
+  int repeats = 0;
+
+  bool On() const { return level != 0 && delay != 0; }
+};
+
+// Every core of the machine (at least 1).
+int AllCores();
+
+struct ConvertOptions {
+  bool natural = false;   // natural singing (sing/natural_plan.h) instead of one lyric per note
+  int jobs = AllCores();  // threads that shift and stretch samples (the bytes are the same for any number)
+  std::string dictionaryFolder = ".";  // where kanji.csv and english.csv are read (code page 932)
+};
+
+// What a conversion did, for the batch summary.
+struct ConversionReport {
+  bool converted = false;  // the song had melody and lyrics and was converted
+  bool written = false;    // the WAV file was written
+  std::uint32_t dataBytes = 0;
+  SongPlan plan;           // each line's `rendered` says whether it was mixed
+};
+
+// Loads the song, converts its lyrics, plans and renders its melody with the
+// voice, adds the echo and writes the WAV file. Paths are code page 932.
+ConversionReport ConvertSong(const std::string& songPath, const std::string& outputPath, const Voice& voice,
+                             const Echo& echo, const ConvertOptions& options);
+
+// Loads the song and converts its lyrics as ConvertSong does, and returns the
+// plan of its melody; renders and writes nothing, and needs no voice (without
+// one no sample is chosen).
+SongPlan PlanSong(const std::string& songPath, const Voice& voice, const ConvertOptions& options);
+
+}  // namespace lirabell
