@@ -147,7 +147,7 @@ int main() {
   for (unsigned rate : {48000u, 96000u, 32000u, 22050u, 16000u, 11025u}) {
     for (const auto& [name, convert] : {std::pair<const char*, Converter>{"ours", Ours}, {"libsoxr", Soxr}}) {
       const Figures f = Measure(convert, rate);
-      std::printf("%-7u %-7s %10.4f %9.1f %10.1f %10.1f %8.2f\n", rate, name, f.ripple, f.stop, f.alias, f.thdn,
+      std::printf("%-7u %-7s %10.5f %9.1f %10.1f %10.1f %8.2f\n", rate, name, f.ripple, f.stop, f.alias, f.thdn,
                   f.msPerSecond);
     }
   }
