@@ -10,10 +10,10 @@
 //   sinc around that position, the sinc shaped by a Kaiser window;
 // - the sinc's cut-off is kCutoff of the lower of the two Nyquist frequencies
 //   (the middle of a transition band from 0.91 to 1.0 of it): what lies below
-//   0.9 of it passes flat within a few thousandths of a dB, and what lies at
-//   or above the lower Nyquist frequency (which would fold back into what is
-//   heard when the rate goes down, or be an image of the recording when it
-//   goes up) is taken down by more than 100 dB;
+//   0.9 of it passes flat within 0.001 dB, and what lies at or above the
+//   lower Nyquist frequency (which would fold back into what is heard when
+//   the rate goes down, or be an image of the recording when it goes up) is
+//   taken down by more than 100 dB (bench/resample_quality measures both);
 // - frames outside the recording count as silence.
 //
 // The Linux and the Windows builds give the same bits: only IEEE additions,
@@ -22,7 +22,9 @@
 // CMakeLists.txt), and the sine and the Bessel function of the kernel are our
 // own series rather than the C library's, whose last bits differ between
 // systems. The kernel is a table of kStepsPerZeroCrossing steps per zero
-// crossing, read with linear interpolation (its error stays below -110 dB).
+// crossing, read with linear interpolation; the coefficients of the frames
+// around an output frame depend only on its place between two input frames,
+// and are kept for each place that repeats (class Rows).
 #include "voiceimport/resample.h"
 
 #include <algorithm>
