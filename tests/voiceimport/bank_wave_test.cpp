@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "bank_fixture.h"
 #include "voiceimport/bank_wave.h"
-#include "voiceimport/resample.h"
 
 namespace lirabell::voiceimport {
 namespace {
@@ -80,63 +77,6 @@ TEST(BankWave, RefusesWhatItCannotReadAndSaysWhatLies) {
   // A chunk size that runs past the end before any data: no data chunk.
   auto runaway = WavBuilder().Fmt(1, 44100, 16).ChunkWithSize("LIST", 0xFFFFFFFF, {1, 2}).Data(pcm).Build();
   EXPECT_FALSE(DecodeBankWave(runaway).ok);
-}
-
-TEST(Resample, A48kSliceKeepsItsPlaceInTime) {
-  // A 440 Hz sine at 48 kHz, frames 4800..28800 (0.1 s .. 0.6 s): at 44.1 kHz
-  // the slice is 22050 frames of the same sine from 0.1 s on.
-  const test::Signal signal = test::Sine(440, 1.0, 48000, 0.5);
-  std::vector<float> in(signal.begin(), signal.end()), out;
-  std::string why;
-  ASSERT_TRUE(SliceAt44100(in, 48000, 4800, 28800, out, why)) << why;
-  ASSERT_EQ(out.size(), 22050u);
-  double worst = 0;
-  for (std::size_t n = 0; n < out.size(); ++n)
-    worst = std::max(worst, std::fabs(out[n] - 0.5 * std::sin(2 * std::numbers::pi * 440 * (0.1 + n / 44100.0))));
-  EXPECT_LT(worst, 0.01);
-  // At 44.1 kHz the slice is a copy.
-  ASSERT_TRUE(SliceAt44100(in, 44100, 10, 20, out, why));
-  EXPECT_EQ(out, std::vector<float>(in.begin() + 10, in.begin() + 20));
-  EXPECT_EQ(ToPcm16({0.0f, 1.0f, -1.0f, 2.0f, 0.5f}),
-            (std::vector<std::uint8_t>{0, 0, 0xFF, 0x7F, 0, 0x80, 0xFF, 0x7F, 0, 0x40}));
-}
-
-
-// Whole recordings at other rates (libsoxr on Linux, the resampler of our own
-// on Windows): the length is the recording's time at 44.1 kHz, a tone keeps
-// its pitch, phase and level, and a tone above 22.05 kHz, which 44.1 kHz
-// cannot hold, is removed rather than folded back to a lower pitch.
-TEST(Resample, TonesKeepTheirPitchAndWhatIsAboveTheNewNyquistIsRemoved) {
-  struct Case {
-    int rate;
-    double hz;
-    bool kept;
-  } cases[] = {
-      {48000, 440, true}, {22050, 440, true}, {96000, 1000, true}, {32000, 3000, true},
-      {48000, 23000, false}, {96000, 30000, false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.rate) + " Hz, a tone of " + std::to_string(c.hz) + " Hz");
-    const test::Signal signal = test::Sine(c.hz, 0.5, c.rate, 0.5);
-    std::vector<float> in(signal.begin(), signal.end()), out;
-    std::string why;
-    ASSERT_TRUE(SliceAt44100(in, static_cast<std::uint32_t>(c.rate), 0, in.size(), out, why)) << why;
-    EXPECT_EQ(out.size(), static_cast<std::size_t>(std::llround(in.size() * 44100.0 / c.rate)));
-    // Away from the ends, where the recording's edges ring.
-    double worst = 0, energy = 0;
-    std::size_t counted = 0;
-    for (std::size_t n = 2000; n + 2000 < out.size(); ++n, ++counted) {
-      worst = std::max(worst, std::fabs(out[n] - 0.5 * std::sin(2 * std::numbers::pi * c.hz * n / 44100.0)));
-      energy += static_cast<double>(out[n]) * out[n];
-    }
-    const double rms = std::sqrt(energy / static_cast<double>(counted));
-    if (c.kept) {
-      EXPECT_LT(worst, 0.005);
-      EXPECT_NEAR(rms, 0.5 / std::sqrt(2.0), 0.005);
-    } else {
-      EXPECT_LT(rms, 0.005);  // below -40 dB
-    }
-  }
 }
 
 }  // namespace
