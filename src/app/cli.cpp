@@ -14,6 +14,7 @@
 #include "app/driver.h"
 #include "app/options_file.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "app/voice_import_command.h"
 #include "platform/cp932.h"
 #include "platform/files.h"

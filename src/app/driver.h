@@ -1,4 +1,4 @@
-// The conversion driver and the start-up sequence.
+// The conversion driver (start-up is app/startup.h).
 #pragma once
 
 #include <cstdint>
@@ -36,9 +36,6 @@ struct ConvertOptions {
   bool natural = false;   // natural singing (app/natural_song.h) instead of one lyric per note
   int jobs = AllCores();  // threads that shift and stretch samples (the bytes are the same for any number)
 };
-
-// Start-up: settings folder, start directory, settings record, voice lists.
-void RunStartup(AppState& state);
 
 // Loads the song, converts its lyrics, plans and renders its melody, adds
 // the echo and writes the WAV file. Paths are code page 932.

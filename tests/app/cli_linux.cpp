@@ -15,6 +15,7 @@
 #include "app/app_state.h"
 #include "app/cli.h"
 #include "app/driver.h"
+#include "app/startup.h"
 #include "cli_fixture.h"
 #include "platform/files.h"
 #include "platform/messages.h"

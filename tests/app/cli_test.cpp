@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "app/driver.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "cli_fixture.h"
 #include "platform/files.h"
 #include "platform/messages.h"

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/driver.h"
+#include "app/startup.h"
 #include "midi/song_reader.h"
 #include "app_fixture.h"
 #include "platform/byte_order.h"

@@ -6,6 +6,7 @@
 
 #include "app/app_state.h"
 #include "app/driver.h"
+#include "app/startup.h"
 #include "app_fixture.h"
 #include "platform/messages.h"
 

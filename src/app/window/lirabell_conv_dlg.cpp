@@ -10,6 +10,7 @@
 #include "app/driver.h"
 #include "app/options_file.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "app/window/about_dlg.h"
 #include "app/window/config_dlg.h"
 #include "app/window/control_ids.h"

@@ -5,6 +5,7 @@
 #include "app/driver.h"
 #include "app/options_file.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "app/window_win32/about_dlg.h"
 #include "app/window_win32/config_dlg.h"
 #include "app/window_win32/dialog_text.h"
