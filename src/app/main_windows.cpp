@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/arguments.h"
 #include "app/cli.h"
 #include "app/driver.h"
 #include "app/window_win32/window_main.h"
@@ -57,8 +58,6 @@ std::string CommandTail() {
   return utf8 ? Utf8ToCp932Lossy(*utf8) : std::string();
 }
 
-bool IsMessagesOption(const std::string& arg) { return arg.rfind("--messages=", 0) == 0; }
-
 }  // namespace
 }  // namespace lirabell
 
@@ -71,7 +70,7 @@ int main() {
 
   std::vector<std::string> args = Arguments();
   bool options = false;
-  for (const std::string& a : args) options = options || (a.rfind("--", 0) == 0 && !IsMessagesOption(a));
+  for (const std::string& a : args) options = options || (IsOption(a) && !IsMessagesOption(a));
   if (!options) {
     std::string input, output;
     ParseCommandLine(CommandTail(), input, output);

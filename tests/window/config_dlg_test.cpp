@@ -232,7 +232,8 @@ TEST_F(ConfigDlgTest, FolderWithoutCodePage932FormKeepsTheDialogOpen) {
 TEST_F(ConfigDlgTest, WithoutAVoiceListTheDropDownIsEmpty) {
   ConfigData config;
   config.SetFolder("/x");
-  CConfigDlg dialog(config, nullptr, picker);
+  ExtraOptions options;
+  CConfigDlg dialog(config, options, nullptr, picker);
   EXPECT_EQ(Control<QComboBox>(dialog, "1005")->count(), 0);
   PressOk(dialog);
   EXPECT_EQ(config.voiceIndex, -1);

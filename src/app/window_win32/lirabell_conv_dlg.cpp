@@ -3,7 +3,6 @@
 #include <string>
 
 #include "app/driver.h"
-#include "app/options_file.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/window_win32/about_dlg.h"
@@ -126,14 +125,14 @@ void CLirabellConvDlg::OnConvert() {
   if (PromptSaveFile(window_, output) == 0) return;
   BusyScope busy(*this);
   ConvertOptions options;
-  options.natural = ReadOptionsFile(OptionsFilePath()).natural;
+  options.natural = state_.options.natural;
   ConvertSong(state_, input, output, options);
 }
 
 void CLirabellConvDlg::OnSettings() {
   if (busy_) return;
   {
-    CConfigDlg dialog(state_.config, state_.voiceList.get());
+    CConfigDlg dialog(state_.config, state_.options, state_.voiceList.get());
     dialog.Run(window_);
   }
   // Whatever way the dialog was closed, the lists follow the record.
