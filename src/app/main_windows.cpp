@@ -28,7 +28,7 @@ namespace lirabell {
 namespace {
 
 // The arguments as the system splits them, in UTF-8, without the program.
-std::vector<std::string> Arguments() {
+std::vector<std::string> SystemArguments() {
   std::vector<std::string> args;
   int count = 0;
   LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
@@ -68,7 +68,7 @@ int main() {
   _setmode(_fileno(stderr), _O_BINARY);
   InstallSignalHandlers();
 
-  std::vector<std::string> args = Arguments();
+  std::vector<std::string> args = SystemArguments();
   bool options = false;
   for (const std::string& a : args) options = options || (IsOption(a) && !IsMessagesOption(a));
   if (!options) {
