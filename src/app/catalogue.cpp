@@ -1,7 +1,6 @@
 #include "app/catalogue.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -23,78 +22,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// More children than this would only wait for each other (and for memory).
-constexpr int kMaxJobs = 256;
-
 // The 44-byte header in front of a written WAV file's samples.
 constexpr std::uint64_t kWavHeaderBytes = 44;
 
 void Error(const std::string& utf8) { ShowUtf8Message("lirabell-conv: " + utf8); }
 
-struct Request {
-  std::string outDir;  // UTF-8, without trailing slashes (unless it is "/")
-  std::vector<std::string> songs;
-  int jobs = 0;  // 0: one per usable processor
-  bool plan = false;
-  bool natural = false;
-  bool quiet = false;
-  bool overwrite = false;
-};
-
-std::optional<Request> ParseRequest(const std::vector<std::string>& args) {
-  Request request;
-  bool haveDir = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a.rfind("--", 0) != 0) {
-      request.songs.push_back(a);
-    } else if (a == "--out-dir" || a == "--jobs") {
-      if (i + 1 >= args.size()) {
-        Error(a + " needs 1 argument(s); see lirabell-conv --help.");
-        return std::nullopt;
-      }
-      const std::string& value = args[++i];
-      if (a == "--jobs") {
-        int n = 0;
-        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-        if (value.empty() || ec != std::errc() || end != value.data() + value.size() || n < 1 || n > kMaxJobs) {
-          Error("--jobs needs a whole number from 1 to " + std::to_string(kMaxJobs) + ", not \"" + value + "\".");
-          return std::nullopt;
-        }
-        request.jobs = n;
-      } else {
-        if (haveDir) {
-          Error("--out-dir is given twice; give one output folder.");
-          return std::nullopt;
-        }
-        if (value.empty()) {
-          Error("--out-dir needs a folder; an empty one names none.");
-          return std::nullopt;
-        }
-        haveDir = true;
-        request.outDir = WithoutTrailingSeparators(value);
-      }
-    } else if (a == "--plan") {
-      request.plan = true;
-    } else if (a == "--natural") {
-      request.natural = true;
-    } else if (a == "--quiet") {
-      request.quiet = true;
-    } else if (a == "--overwrite") {
-      request.overwrite = true;
-    } else if (a == "--messages=stderr") {
-      // Settled before the catalogue starts (cli.cpp).
-    } else {
-      Error("unknown option " + a + " for a run with --out-dir; see lirabell-conv --help.");
-      return std::nullopt;
-    }
-  }
-  if (request.songs.empty()) {
-    Error("--out-dir needs at least one song file after the options; see lirabell-conv --help.");
-    return std::nullopt;
-  }
-  return request;
-}
+bool Planning(const Arguments& request) { return request.action == Action::CataloguePlan; }
 
 // The last part of a path, as the user gave it.
 std::string FileName(const std::string& path) {
@@ -154,12 +87,12 @@ struct Song {
 
 // Looks at the songs before any starts: a song given again is dropped; one
 // whose output name is taken is shown and marked refused.
-std::vector<Song> ChooseSongs(const Request& request) {
+std::vector<Song> ChooseSongs(const Arguments& request) {
   std::vector<Song> chosen;
   std::map<std::string, std::size_t> byArgument;  // argument -> index into `chosen`
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> byFile;
   std::map<std::string, std::size_t> byOutput;
-  const std::string extension = request.plan ? ".plan" : ".wav";
+  const std::string extension = Planning(request) ? ".plan" : ".wav";
   for (const std::string& arg : request.songs) {
     Song song;
     song.arg = arg;
@@ -263,7 +196,7 @@ class ProgressLine {
 
 class CatalogueRun {
  public:
-  CatalogueRun(const Request& request, const CatalogueSongRunner& runner, std::vector<Song> songs)
+  CatalogueRun(const Arguments& request, const CatalogueSongRunner& runner, std::vector<Song> songs)
       : request_(request),
         runner_(runner),
         songs_(std::move(songs)),
@@ -273,7 +206,8 @@ class CatalogueRun {
     const std::size_t processors = static_cast<std::size_t>(UsableProcessorCount());
     const std::size_t jobs =
         std::min<std::size_t>(songs_.size(), request_.jobs > 0 ? static_cast<std::size_t>(request_.jobs) : processors);
-    threadsPerSong_ = static_cast<int>(std::max<std::size_t>(1, processors / std::max<std::size_t>(1, jobs)));
+    threadsPerSong_ = static_cast<int>(
+        std::clamp<std::size_t>(processors / std::max<std::size_t>(1, jobs), 1, static_cast<std::size_t>(kMaxJobs)));
     std::size_t next = 0;
     std::vector<Song*> running;
     const Clock::time_point start = Clock::now();
@@ -305,26 +239,24 @@ class CatalogueRun {
 
  private:
   bool StartChild(Song& song) {
-    const std::string arg = song.arg;
-    const std::string output = song.output;
-    const bool natural = request_.natural;
-    const int threads = threadsPerSong_;
-    const CatalogueSongRunner& runner = runner_;
-    // The same work as a run of the program (where a child is one): the
-    // single-song command line, its messages on standard error.
-    ChildTask task;
-    task.arguments = {"--messages=stderr"};
-    if (request_.plan) {
-      task.body = [&runner, arg, natural] { return runner.plan(arg, natural, std::cout); };
-      task.arguments.push_back("--plan");
-      if (natural) task.arguments.push_back("--natural");
-      task.arguments.push_back(arg);
+    // The single-song run (where a child is a run of the program: its
+    // command line), its messages on standard error.
+    Arguments single;
+    single.messagesToStderr = true;
+    single.natural = request_.natural;
+    single.song = song.arg;
+    if (Planning(request_)) {
+      single.action = Action::Plan;
     } else {
-      task.body = [&runner, arg, output, natural, threads] { return runner.convert(arg, output, natural, threads); };
-      task.arguments.insert(task.arguments.end(), {"--quiet", "--jobs", std::to_string(threads)});
-      if (natural) task.arguments.push_back("--natural");
-      task.arguments.insert(task.arguments.end(), {arg, output});
+      single.action = Action::Convert;
+      single.output = song.output;
+      single.quiet = true;
+      single.jobs = threadsPerSong_;
     }
+    const CatalogueSongRunner& runner = runner_;
+    ChildTask task;
+    task.body = [&runner, single] { return runner(single); };
+    task.arguments = ToArguments(single);
     song.child = ChildProcess::Start(task);
     if (!song.child) {
       Show(song, "not converted: no process could be started for it (too many processes, or too little memory).");
@@ -359,7 +291,7 @@ class CatalogueRun {
     if (!song.child) return;
     ForwardMessages(song, true);
     const int status = song.child->Wait();
-    if (status == 0 && request_.plan) {
+    if (status == 0 && Planning(request_)) {
       const std::string& plan = song.child->Output();
       auto path = PathFromUtf8(song.output);
       if (path && WriteFileReplacing(*path, reinterpret_cast<const std::uint8_t*>(plan.data()), plan.size())) {
@@ -388,7 +320,7 @@ class CatalogueRun {
     progress_.Show(done_, songs_.size(), current, elapsed);
   }
 
-  const Request& request_;
+  const Arguments& request_;
   const CatalogueSongRunner& runner_;
   std::vector<Song> songs_;
   ProgressLine progress_;
@@ -396,7 +328,7 @@ class CatalogueRun {
   int threadsPerSong_ = 1;
 };
 
-void PrintSummary(std::ostream& out, const Request& request, const std::vector<Song>& songs, double wallSeconds) {
+void PrintSummary(std::ostream& out, const Arguments& request, const std::vector<Song>& songs, double wallSeconds) {
   std::vector<std::string> failed;
   std::size_t written = 0;
   double audio = 0;
@@ -410,12 +342,12 @@ void PrintSummary(std::ostream& out, const Request& request, const std::vector<S
   }
   const std::size_t total = songs.size();
   char number[64];
-  out << (request.plan ? "planned: " : "written: ") << written << " of " << total << " song(s), into "
+  out << (Planning(request) ? "planned: " : "written: ") << written << " of " << total << " song(s), into "
       << request.outDir << "\n";
   out << "failed: " << failed.size();
   for (std::size_t i = 0; i < failed.size(); ++i) out << (i ? ", " : " (") << failed[i];
   out << (failed.empty() ? "\n" : ")\n");
-  if (!request.plan) {
+  if (!Planning(request)) {
     std::snprintf(number, sizeof number, "%.2f", audio);
     out << "audio: " << number << " s\n";
   }
@@ -426,19 +358,13 @@ void PrintSummary(std::ostream& out, const Request& request, const std::vector<S
 
 }  // namespace
 
-bool IsCatalogueCommand(const std::vector<std::string>& args) {
-  return std::find(args.begin(), args.end(), "--out-dir") != args.end();
-}
-
-int RunCatalogueCommand(const std::vector<std::string>& args, std::ostream& out, const CatalogueSongRunner& runner) {
+int RunCatalogueCommand(const Arguments& request, std::ostream& out, const CatalogueSongRunner& runner) {
   const Clock::time_point start = Clock::now();
-  auto request = ParseRequest(args);
-  if (!request) return kExitUsage;
-  if (!OutputFolderUsable(request->outDir)) return kExitNotWritten;
-  CatalogueRun run(*request, runner, ChooseSongs(*request));
+  if (!OutputFolderUsable(request.outDir)) return kExitNotWritten;
+  CatalogueRun run(request, runner, ChooseSongs(request));
   run.Run();
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-  if (!request->quiet) PrintSummary(out, *request, run.songs(), wall);
+  if (!request.quiet) PrintSummary(out, request, run.songs(), wall);
   const bool allWritten = std::all_of(run.songs().begin(), run.songs().end(), [](const Song& s) { return s.written; });
   return allWritten ? kExitWritten : kExitNotWritten;
 }

@@ -8,8 +8,9 @@
 //
 // Each song is converted in a child process of its own, forked from this one
 // before it has converted anything (on Windows: a new run of the program with
-// the single-song command line, `--messages=stderr --quiet --jobs N
-// [--natural] SONG OUT`, or `--messages=stderr --plan [--natural] SONG`): the
+// the single-song command line, ToArguments of the single-song request:
+// `--messages=stderr --quiet --jobs N [--natural] SONG OUT`, or
+// `--messages=stderr --plan [--natural] SONG`): the
 // conversion keeps process-wide state (the message sink, the running status
 // of the event reader, caches), which two songs in one process at the same
 // time would share. At most --jobs children run at once (by default one per
@@ -32,26 +33,21 @@
 
 #include <functional>
 #include <ostream>
-#include <string>
-#include <vector>
+
+#include "app/arguments.h"
 
 namespace lirabell {
 
-// What a forked child does with one song (paths UTF-8 as given): the single-song
-// conversion with `threads` threads of its own (the usable processors shared
-// out among the songs running at once, at least 1), or the plan printed to
-// `out`. Each returns the exit status of the single-song run.
-struct CatalogueSongRunner {
-  std::function<int(const std::string& song, const std::string& output, bool natural, int threads)> convert;
-  std::function<int(const std::string& song, bool natural, std::ostream& out)> plan;
-};
+// What a child does with one song: the single-song run of `song` (action
+// Convert, with the threads of its own: the usable processors shared out
+// among the songs running at once, at least 1; or Plan, printed on standard
+// output), as the program itself would run those arguments. Returns its exit
+// status.
+using CatalogueSongRunner = std::function<int(const Arguments& song)>;
 
-// True when the arguments ask for a catalogue run (they hold --out-dir).
-bool IsCatalogueCommand(const std::vector<std::string>& args);
-
-// Reads the catalogue's command line (the program's arguments, without its
-// name) and runs it. The summary goes to `out`; messages to the message sink.
-// Returns the exit status.
-int RunCatalogueCommand(const std::vector<std::string>& args, std::ostream& out, const CatalogueSongRunner& runner);
+// Runs the catalogue `request` (action CatalogueConvert or CataloguePlan, as
+// ParseArguments gives it). The summary goes to `out`; messages to the
+// message sink. Returns the exit status.
+int RunCatalogueCommand(const Arguments& request, std::ostream& out, const CatalogueSongRunner& runner);
 
 }  // namespace lirabell

@@ -1,19 +1,20 @@
 #include "app/cli.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
-#include <sstream>
+#include <iostream>
 
 #include "app/app_state.h"
+#include "app/arguments.h"
 #include "app/catalogue.h"
 #include "app/startup.h"
 #include "app/options_file.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "app/voice_import_command.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
@@ -24,11 +25,6 @@
 
 namespace lirabell {
 namespace {
-
-// --messages=stderr: every message on standard error (also the environment
-// variable LIRABELL_MESSAGES=stderr).
-constexpr const char* kMessagesOption = "--messages=";
-constexpr const char* kMessagesToStderr = "stderr";
 
 std::string Utf8(const std::string& cp932) { return Cp932ToUtf8Lossy(cp932); }
 
@@ -61,33 +57,12 @@ std::optional<std::string> PathArgument(const std::string& arg, const char* what
   return path;
 }
 
-std::optional<int> IntegerArgument(const std::string& text) {
-  int value = 0;
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  auto [ptr, ec] = std::from_chars(begin, end, value);
-  if (text.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
-}
-
 std::string SettingsPath() { return SettingsFilePath(GetSettingsFolder()); }
 
-ConfigData DefaultConfig() {
-  ConfigData defaults;
-  defaults.SetFolder(DefaultVoiceLibraryFolder());
-  return defaults;
-}
-
-// The record as a run would start with it, without writing it back.
-ConfigData StoredConfig(const std::string& path) {
-  ConfigData config = DefaultConfig();
-  if (!path.empty() && FileExists(path)) ReadSettings(path, config, kConfigRecordSize);
-  return config;
-}
-
 int ShowSettings(std::ostream& out) {
-  std::string path = SettingsPath();
-  ConfigData config = StoredConfig(path);
+  const StoredSettings stored = ReadStoredSettings();
+  const std::string& path = stored.path;
+  const ConfigData& config = stored.config;
   if (path.empty()) out << "settings file: none (no folder to keep it in; defaults shown)\n";
   else out << "settings file: " << Display(path) << (FileExists(path) ? "" : " (not written yet; defaults shown)") << "\n";
   out << "voice library: " << Display(config.Folder()) << "\n";
@@ -111,7 +86,7 @@ int ShowSettings(std::ostream& out) {
     out << "  (stored out of range: delay " << config.reverbDelay << ", level " << config.reverbLevel << ", repeats "
         << config.reverbRepeats << "; the values above are used)\n";
   }
-  out << "natural singing: " << (ReadOptionsFile(OptionsFilePath()).natural ? "on" : "off") << "\n";
+  out << "natural singing: " << (stored.options.natural ? "on" : "off") << "\n";
   return kExitWritten;
 }
 
@@ -129,10 +104,6 @@ int EditSettings(Change change) {
 
 int SetFolder(const std::string& arg) {
   const std::string absolute = AbsoluteUtf8Path(arg);
-  if (arg.empty()) {
-    Error("--set-folder needs a folder; an empty one names no voice library.");
-    return kExitUsage;
-  }
   auto path = PathArgument(absolute, "folder");
   if (!path) return kExitUsage;
   if (!FileExists(JoinPath(*path, "voice.csv")))
@@ -142,13 +113,9 @@ int SetFolder(const std::string& arg) {
   });
 }
 
-int SetVoice(const std::string& arg) {
-  auto n = IntegerArgument(arg);
-  if (!n) {
-    Error("--set-voice needs a voice number (a row of the voice list, from 0), not \"" + arg + "\".");
-    return kExitUsage;
-  }
-  ConfigData current = StoredConfig(SettingsPath());
+// `arg` as given, `n` its number.
+int SetVoice(const std::string& arg, int n) {
+  const ConfigData current = ReadStoredSettings().config;
   std::string voiceListPath = JoinPath(current.Folder(), "voice.csv");
   if (!FileExists(voiceListPath)) {
     Error("there is no voice list \"" + Display(voiceListPath) +
@@ -156,33 +123,17 @@ int SetVoice(const std::string& arg) {
     return kExitNotWritten;
   }
   auto list = CListFile::Load(voiceListPath, 2);
-  if (*n < 0 || *n >= list->rowCount) {
+  if (n < 0 || n >= list->rowCount) {
     Error("voice " + arg + " is out of range: the voice list has " + std::to_string(list->rowCount) +
           " voice(s), numbered from 0.");
     return kExitUsage;
   }
   return EditSettings([&](ConfigData& c) {
-    c.voiceIndex = *n;
+    c.voiceIndex = n;
   });
 }
 
-int SetReverb(const std::string& d, const std::string& l, const std::string& r) {
-  struct Field {
-    const char* name;
-    const std::string& text;
-    int max;
-  };
-  const std::array<Field, 3> fields = {{{"DELAY", d, 100}, {"LEVEL", l, 100}, {"REPEATS", r, 7}}};
-  std::array<int, 3> values{};
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    auto v = IntegerArgument(fields[i].text);
-    if (!v || *v < 0 || *v > fields[i].max) {
-      Error(std::string("--set-reverb ") + fields[i].name + " must be a whole number from 0 to " +
-            std::to_string(fields[i].max) + ", not \"" + fields[i].text + "\".");
-      return kExitUsage;
-    }
-    values[i] = *v;
-  }
+int SetReverb(const std::array<int, 3>& values) {
   return EditSettings([&](ConfigData& c) {
     c.reverbDelay = values[0];
     c.reverbLevel = values[1];
@@ -190,13 +141,9 @@ int SetReverb(const std::string& d, const std::string& l, const std::string& r) 
   });
 }
 
-int SetNatural(const std::string& arg) {
-  if (arg != "on" && arg != "off") {
-    Error("--set-natural needs on or off, not \"" + arg + "\".");
-    return kExitUsage;
-  }
-  ExtraOptions options = ReadOptionsFile(OptionsFilePath());
-  options.natural = arg == "on";
+int SetNatural(bool natural) {
+  ExtraOptions options = ReadStoredSettings().options;
+  options.natural = natural;
   if (!WriteOptionsFile(OptionsFilePath(), options)) {
     Error("the options file \"" + Display(OptionsFilePath()) + "\" cannot be written.");
     return kExitNotWritten;
@@ -250,8 +197,8 @@ void PrintSummary(std::ostream& out, const std::string& outputArg, const Convers
 }
 
 // The mode of a run: natural singing when asked for on the command line or
-// chosen in the options file.
-bool NaturalMode(bool asked) { return asked || ReadOptionsFile(OptionsFilePath()).natural; }
+// chosen in the options file (read at start-up).
+bool NaturalMode(bool asked, const AppState& state) { return asked || state.options.natural; }
 
 int Plan(const std::string& songArg, bool natural, std::ostream& out) {
   auto song = PathArgument(songArg, "song file");
@@ -259,7 +206,7 @@ int Plan(const std::string& songArg, bool natural, std::ostream& out) {
   AppState state;
   RunStartup(state);
   ConvertOptions options;
-  options.natural = NaturalMode(natural);
+  options.natural = NaturalMode(natural, state);
   options.dictionaryFolder = state.startDirectory;
   const SongPlan plan = PlanSong(*song, VoiceOf(state), options);
   for (const PlannedLine& n : plan.lines) {
@@ -286,7 +233,7 @@ int Convert(const std::string& inArg, const std::string& outArg, bool quiet, boo
   AppState state;
   RunStartup(state);
   ConvertOptions options;
-  options.natural = NaturalMode(natural);
+  options.natural = NaturalMode(natural, state);
   options.jobs = jobs;
   options.dictionaryFolder = state.startDirectory;
   ConversionReport report = ConvertSong(*in, *outPath, VoiceOf(state), EchoOf(state.config), options);
@@ -306,6 +253,7 @@ std::string UsageText() {
          "  lirabell-conv SONG.mid OUT.wav     convert at once and end (batch run)\n"
          "  lirabell-conv                      open the window\n"
          "  lirabell-conv --plan SONG.mid      print what each note would sing; nothing is written\n"
+         "                                     (takes the options of a conversion)\n"
          "  lirabell-conv --show-settings      print the settings and the voices\n"
          "  lirabell-conv --set-folder DIR     use the voice library in DIR\n"
          "  lirabell-conv --set-voice N        sing with voice N of the voice list (from 0)\n"
@@ -314,7 +262,7 @@ std::string UsageText() {
          "  lirabell-conv --set-reverb DELAY LEVEL REPEATS\n"
          "                                     echo: DELAY 0-100 (1/100 s), LEVEL 0-100 (%), REPEATS 0-7\n"
          "  lirabell-conv --quiet SONG.mid OUT.wav   convert without the summary\n"
-         "  lirabell-conv --jobs N SONG.mid OUT.wav  use N threads (default: every core; same result)\n"
+         "  lirabell-conv --jobs N SONG.mid OUT.wav  use N threads, 1-256 (default: every core; same result)\n"
          "  lirabell-conv --natural SONG.mid OUT.wav (or --plan --natural SONG.mid)\n"
          "                                     sing the lyrics as written in real karaoke files\n"
          "  lirabell-conv --set-natural on|off sing naturally by default (or not)\n"
@@ -334,143 +282,80 @@ std::string UsageText() {
          "command line.\n";
 }
 
-CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream& out) {
+namespace {
+
+CommandResult Ran(int exitStatus) {
   CommandResult result;
-  // Where the messages go is settled before anything can be shown.
-  if (const char* where = std::getenv("LIRABELL_MESSAGES"); where && std::string(where) == kMessagesToStderr)
-    SendMessagesToStderr();
-  for (const std::string& a : args)
-    if (a == std::string(kMessagesOption) + kMessagesToStderr) SendMessagesToStderr();
-  if (IsCatalogueCommand(args)) {
-    // Each song in a child process, exactly as a single-song run.
-    const CatalogueSongRunner runner{
-        [](const std::string& song, const std::string& output, bool natural, int threads) {
-          std::ostringstream none;  // --quiet: no summary
-          return Convert(song, output, true, natural, threads, none);
-        },
-        [](const std::string& song, bool natural, std::ostream& planOut) { return Plan(song, natural, planOut); }};
-    result.exitStatus = RunCatalogueCommand(args, out, runner);
-    return result;
-  }
-  std::vector<std::string> positional;
-  bool quiet = false;
-  bool natural = false;
-  int jobs = AllCores();
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto need = [&](std::size_t n) {
-      if (i + n < args.size()) return true;
-      Error(a + " needs " + std::to_string(n) + " argument(s); see lirabell-conv --help.");
-      return false;
-    };
-    if (a.rfind("--", 0) != 0) {
-      positional.push_back(a);
-      continue;
-    }
-    if (a.rfind(kMessagesOption, 0) == 0) {
-      if (a.substr(std::string(kMessagesOption).size()) != kMessagesToStderr) {
-        Error(a + ": the only place for messages to go is stderr (--messages=stderr).");
-        result.exitStatus = kExitUsage;
-        return result;
-      }
-      continue;
-    }
-    if (a == "--help") {
-      out << UsageText();
-      return result;
-    }
-    if (a == "--version") {
-      out << "lirabell-conv " LIRABELL_VERSION "\n";
-      return result;
-    }
-    if (a == "--quiet") {
-      quiet = true;
-      continue;
-    }
-    if (a == "--natural") {
-      natural = true;
-      continue;
-    }
-    if (a == "--jobs") {
-      const auto n = need(1) ? IntegerArgument(args[i + 1]) : std::nullopt;
-      if (!n || *n < 1) {
-        if (i + 1 < args.size()) Error("--jobs needs a whole number of 1 or more, not \"" + args[i + 1] + "\".");
-        result.exitStatus = kExitUsage;
-        return result;
-      }
-      jobs = *n;
-      ++i;
-      continue;
-    }
-    if (a == "--set-natural") {
-      result.exitStatus = need(1) ? SetNatural(args[i + 1]) : kExitUsage;
-      return result;
-    }
-    if (a == "--show-settings") {
-      result.exitStatus = ShowSettings(out);
-      return result;
-    }
-    if (a == "--set-folder") {
-      result.exitStatus = need(1) ? SetFolder(args[i + 1]) : kExitUsage;
-      return result;
-    }
-    if (a == "--set-voice") {
-      result.exitStatus = need(1) ? SetVoice(args[i + 1]) : kExitUsage;
-      return result;
-    }
-    if (a == "--set-reverb") {
-      result.exitStatus = need(3) ? SetReverb(args[i + 1], args[i + 2], args[i + 3]) : kExitUsage;
-      return result;
-    }
-    if (a == "--import-voice") {
-      if (!need(1)) {
-        result.exitStatus = kExitUsage;
-      } else if (i + 2 < args.size() && (args[i + 2] != "--name" || i + 3 >= args.size())) {
-        Error("--import-voice takes a folder and, after it, --name NAME; see lirabell-conv --help.");
-        result.exitStatus = kExitUsage;
-      } else {
-        result.exitStatus = ImportVoiceCommand(StoredConfig(SettingsPath()).Folder(), args[i + 1],
-                                               i + 3 < args.size() ? args[i + 3] : "", out);
-      }
-      return result;
-    }
-    if (a == "--plan") {
-      // --natural may stand before or after the song.
-      std::vector<std::string> rest;
-      for (std::size_t k = i + 1; k < args.size(); ++k) {
-        if (args[k] == "--natural") natural = true;
-        else if (args[k].rfind(kMessagesOption, 0) == 0) continue;
-        else rest.push_back(args[k]);
-      }
-      if (rest.empty()) {
-        Error(a + " needs 1 argument(s); see lirabell-conv --help.");
-        result.exitStatus = kExitUsage;
-        return result;
-      }
-      result.exitStatus = Plan(rest[0], natural, out);
-      return result;
-    }
-    Error("unknown option " + a + "; see lirabell-conv --help.");
-    result.exitStatus = kExitUsage;
-    return result;
-  }
-  // The first two arguments are the song and the output. More would be a
-  // guess at what was meant (a shell pattern that matched several songs
-  // would write the first over the second): refused. No second path, or an
-  // empty one: the window.
-  if (positional.size() > 2) {
-    Error("give one song file and one WAV file to write (" + std::to_string(positional.size()) +
-          " paths were given), or convert several songs into a folder with --out-dir DIR SONG...; "
-          "see lirabell-conv --help.");
-    result.exitStatus = kExitUsage;
-    return result;
-  }
-  if (positional.size() < 2 || positional[1].empty()) {
-    result.kind = CommandKind::Window;
-    return result;
-  }
-  result.exitStatus = Convert(positional[0], positional[1], quiet, natural, jobs, out);
+  result.exitStatus = exitStatus;
   return result;
+}
+
+CommandResult RunArguments(const Arguments& request, std::ostream& out);
+
+int RunCatalogue(const Arguments& request, std::ostream& out) {
+  // Each song in a child process, exactly as a single-song run.
+  const CatalogueSongRunner runner = [](const Arguments& song) { return RunArguments(song, std::cout).exitStatus; };
+  return RunCatalogueCommand(request, out, runner);
+}
+
+int ImportVoice(const Arguments& request, std::ostream& out) {
+  return ImportVoiceCommand(ReadStoredSettings().config.Folder(), request.value, request.name, out);
+}
+
+int RunSong(const Arguments& request, std::ostream& out) {
+  return Convert(request.song, request.output, request.quiet, request.natural,
+                 request.jobs > 0 ? request.jobs : AllCores(), out);
+}
+
+// What the parsed command line asks for, with its exit status (or the window).
+CommandResult RunArguments(const Arguments& request, std::ostream& out) {
+  switch (request.action) {
+    case Action::Window: {
+      CommandResult window;
+      window.kind = CommandKind::Window;
+      return window;
+    }
+    case Action::UsageError:
+      ShowUtf8Message(request.error);
+      return Ran(kExitUsage);
+    case Action::Help:
+      out << UsageText();
+      return Ran(kExitWritten);
+    case Action::Version:
+      out << "lirabell-conv " LIRABELL_VERSION "\n";
+      return Ran(kExitWritten);
+    case Action::Convert:
+      return Ran(RunSong(request, out));
+    case Action::Plan:
+      return Ran(Plan(request.song, request.natural, out));
+    case Action::CatalogueConvert:
+    case Action::CataloguePlan:
+      return Ran(RunCatalogue(request, out));
+    case Action::ShowSettings:
+      return Ran(ShowSettings(out));
+    case Action::SetFolder:
+      return Ran(SetFolder(request.value));
+    case Action::SetVoice:
+      return Ran(SetVoice(request.value, request.voice));
+    case Action::SetReverb:
+      return Ran(SetReverb(request.reverb));
+    case Action::SetNatural:
+      return Ran(SetNatural(request.value == "on"));
+    case Action::ImportVoice:
+      return Ran(ImportVoice(request, out));
+  }
+  return Ran(kExitUsage);
+}
+
+}  // namespace
+
+CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream& out) {
+  const Arguments request = ParseArguments(args);
+  // Where the messages go is settled before anything can be shown.
+  if (const char* where = std::getenv("LIRABELL_MESSAGES"); where && std::string(where) == "stderr")
+    SendMessagesToStderr();
+  if (request.messagesToStderr) SendMessagesToStderr();
+  return RunArguments(request, out);
 }
 
 }  // namespace lirabell

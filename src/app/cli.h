@@ -1,4 +1,5 @@
-// The command line of lirabell-conv (main.cpp on Linux, main_windows.cpp).
+// The command line of lirabell-conv (main.cpp on Linux, main_windows.cpp):
+// its grammar is app/arguments.h; this runs what it asks for.
 //
 //   lirabell-conv IN.mid OUT.wav     convert at once (batch run)
 //   lirabell-conv                    open the window

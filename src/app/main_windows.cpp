@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/arguments.h"
 #include "app/cli.h"
 #include "app/startup.h"
 #include "app/window_win32/window_main.h"
@@ -27,7 +28,7 @@ namespace lirabell {
 namespace {
 
 // The arguments as the system splits them, in UTF-8, without the program.
-std::vector<std::string> Arguments() {
+std::vector<std::string> SystemArguments() {
   std::vector<std::string> args;
   int count = 0;
   LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
@@ -57,8 +58,6 @@ std::string CommandTail() {
   return utf8 ? Utf8ToCp932Lossy(*utf8) : std::string();
 }
 
-bool IsMessagesOption(const std::string& arg) { return arg.rfind("--messages=", 0) == 0; }
-
 }  // namespace
 }  // namespace lirabell
 
@@ -69,9 +68,9 @@ int main() {
   _setmode(_fileno(stderr), _O_BINARY);
   InstallSignalHandlers();
 
-  std::vector<std::string> args = Arguments();
+  std::vector<std::string> args = SystemArguments();
   bool options = false;
-  for (const std::string& a : args) options = options || (a.rfind("--", 0) == 0 && !IsMessagesOption(a));
+  for (const std::string& a : args) options = options || (IsOption(a) && !IsMessagesOption(a));
   if (!options) {
     std::string input, output;
     ParseCommandLine(CommandTail(), input, output);

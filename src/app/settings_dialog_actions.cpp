@@ -9,8 +9,7 @@
 
 namespace lirabell {
 
-void StoreNaturalSinging(bool natural) {
-  ExtraOptions options = ReadOptionsFile(OptionsFilePath());
+void StoreNaturalSinging(ExtraOptions& options, bool natural) {
   if (options.natural == natural) return;
   options.natural = natural;
   if (!WriteOptionsFile(OptionsFilePath(), options)) ShowMessage(Sjis("自然な歌い方の設定を保存できませんでした。"));

@@ -5,13 +5,15 @@
 
 #include <string>
 
+#include "app/options_file.h"
 #include "voiceimport/import_report.h"
 
 namespace lirabell {
 
-// Writes the natural-singing switch into the options file when it differs
-// from what the file holds; says so in a message when it cannot be saved.
-void StoreNaturalSinging(bool natural);
+// Sets the natural-singing switch of the run's options (`options`, read at
+// start-up) and, when that changes it, writes it into the options file; says
+// so in a message when it cannot be saved.
+void StoreNaturalSinging(ExtraOptions& options, bool natural);
 
 // Imports the voicebank in `bankFolder` into the voice library in
 // `libraryFolder` (both code page 932) and shows the import report in one

@@ -2,12 +2,37 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
 
+#include "app/settings.h"
 #include "platform/files.h"
 #include "platform/limits.h"
+#include "platform/message_catalog.h"
 #include "platform/messages.h"
 
 namespace lirabell {
+namespace {
+
+// The one place the options file is read.
+ExtraOptions ReadOptions() { return ReadOptionsFile(OptionsFilePath()); }
+
+}  // namespace
+
+ConfigData DefaultConfig() {
+  ConfigData defaults;
+  defaults.SetFolder(DefaultVoiceLibraryFolder());
+  return defaults;
+}
+
+StoredSettings ReadStoredSettings() {
+  StoredSettings stored;
+  stored.path = SettingsFilePath(GetSettingsFolder());
+  stored.config = DefaultConfig();
+  if (!stored.path.empty() && FileExists(stored.path)) ReadSettings(stored.path, stored.config, kConfigRecordSize);
+  stored.options = ReadOptions();
+  return stored;
+}
 
 void RunStartup(AppState& state) {
   state.voiceList.reset();
@@ -17,12 +42,11 @@ void RunStartup(AppState& state) {
   // that does not fit a path buffer, is named relatively: "." still finds
   // them where the program was started.
   std::string cwd;
-  if (GetWorkingDirectory(cwd) && cwd.size() < static_cast<std::size_t>(kPathBufferSize)) state.startDirectory = cwd;
-  else state.startDirectory = ".";
+  const bool usable = GetWorkingDirectory(cwd) && cwd.size() < static_cast<std::size_t>(kPathBufferSize);
+  state.startDirectory = usable ? std::move(cwd) : std::string(".");
   const std::string settingsPath = SettingsFilePath(state.settingsFolder);
-  ConfigData defaults;
-  defaults.SetFolder(DefaultVoiceLibraryFolder());
-  state.configControl = std::make_unique<CConfigControl>(settingsPath, state.config, defaults);
+  state.configControl = std::make_unique<CConfigControl>(settingsPath, state.config, DefaultConfig());
+  state.options = ReadOptions();
   std::string voiceListPath = JoinPath(state.config.Folder(), "voice.csv");
   if (FileExists(voiceListPath)) {
     LoadVoiceLists(voiceListPath, state);

@@ -1,17 +1,33 @@
-// Start-up of a run (the settings folder and record, the start directory,
-// the voice lists), what a conversion is given from them, and the
+// Start-up: what every run that converts, and each window, reads once before
+// it does anything; what a conversion is given from it; and the
 // Windows-style command-line text.
 #pragma once
 
 #include <string>
 
 #include "app/app_state.h"
+#include "app/options_file.h"
+#include "app/settings.h"
 #include "sing/conversion.h"
 
 namespace lirabell {
 
-// Start-up: settings folder, start directory, settings record, voice lists.
+// Settings folder, start directory, settings record, options file, voice
+// lists.
 void RunStartup(AppState& state);
+
+// The settings as a run would start with them, read without ever writing the
+// record back (a run that only looks at them, or changes one value): the
+// record, defaults where there is none, and the options file.
+struct StoredSettings {
+  std::string path;  // the record's file (code page 932), empty without a settings folder
+  ConfigData config;
+  ExtraOptions options;
+};
+StoredSettings ReadStoredSettings();
+
+// A record of defaults: the default voice library, the rest zero.
+ConfigData DefaultConfig();
 
 // The chosen voice of the state's voice library (not loaded: no sample list).
 Voice VoiceOf(const AppState& state);

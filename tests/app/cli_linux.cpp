@@ -125,6 +125,19 @@ TEST_F(CliConversion, AClosedStandardOutputDoesNotUndoAWrittenFile) {
   EXPECT_TRUE(test::Exists(box_.dir().File("piped.wav")));
 }
 
+TEST_F(CliConversion, ThePlanWithTheOptionsOfAConversionIsPrinted) {
+  const std::string planFile = box_.dir().File("plan.txt");
+  const int planOut = ::open(planFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(planOut, 0);
+  const int status = RunProgram({"--plan", "--quiet", song_}, box_.dir().File("err.txt"), 0, planOut);
+  ::close(planOut);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), kExitWritten);
+  const auto plan = test::ReadBytes(planFile);
+  EXPECT_EQ(std::string(plan.begin(), plan.end()), Cli({"--plan", song_}).out);
+  EXPECT_FALSE(plan.empty());
+}
+
 TEST_F(CliConversion, APlanThatCannotBeWrittenWholeIsAFailure) {
   const int full = ::open("/dev/full", O_WRONLY);
   if (full < 0) GTEST_SKIP() << "no /dev/full";

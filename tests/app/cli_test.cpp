@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "app/startup.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "cli_fixture.h"
 #include "platform/files.h"
 #include "platform/messages.h"
@@ -130,8 +131,24 @@ TEST_F(CliConversion, PlanPrintsOneLinePerNote) {
   EXPECT_EQ(r.out,
             "0\t60\t480\t0\t500000\tか\tka.wav\t60\n"
             "480\t62\t480\t500000\t1000000\tに\tka.wav\t60\n");
-  // The messages option is no song, also after --plan.
-  EXPECT_EQ(Cli({"--plan", "--messages=stderr", song_}).out, r.out);
+  // The options of a conversion are no song either, before or after it.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--plan", "--messages=stderr", song_},
+                                               {"--plan", "--quiet", song_},
+                                               {"--plan", "--jobs", "2", song_},
+                                               {song_, "--quiet", "--plan"}}) {
+    CliRun same = Cli(args);
+    EXPECT_EQ(same.status, 0) << testing::PrintToString(args) << same.err;
+    EXPECT_EQ(same.out, r.out) << testing::PrintToString(args);
+  }
+}
+
+TEST_F(CliConversion, JobsAreOneTo256ForOneSongAsForACatalogue) {
+  const std::string out = box_.dir().File("out.wav");
+  CliRun many = Cli({"--jobs", "1000", song_, out});
+  EXPECT_EQ(many.status, kExitUsage);
+  EXPECT_EQ(many.err, "lirabell-conv: --jobs needs a whole number from 1 to 256, not \"1000\".\n");
+  EXPECT_FALSE(test::Exists(out));
+  EXPECT_EQ(Cli({"--quiet", "--jobs", "256", song_, out}).status, kExitWritten);
 }
 
 TEST(CliPlan, ShowsWhatTheLyricPipelineMadeOfKanjiEnglishAndMarks) {

@@ -8,9 +8,12 @@
 
 #include "app/cli.h"
 #include "app/options_file.h"
+#include "app/settings_dialog_actions.h"
+#include "app/startup.h"
 #include "app_fixture.h"
 #include "lyrics/ime_reading.h"
 #include "platform/files.h"
+#include "platform/messages.h"
 #include "support/song_builder.h"
 #include "support/wav_fixture.h"
 
@@ -252,6 +255,31 @@ TEST(NaturalMode, IsKeptInTheOptionsFileBesideTheRecord) {
   ASSERT_TRUE(WriteOptionsFile(PathFromUtf8(options).value(), on));
   const auto rewritten = test::ReadBytes(options);
   EXPECT_EQ(std::string(rewritten.begin(), rewritten.end()), "future=1\nnatural=on\n");
+}
+
+TEST(NaturalMode, IsReadOnceAtStartUpAndTheDialogsSwitchKeepsTheValueAndTheFileInStep) {
+  test::AppSandbox box;
+  box.WriteSettings();
+  test::WriteText(box.OptionsFile(), "natural=on\n");
+  RecordingSink sink;  // the missing voice list
+  ScopedMessageSink scope(&sink);
+  AppState state;
+  RunStartup(state);
+  EXPECT_TRUE(state.options.natural);
+  const auto file = [&] {
+    const auto bytes = test::ReadBytes(box.OptionsFile());
+    return std::string(bytes.begin(), bytes.end());
+  };
+  StoreNaturalSinging(state.options, false);
+  EXPECT_FALSE(state.options.natural);
+  EXPECT_EQ(file(), "natural=off\n");
+  // Another run changes the file: this one keeps what it has, and a switch
+  // left as it was writes nothing.
+  test::WriteText(box.OptionsFile(), "natural=on\n");
+  EXPECT_FALSE(state.options.natural);
+  StoreNaturalSinging(state.options, false);
+  EXPECT_EQ(file(), "natural=on\n");
+  state.Shutdown();
 }
 
 }  // namespace

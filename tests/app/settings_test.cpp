@@ -3,6 +3,7 @@
 #include "app/app_state.h"
 #include "app/startup.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "app_fixture.h"
 #include "platform/files.h"
 #include "platform/messages.h"

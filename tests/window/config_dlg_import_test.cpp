@@ -25,12 +25,13 @@ class ConfigDlgImportTest : public WindowTest {
     WriteText(bank.File("character.txt"), J("name=取込テスト\r\n"));
   }
   ConfigData config;
+  ExtraOptions options;
   std::unique_ptr<CListFile> voices;
   TempDir bank;
 };
 
 TEST_F(ConfigDlgImportTest, TheImportButtonAddsAVoiceAndChoosesIt) {
-  CConfigDlg dialog(config, voices.get(), picker);
+  CConfigDlg dialog(config, options, voices.get(), picker);
   auto* button = dialog.findChild<QPushButton*>(QStringLiteral("1012"));
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->text(), QString::fromUtf8("音源の取り込み..."));
@@ -53,7 +54,7 @@ TEST_F(ConfigDlgImportTest, TheImportButtonAddsAVoiceAndChoosesIt) {
 }
 
 TEST_F(ConfigDlgImportTest, AFailedImportShowsWhyAndKeepsTheList) {
-  CConfigDlg dialog(config, voices.get(), picker);
+  CConfigDlg dialog(config, options, voices.get(), picker);
   picker.folderAnswer = library.path() + "/alto";  // a folder without oto.ini
   dialog.findChild<QPushButton*>(QStringLiteral("1012"))->click();
   EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("1005"))->count(), 2);

@@ -112,6 +112,7 @@ TEST_F(ConfigDlgTest, NaturalSingingIsKeptInTheOptionsFile) {
   });
   const auto bytes = ReadBytes(options);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "natural=on\n");
+  EXPECT_TRUE(window->State().options.natural);  // the window's next conversion sings naturally
   RunSettings([&](CConfigDlg& dialog) {
     EXPECT_TRUE(Control<QCheckBox>(dialog, "1013")->isChecked());
     Control<QCheckBox>(dialog, "1013")->setChecked(false);
@@ -119,6 +120,7 @@ TEST_F(ConfigDlgTest, NaturalSingingIsKeptInTheOptionsFile) {
   });
   const auto kept = ReadBytes(options);
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "natural=on\n");
+  EXPECT_TRUE(window->State().options.natural);
   window.reset();
   // The record itself is written as before, byte for byte.
   EXPECT_EQ(ReadBytes(SettingsFile()), record);
@@ -232,7 +234,8 @@ TEST_F(ConfigDlgTest, FolderWithoutCodePage932FormKeepsTheDialogOpen) {
 TEST_F(ConfigDlgTest, WithoutAVoiceListTheDropDownIsEmpty) {
   ConfigData config;
   config.SetFolder("/x");
-  CConfigDlg dialog(config, nullptr, picker);
+  ExtraOptions options;
+  CConfigDlg dialog(config, options, nullptr, picker);
   EXPECT_EQ(Control<QComboBox>(dialog, "1005")->count(), 0);
   PressOk(dialog);
   EXPECT_EQ(config.voiceIndex, -1);

@@ -237,7 +237,8 @@ TEST_F(Win32DialogTest, SettingsDialogShowsTheRecordAndOkWritesItBack) {
   config.reverbLevel = 250;  // beyond the range: shown as 100
   config.reverbRepeats = 3;
 
-  CConfigDlg settings(config, voices.get());
+  ExtraOptions options;
+  CConfigDlg settings(config, options, voices.get());
   DialogDriver driver({[](HWND dialog) {
     ExpectFrame(dialog, "設定", 316, 182, "MS Shell Dlg", 8);
     ExpectControls(dialog, {
@@ -295,7 +296,8 @@ TEST_F(Win32DialogTest, SettingsDialogClosedWithoutOkKeepsTheRecord) {
   ConfigData config;
   config.SetFolder("C:\\voices");
   config.reverbDelay = 5;
-  CConfigDlg settings(config, nullptr);
+  ExtraOptions options;
+  CConfigDlg settings(config, options, nullptr);
   DialogDriver driver({[](HWND dialog) {
     EXPECT_EQ(::SendDlgItemMessageW(dialog, IDC_VOICE, CB_GETCOUNT, 0, 0), 0);
     EXPECT_EQ(::SendDlgItemMessageW(dialog, IDC_VOICE, CB_GETCURSEL, 0, 0), CB_ERR);

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "app/options_file.h"
 #include "app/settings_dialog_actions.h"
 #include "app/window/control_ids.h"
 #include "app/window/dialog_units.h"
@@ -24,8 +23,9 @@ QString ToQt(const std::string& cp932) { return QString::fromStdString(Cp932ToUt
 
 }  // namespace
 
-CConfigDlg::CConfigDlg(ConfigData& config, const CListFile* voiceList, FilePicker& picker, QWidget* parent)
-    : QDialog(parent), config_(config), picker_(picker) {
+CConfigDlg::CConfigDlg(ConfigData& config, ExtraOptions& options, const CListFile* voiceList, FilePicker& picker,
+                       QWidget* parent)
+    : QDialog(parent), config_(config), options_(options), picker_(picker) {
   setWindowTitle(QString::fromUtf8("設定"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFont(TemplateFont(8));
@@ -62,7 +62,7 @@ CConfigDlg::CConfigDlg(ConfigData& config, const CListFile* voiceList, FilePicke
   natural_ = new QCheckBox(QString::fromUtf8("自然な歌い方"), this);
   natural_->setObjectName(QString::fromLatin1(ids::kNatural));
   natural_->setGeometry(du.Rect(7, 108, 150, 14));
-  natural_->setChecked(ReadOptionsFile(OptionsFilePath()).natural);
+  natural_->setChecked(options_.natural);
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   ok->setObjectName(QString::fromLatin1(ids::kOk));
@@ -130,7 +130,7 @@ void CConfigDlg::accept() {
   config_.reverbRepeats = reverbRepeats_->value();
   config_.reverbLevel = reverbLevel_->value();
   config_.reverbDelay = reverbDelay_->value();
-  StoreNaturalSinging(natural_->isChecked());
+  StoreNaturalSinging(options_, natural_->isChecked());
   QDialog::accept();
 }
 

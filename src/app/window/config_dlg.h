@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/options_file.h"
 #include "app/settings.h"
 #include "list/list_file.h"
 
@@ -25,9 +26,11 @@ class CConfigDlg : public QDialog {
   Q_OBJECT
 
  public:
-  // `voiceList` may be null (no voice list loaded): the voice drop-down is
+  // `options` are the run's options (the natural-singing switch), kept in
+  // the options file on OK. `voiceList` may be null (no voice list loaded): the voice drop-down is
   // then empty.
-  CConfigDlg(ConfigData& config, const CListFile* voiceList, FilePicker& picker, QWidget* parent = nullptr);
+  CConfigDlg(ConfigData& config, ExtraOptions& options, const CListFile* voiceList, FilePicker& picker,
+             QWidget* parent = nullptr);
 
   // OK (button 1): folder, voice and reverb values back into the record.
   // A folder text without a code-page-932 form is refused with a message and
@@ -52,6 +55,7 @@ class CConfigDlg : public QDialog {
                   std::int32_t value);
 
   ConfigData& config_;
+  ExtraOptions& options_;
   FilePicker& picker_;
   QLineEdit* folderEdit_ = nullptr;
   QComboBox* voiceBox_ = nullptr;

@@ -7,9 +7,8 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "app/startup.h"
-#include "app/options_file.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "app/window/about_dlg.h"
 #include "app/window/config_dlg.h"
 #include "app/window/control_ids.h"
@@ -52,7 +51,7 @@ CLirabellConvDlg::CLirabellConvDlg(FilePicker& picker, QWidget* parent)
       picker_(picker),
       converter_([](AppState& state, const std::string& in, const std::string& out) {
         ConvertOptions options;
-        options.natural = ReadOptionsFile(OptionsFilePath()).natural;
+        options.natural = state.options.natural;
         options.dictionaryFolder = state.startDirectory;
         ConvertSong(in, out, VoiceOf(state), EchoOf(state.config), options);
       }),
@@ -120,7 +119,7 @@ void CLirabellConvDlg::OnConvert() {
 void CLirabellConvDlg::OnSettings() {
   if (busy_) return;
   {
-    CConfigDlg dialog(state_.config, state_.voiceList.get(), picker_, this);
+    CConfigDlg dialog(state_.config, state_.options, state_.voiceList.get(), picker_, this);
     runner_(dialog);
   }
   // Whatever way the dialog was closed, the lists follow the record.

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "app/external_path.h"
-#include "app/options_file.h"
 #include "app/settings_dialog_actions.h"
 #include "app/window_win32/dialog_text.h"
 #include "app/window_win32/pickers.h"
@@ -34,8 +33,8 @@ constexpr ReverbControl kReverbControls[] = {
 
 }  // namespace
 
-CConfigDlg::CConfigDlg(ConfigData& config, const CListFile* voiceList)
-    : ModalDialog(IDD_CONFIG), config_(config), voiceList_(voiceList) {}
+CConfigDlg::CConfigDlg(ConfigData& config, ExtraOptions& options, const CListFile* voiceList)
+    : ModalDialog(IDD_CONFIG), config_(config), options_(options), voiceList_(voiceList) {}
 
 INT_PTR CConfigDlg::OnMessage(UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
@@ -75,7 +74,7 @@ void CConfigDlg::OnInitDialog() {
     const int position = std::clamp<int>(static_cast<std::int16_t>(config_.*control.value), 0, control.maximum);
     ::SendMessageW(upDown, UDM_SETPOS32, 0, position);
   }
-  ::CheckDlgButton(window_, IDC_NATURAL, ReadOptionsFile(OptionsFilePath()).natural ? BST_CHECKED : BST_UNCHECKED);
+  ::CheckDlgButton(window_, IDC_NATURAL, options_.natural ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void CConfigDlg::FillVoices(const CListFile* voiceList, int selected) {
@@ -119,7 +118,7 @@ void CConfigDlg::OnOK() {
   config_.SetFolder(CutToBytes(*folder, kPathBufferSize - 1));
   config_.voiceIndex = static_cast<std::int32_t>(::SendDlgItemMessageW(window_, IDC_VOICE, CB_GETCURSEL, 0, 0));
   for (const ReverbControl& control : kReverbControls) config_.*control.value = Position(control.upDown);
-  StoreNaturalSinging(::IsDlgButtonChecked(window_, IDC_NATURAL) == BST_CHECKED);
+  StoreNaturalSinging(options_, ::IsDlgButtonChecked(window_, IDC_NATURAL) == BST_CHECKED);
   ::EndDialog(window_, IDOK);
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/options_file.h"
 #include "app/settings.h"
 #include "app/window_win32/modal_dialog.h"
 #include "list/list_file.h"
@@ -18,9 +19,10 @@ namespace lirabell {
 
 class CConfigDlg : public ModalDialog {
  public:
-  // `voiceList` may be null (no voice list loaded): the voice drop-down is
+  // `options` are the run's options (the natural-singing switch), kept in
+  // the options file on OK. `voiceList` may be null (no voice list loaded): the voice drop-down is
   // then empty.
-  CConfigDlg(ConfigData& config, const CListFile* voiceList);
+  CConfigDlg(ConfigData& config, ExtraOptions& options, const CListFile* voiceList);
 
  protected:
   INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -48,6 +50,7 @@ class CConfigDlg : public ModalDialog {
   std::int32_t Position(int upDownId) const;
 
   ConfigData& config_;
+  ExtraOptions& options_;
   const CListFile* voiceList_;
 };
 

@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "app/startup.h"
-#include "app/options_file.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "app/window_win32/about_dlg.h"
 #include "app/window_win32/config_dlg.h"
 #include "app/window_win32/dialog_text.h"
@@ -125,7 +124,7 @@ void CLirabellConvDlg::OnConvert() {
   if (PromptSaveFile(window_, output) == 0) return;
   BusyScope busy(*this);
   ConvertOptions options;
-  options.natural = ReadOptionsFile(OptionsFilePath()).natural;
+  options.natural = state_.options.natural;
   options.dictionaryFolder = state_.startDirectory;
   ConvertSong(input, output, VoiceOf(state_), EchoOf(state_.config), options);
 }
@@ -133,7 +132,7 @@ void CLirabellConvDlg::OnConvert() {
 void CLirabellConvDlg::OnSettings() {
   if (busy_) return;
   {
-    CConfigDlg dialog(state_.config, state_.voiceList.get());
+    CConfigDlg dialog(state_.config, state_.options, state_.voiceList.get());
     dialog.Run(window_);
   }
   // Whatever way the dialog was closed, the lists follow the record.

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   ok = Save(*window.WindowMenu(), out.filePath(QStringLiteral("menu.png"))) && ok;
   window.WindowMenu()->hide();
   {
-    lirabell::CConfigDlg settings(state.config, state.voiceList.get(), picker, &window);
+    lirabell::CConfigDlg settings(state.config, state.options, state.voiceList.get(), picker, &window);
     ok = Save(settings, out.filePath(QStringLiteral("settings.png"))) && ok;
   }
   {
