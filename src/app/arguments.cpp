@@ -109,6 +109,7 @@ Arguments ParseSingle(const std::vector<std::string>& args) {
   std::vector<std::string> paths;
   Arguments request;
   bool plan = false;
+  std::optional<std::string> picture;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const auto has = [&](std::size_t n) { return i + n < args.size(); };
@@ -127,6 +128,10 @@ Arguments ParseSingle(const std::vector<std::string>& args) {
       request.natural = true;
     } else if (a == "--plan") {
       plan = true;
+    } else if (a == "--plan-picture") {
+      if (!has(1)) return NeedsArguments(a, 1);
+      if (args[i + 1].empty()) return Refused("--plan-picture needs a file to draw into; an empty name names none.");
+      picture = args[++i];
     } else if (a == "--jobs") {
       if (!has(1)) return NeedsArguments(a, 1);
       if (auto refused = ReadJobs(args[++i], request.jobs)) return *refused;
@@ -169,6 +174,16 @@ Arguments ParseSingle(const std::vector<std::string>& args) {
     } else {
       return Refused("unknown option " + a + "; see lirabell-conv --help.");
     }
+  }
+  if (picture) {
+    if (plan) return Refused("--plan prints the plan and --plan-picture draws it; give one of them.");
+    if (paths.size() != 1)
+      return Refused("--plan-picture draws the plan of one song file (" + std::to_string(paths.size()) +
+                     " paths were given); see lirabell-conv --help.");
+    request.action = Action::PlanPicture;
+    request.song = paths[0];
+    request.output = *picture;
+    return request;
   }
   if (plan) {
     if (paths.empty()) return NeedsArguments("--plan", 1);
@@ -247,17 +262,19 @@ std::vector<std::string> ToArguments(const Arguments& request) {
       return args;
     case Action::Convert:
     case Action::Plan:
+    case Action::PlanPicture:
     case Action::CatalogueConvert:
     case Action::CataloguePlan:
       break;
   }
   if (request.action == Action::Plan || request.action == Action::CataloguePlan) args.push_back("--plan");
+  if (request.action == Action::PlanPicture) args.insert(args.end(), {"--plan-picture", request.output});
   if (request.quiet) args.push_back("--quiet");
   if (request.jobs > 0) args.insert(args.end(), {"--jobs", std::to_string(request.jobs)});
   if (request.natural) args.push_back("--natural");
   if (request.action == Action::Convert) {
     args.insert(args.end(), {request.song, request.output});
-  } else if (request.action == Action::Plan) {
+  } else if (request.action == Action::Plan || request.action == Action::PlanPicture) {
     args.push_back(request.song);
   } else {
     if (request.overwrite) args.push_back("--overwrite");

@@ -5,6 +5,7 @@
 //
 //   lirabell-conv [OPTIONS] SONG OUT.wav               convert one song
 //   lirabell-conv --plan [OPTIONS] SONG                print its plan
+//   lirabell-conv --plan-picture OUT.svg [OPTIONS] SONG   draw its plan
 //   lirabell-conv [--plan] [OPTIONS] [--overwrite] --out-dir DIR SONG...
 //                                                      a catalogue
 //   OPTIONS: --quiet, --natural, --jobs N (1-256), --messages=stderr, in
@@ -34,6 +35,7 @@ enum class Action {
   Window,            // no song and no output: the window
   Convert,           // song -> output
   Plan,              // song's plan on standard output
+  PlanPicture,       // song's plan drawn into output (an SVG file)
   CatalogueConvert,  // songs -> outDir/<name>.wav
   CataloguePlan,     // songs -> outDir/<name>.plan
   ShowSettings,
@@ -53,7 +55,7 @@ struct Arguments {
 
   // Convert, Plan and the catalogue (paths UTF-8 as given).
   std::string song;                // Convert, Plan
-  std::string output;              // Convert
+  std::string output;              // Convert; PlanPicture: the picture
   std::vector<std::string> songs;  // catalogue
   std::string outDir;              // catalogue, without trailing separators (unless it is a root)
   int jobs = 0;                    // --jobs N; 0 when not given (every core, or one song per processor)

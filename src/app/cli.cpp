@@ -13,6 +13,7 @@
 #include "app/catalogue.h"
 #include "app/startup.h"
 #include "app/options_file.h"
+#include "app/plan_picture_command.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/voice_import_command.h"
@@ -254,6 +255,8 @@ std::string UsageText() {
          "  lirabell-conv                      open the window\n"
          "  lirabell-conv --plan SONG.mid      print what each note would sing; nothing is written\n"
          "                                     (takes the options of a conversion)\n"
+         "  lirabell-conv --plan-picture OUT.svg SONG.mid\n"
+         "                                     draw the plan as a piano roll, one row per lyric line\n"
          "  lirabell-conv --show-settings      print the settings and the voices\n"
          "  lirabell-conv --set-folder DIR     use the voice library in DIR\n"
          "  lirabell-conv --set-voice N        sing with voice N of the voice list (from 0)\n"
@@ -328,6 +331,8 @@ CommandResult RunArguments(const Arguments& request, std::ostream& out) {
       return Ran(RunSong(request, out));
     case Action::Plan:
       return Ran(Plan(request.song, request.natural, out));
+    case Action::PlanPicture:
+      return Ran(PlanPictureCommand(request, out));
     case Action::CatalogueConvert:
     case Action::CataloguePlan:
       return Ran(RunCatalogue(request, out));

@@ -43,37 +43,20 @@ void ReportNoVoice(const Voice& voice) {
   ShowMessage(Sjis(msg::kNoVoiceBeforeFolder) + voice.library + Sjis(msg::kNoVoiceAfterFolder));
 }
 
-// Refuses an output path that must not be written: the song itself, what is
-// no regular file (folder, device, FIFO, socket), or a read-only file. Shows
-// why; a path that cannot even be looked at is left to the writer's message.
-bool OutputMayBeWritten(const std::string& inputPath, const std::string& outputPath) {
-  if (IsSameFile(inputPath, outputPath)) {
-    ShowMessage(Sjis(msg::kOutputIsSongBefore) + outputPath + Sjis(msg::kOutputIsSongAfter));
-    return false;
-  }
-  switch (InspectOutputTarget(outputPath)) {
-    case OutputTarget::kNotAFile:
-      ShowMessage(Sjis(msg::kOutputNotAFileBefore) + outputPath + Sjis(msg::kOutputNotAFileAfter));
-      return false;
-    case OutputTarget::kReadOnly:
-      ShowMessage(Sjis(msg::kOutputReadOnlyBefore) + outputPath + Sjis(msg::kOutputReadOnlyAfter));
-      return false;
-    default:
-      return true;
-  }
-}
 
 // A song loaded and its lyrics converted (for natural singing, or one
 // syllable per note), ready to be planned; its output size in bytes worked
 // out. Shows why when it is not.
 class PreparedSong {
  public:
-  PreparedSong(const std::string& inputPath, const ConvertOptions& options) {
+  PreparedSong(const std::string& inputPath, const ConvertOptions& options,
+               const std::function<void(const MidiSong&)>& loaded = {}) {
     if (!LoadSong(song_, inputPath)) return;
     if (song_.division == 0) {
       ShowCodedMessage(msg::kZeroDivision);
       return;
     }
+    if (loaded) loaded(song_);
     if (options.natural) ConvertLyricsForNatural(song_, options.dictionaryFolder);
     else ConvertLyrics(song_, options.dictionaryFolder);
     const MidiTrack& melody = *song_.melodyTrack;
@@ -137,8 +120,26 @@ void RenderPlan(SongPlan& plan, WaveData& output, const Voice& voice, int jobs) 
 
 int AllCores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
-SongPlan PlanSong(const std::string& songPath, const Voice& voice, const ConvertOptions& options) {
-  const PreparedSong prepared(songPath, options);
+bool OutputMayBeWritten(const std::string& inputPath, const std::string& outputPath) {
+  if (IsSameFile(inputPath, outputPath)) {
+    ShowMessage(Sjis(msg::kOutputIsSongBefore) + outputPath + Sjis(msg::kOutputIsSongAfter));
+    return false;
+  }
+  switch (InspectOutputTarget(outputPath)) {
+    case OutputTarget::kNotAFile:
+      ShowMessage(Sjis(msg::kOutputNotAFileBefore) + outputPath + Sjis(msg::kOutputNotAFileAfter));
+      return false;
+    case OutputTarget::kReadOnly:
+      ShowMessage(Sjis(msg::kOutputReadOnlyBefore) + outputPath + Sjis(msg::kOutputReadOnlyAfter));
+      return false;
+    default:
+      return true;
+  }
+}
+
+SongPlan PlanSong(const std::string& songPath, const Voice& voice, const ConvertOptions& options,
+                  const std::function<void(const MidiSong&)>& loaded) {
+  const PreparedSong prepared(songPath, options, loaded);
   if (!prepared.ready()) return {};
   return PlanPrepared(prepared, voice, options.natural);
 }

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "midi/event_list.h"
 #include "sing/song_plan.h"
 #include "sing/voice.h"
 
@@ -40,6 +42,11 @@ struct ConversionReport {
   SongPlan plan;           // each line's `rendered` says whether it was mixed
 };
 
+// Refuses an output path that must not be written: the song itself, what is
+// no regular file (folder, device, FIFO, socket), or a read-only file. Shows
+// why; a path that cannot even be looked at is left to the writer's message.
+bool OutputMayBeWritten(const std::string& songPath, const std::string& outputPath);
+
 // Loads the song, converts its lyrics, plans and renders its melody with the
 // voice, adds the echo and writes the WAV file. Paths are code page 932.
 ConversionReport ConvertSong(const std::string& songPath, const std::string& outputPath, const Voice& voice,
@@ -47,7 +54,9 @@ ConversionReport ConvertSong(const std::string& songPath, const std::string& out
 
 // Loads the song and converts its lyrics as ConvertSong does, and returns the
 // plan of its melody; renders and writes nothing, and needs no voice (without
-// one no sample is chosen).
-SongPlan PlanSong(const std::string& songPath, const Voice& voice, const ConvertOptions& options);
+// one no sample is chosen). `loaded`, when given, is shown the song as it was
+// read, before its lyrics are converted (its display marks still in place).
+SongPlan PlanSong(const std::string& songPath, const Voice& voice, const ConvertOptions& options,
+                  const std::function<void(const MidiSong&)>& loaded = {});
 
 }  // namespace lirabell

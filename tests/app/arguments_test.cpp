@@ -78,6 +78,12 @@ std::vector<Good> GoodCommandLines() {
       {{"--plan", "--jobs", "2", "a.mid"}, With(Plan("a.mid"), [](Arguments& a) { a.jobs = 2; })},
       {{"--plan", "a.mid", "--natural"}, With(Plan("a.mid"), natural)},
       {{"a.mid", "--plan", "--messages=stderr"}, With(Plan("a.mid"), messages)},
+      // --plan-picture takes its file, then the song, with the options of a conversion.
+      {{"--plan-picture", "p.svg", "a.mid"}, With(Make(Action::PlanPicture), [](Arguments& a) {
+         a.output = "p.svg", a.song = "a.mid";
+       })},
+      {{"a.mid", "--natural", "--plan-picture", "p.svg", "--jobs", "2"},
+       With(Make(Action::PlanPicture), [](Arguments& a) { a.output = "p.svg", a.song = "a.mid", a.natural = true, a.jobs = 2; })},
       {{"--out-dir", "out/", "--jobs", "3", "--plan", "x.mid", "y.mid"},
        With(Catalogue(Action::CataloguePlan, "out", {"x.mid", "y.mid"}), [](Arguments& a) { a.jobs = 3; })},
       {{"x.mid", "--overwrite", "--out-dir", "d", "--quiet", "--natural", "--messages=stderr"},
@@ -134,6 +140,11 @@ TEST(ParseArguments, CommandLinesThatCannotBeUsedKeepTheirMessages) {
       {{"a", "b", "c"},
        "give one song file and one WAV file to write (3 paths were given), or convert several songs into a folder "
        "with --out-dir DIR SONG..." + help},
+      {{"--plan-picture"}, "--plan-picture needs 1 argument(s)" + help},
+      {{"--plan-picture", "", "a.mid"}, "--plan-picture needs a file to draw into; an empty name names none."},
+      {{"--plan-picture", "p.svg"}, "--plan-picture draws the plan of one song file (0 paths were given)" + help},
+      {{"--plan-picture", "p.svg", "a", "b"}, "--plan-picture draws the plan of one song file (2 paths were given)" + help},
+      {{"--plan", "--plan-picture", "p.svg", "a"}, "--plan prints the plan and --plan-picture draws it; give one of them."},
       {{"--set-folder"}, "--set-folder needs 1 argument(s)" + help},
       {{"--set-folder", ""}, "--set-folder needs a folder; an empty one names no voice library."},
       {{"--set-voice", "1x"}, "--set-voice needs a voice number (a row of the voice list, from 0), not \"1x\"."},

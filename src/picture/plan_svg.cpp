@@ -1,0 +1,212 @@
+#include "picture/plan_svg.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <sstream>
+#include <vector>
+
+#include "platform/cp932.h"
+
+namespace lirabell {
+namespace {
+
+// Sizes in pixels.
+constexpr double kWidth = 1600;
+constexpr double kLeft = 48;   // room for the note names
+constexpr double kRight = 16;
+constexpr double kSemitone = 7;
+constexpr double kLyricHeight = 26;
+constexpr double kRowGap = 18;
+constexpr double kHeaderHeight = 86;
+// Rows of a song without display marks: this many bars each.
+constexpr std::size_t kBarsPerRow = 4;
+
+struct Kind {
+  SungBecause because;
+  const char* name;
+  const char* label;
+  const char* fill;
+};
+constexpr Kind kKinds[] = {
+    {SungBecause::kExact, "exact", "sung as written", "#3b7dd8"},
+    {SungBecause::kSubstitute, "substitute", "another row stands in", "#e39b2d"},
+    {SungBecause::kVowel, "vowel", "its vowel stands in", "#c7b82a"},
+    {SungBecause::kFirstRow, "first-row", "no row: the first row stands in", "#d9463e"},
+    {SungBecause::kMelisma, "melisma", "holds the vowel before it", "#4fa36b"},
+    {SungBecause::kSilent, "silent", "before the first lyric: silent", "#bdbdbd"},
+};
+
+const Kind& KindOf(SungBecause because) {
+  for (const Kind& kind : kKinds)
+    if (kind.because == because) return kind;
+  return kKinds[0];
+}
+
+std::string Escaped(const std::string& utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (const char c : utf8) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        // Control characters have no place in XML text.
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
+        break;
+    }
+  }
+  return out;
+}
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+std::string NoteName(int note) {
+  static const char* const kNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+  return std::string(kNames[((note % 12) + 12) % 12]) + std::to_string(note / 12 - 1);
+}
+
+struct Row {
+  std::int64_t fromUs = 0;
+  std::int64_t toUs = 0;
+  std::string lyric;  // UTF-8
+};
+
+// The rows: one per display line (the first from the song's start), or a
+// few bars each when the lyrics have no marks.
+std::vector<Row> RowsOf(const SongSheet& sheet, std::int64_t endUs) {
+  std::vector<Row> rows;
+  std::vector<std::pair<std::int64_t, std::string>> starts;  // microseconds, lyric
+  if (sheet.lines.size() > 1) {
+    for (const SheetLine& line : sheet.lines) starts.emplace_back(sheet.Microseconds(line.startTick), line.text);
+    starts.front().first = 0;
+  } else {
+    // No marks: each row shows the words sung in its bars.
+    std::size_t word = 0;
+    for (std::size_t bar = 0; bar < sheet.barTicks.size(); bar += kBarsPerRow) {
+      const std::size_t nextBar = bar + kBarsPerRow;
+      std::string lyric;
+      for (; word < sheet.words.size() &&
+             (nextBar >= sheet.barTicks.size() || sheet.words[word].startTick < sheet.barTicks[nextBar]);
+           ++word)
+        lyric += sheet.words[word].text;
+      starts.emplace_back(sheet.Microseconds(sheet.barTicks[bar]), lyric);
+    }
+    if (starts.empty()) starts.emplace_back(0, sheet.lines.empty() ? std::string() : sheet.lines.front().text);
+  }
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    Row row;
+    row.fromUs = starts[i].first;
+    row.toUs = i + 1 < starts.size() ? starts[i + 1].first : std::max(endUs, row.fromUs + 1);
+    if (row.toUs <= row.fromUs) continue;  // two lines at one time: the later one holds them
+    row.lyric = starts[i].second;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace
+
+const char* PictureKind(SungBecause because) { return KindOf(because).name; }
+
+std::string DrawPlanSvg(const SongSheet& sheet, const SongPlan& plan) {
+  // The notes drawn: every line, or every n-th of a very long plan.
+  const std::size_t step = plan.lines.size() > kMaxDrawnNotes ? (plan.lines.size() + kMaxDrawnNotes - 1) / kMaxDrawnNotes
+                                                               : 1;
+  int low = std::numeric_limits<int>::max(), high = std::numeric_limits<int>::min();
+  std::int64_t endUs = sheet.Microseconds(sheet.endTick);
+  for (const PlannedLine& line : plan.lines) {
+    low = std::min(low, line.note);
+    high = std::max(high, line.note);
+    endUs = std::max(endUs, line.endUs);
+  }
+  if (low > high) low = high = 60;
+  // At least an octave of room; one semitone above and below the notes.
+  low = std::clamp(low - 1, 0, 127);
+  high = std::clamp(std::max(high + 1, low + 12), 0, 127);
+  const double rollHeight = (high - low + 1) * kSemitone;
+  const double rowHeight = kLyricHeight + rollHeight + kRowGap;
+  const double rollWidth = kWidth - kLeft - kRight;
+  const std::vector<Row> rows = RowsOf(sheet, endUs);
+  const double height = kHeaderHeight + rowHeight * static_cast<double>(rows.size()) + kRowGap;
+
+  std::ostringstream svg;
+  svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Number(kWidth) << "\" height=\"" << Number(height)
+      << "\" viewBox=\"0 0 " << Number(kWidth) << ' ' << Number(height) << "\" font-family=\"sans-serif\">\n"
+      << "<style>.note text{font-size:10px;fill:#222}.silent rect{fill:none;stroke:#9e9e9e}"
+         ".bar{stroke:#c8c8c8;stroke-width:1}.lyric{font-size:15px;fill:#111}"
+         ".pitch{font-size:9px;fill:#777}</style>\n"
+      << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+  svg << "<text class=\"title\" x=\"" << Number(kLeft) << "\" y=\"28\" font-size=\"20\">"
+      << Escaped(sheet.title.empty() ? std::string("(untitled)") : sheet.title)
+      << (plan.natural ? " \u2014 natural singing" : "") << "</text>\n";
+  if (step > 1)
+    svg << "<text class=\"thinned\" x=\"" << Number(kLeft) << "\" y=\"48\" font-size=\"12\">thinned: "
+        << plan.lines.size() << " lines, one of every " << step << " drawn</text>\n";
+  // The legend.
+  double x = kLeft;
+  svg << "<g class=\"legend\">\n";
+  for (const Kind& kind : kKinds) {
+    svg << "<g class=\"" << kind.name << "\"><rect x=\"" << Number(x) << "\" y=\"60\" width=\"14\" height=\"10\" fill=\""
+        << kind.fill << "\"/><text x=\"" << Number(x + 18) << "\" y=\"69\" font-size=\"11\">" << kind.label
+        << "</text></g>\n";
+    x += 18 + 7.0 * static_cast<double>(std::char_traits<char>::length(kind.label)) + 22;
+  }
+  svg << "</g>\n";
+
+  std::size_t next = 0;  // the first line not yet drawn (lines are in time order)
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const Row& row = rows[r];
+    const double top = kHeaderHeight + rowHeight * static_cast<double>(r);
+    const double rollTop = top + kLyricHeight;
+    const double span = static_cast<double>(row.toUs - row.fromUs);
+    auto xOf = [&](std::int64_t us) {
+      return kLeft + rollWidth * std::clamp(static_cast<double>(us - row.fromUs) / span, 0.0, 1.0);
+    };
+    svg << "<g class=\"row\" data-from-us=\"" << row.fromUs << "\" data-to-us=\"" << row.toUs << "\">\n";
+    svg << "<text class=\"lyric\" x=\"" << Number(kLeft) << "\" y=\"" << Number(top + 18) << "\">"
+        << Escaped(row.lyric) << "</text>\n";
+    svg << "<rect x=\"" << Number(kLeft) << "\" y=\"" << Number(rollTop) << "\" width=\"" << Number(rollWidth)
+        << "\" height=\"" << Number(rollHeight) << "\" fill=\"#f7f7f7\" stroke=\"#dddddd\"/>\n";
+    for (int note = low; note <= high; ++note) {
+      if (note % 12 != 0) continue;
+      svg << "<text class=\"pitch\" x=\"4\" y=\"" << Number(rollTop + (high - note + 1) * kSemitone) << "\">"
+          << NoteName(note) << "</text>\n";
+    }
+    for (const std::int64_t bar : sheet.barTicks) {
+      const std::int64_t us = sheet.Microseconds(bar);
+      if (us < row.fromUs || us >= row.toUs) continue;
+      svg << "<line class=\"bar\" x1=\"" << Number(xOf(us)) << "\" y1=\"" << Number(rollTop) << "\" x2=\""
+          << Number(xOf(us)) << "\" y2=\"" << Number(rollTop + rollHeight) << "\"/>\n";
+    }
+    const bool last = r + 1 == rows.size();
+    for (; next < plan.lines.size() && (last || plan.lines[next].startUs < row.toUs); ++next) {
+      if (next % step != 0) continue;
+      const PlannedLine& line = plan.lines[next];
+      const Kind& kind = KindOf(line.because);
+      const double left = xOf(line.startUs);
+      const double width = std::max(1.0, xOf(line.endUs) - left);
+      const double y = rollTop + (high - line.note) * kSemitone;
+      svg << "<g class=\"note " << kind.name << "\" data-tick=\"" << line.tick << "\" data-note=\"" << line.note
+          << "\"><rect x=\"" << Number(left) << "\" y=\"" << Number(y) << "\" width=\"" << Number(width)
+          << "\" height=\"" << Number(kSemitone) << "\" fill=\"" << kind.fill << "\"/>";
+      if (line.Sung())
+        svg << "<text x=\"" << Number(left) << "\" y=\"" << Number(y - 1) << "\">"
+            << Escaped(Cp932ToUtf8Lossy(line.syllable)) << "</text>";
+      svg << "</g>\n";
+    }
+    svg << "</g>\n";
+  }
+  svg << "</svg>\n";
+  return svg.str();
+}
+
+}  // namespace lirabell
