@@ -121,7 +121,7 @@ std::optional<std::string> CConfigDlg::FolderField() {
 void CConfigDlg::accept() {
   const auto folder = FolderField();
   if (!folder) return;
-  config_.SetFolder(CutToBytes(*folder, kPathBufferSize - 1));
+  config_.SetFolder(CutCp932(*folder, kPathBufferSize - 1));
   config_.voiceIndex = voiceBox_->currentIndex();
   // Text typed but not yet confirmed in a spin box counts as its value.
   reverbRepeats_->interpretText();
