@@ -33,14 +33,4 @@ std::optional<std::string> AcceptBrowsedFolder(const std::string& utf8Path) {
   return path;
 }
 
-std::string CutToBytes(const std::string& cp932, std::size_t maxBytes) {
-  std::size_t end = 0;
-  while (end < cp932.size()) {
-    std::size_t step = IsLeadByte(cp932[end]) && end + 1 < cp932.size() ? 2 : 1;
-    if (end + step > maxBytes) break;
-    end += step;
-  }
-  return cp932.substr(0, end);
-}
-
 }  // namespace lirabell

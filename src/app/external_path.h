@@ -3,7 +3,6 @@
 // paths that fit a 260-byte path buffer.
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -16,9 +15,5 @@ std::optional<std::string> AcceptExternalPath(const std::string& utf8Path);
 // A folder chosen in the folder browser, as AcceptExternalPath takes it; a
 // drive root ("C:\") loses its separator ("C:"). A chosen "/" stays "/".
 std::optional<std::string> AcceptBrowsedFolder(const std::string& utf8Path);
-
-// Cuts a code-page-932 text to at most `maxBytes` bytes without splitting a
-// double-byte character.
-std::string CutToBytes(const std::string& cp932, std::size_t maxBytes);
 
 }  // namespace lirabell

@@ -1,9 +1,8 @@
 #include "app/voice_import_command.h"
 
-#include <cstdio>
-
 #include "app/cli.h"
 #include "platform/files.h"
+#include "platform/messages.h"
 #include "voiceimport/voice_import.h"
 
 namespace lirabell {
@@ -16,8 +15,8 @@ int ImportVoiceCommand(const std::string& libraryFolder, const std::string& bank
   auto bankPath = PathFromUtf8(bank);
   auto name = PathFromUtf8(nameUtf8);
   if (!bankPath || !name) {
-    std::fprintf(stderr, "lirabell-conv: \"%s\" cannot be written in Shift-JIS (code page 932).\n",
-                 (!bankPath ? bank : nameUtf8).c_str());
+    ShowUtf8Message("lirabell-conv: \"" + (!bankPath ? bank : nameUtf8) +
+                    "\" cannot be written in Shift-JIS (code page 932).");
     return kExitUsage;
   }
   request.bankFolder = *bankPath;

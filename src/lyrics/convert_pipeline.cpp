@@ -176,7 +176,7 @@ int FindLyricAtTick(std::string& text, const MidiSong& song, std::int64_t tick) 
       } else {
         text = event.Text();
         if (!text.empty() && (text[0] == '<' || text[0] == '>')) text.erase(0, 1);
-        TruncateText(text, kTextLimit);
+        text = CutCp932(text, kTextLimit);
         if (found == -1) found = index;
       }
       return text == intro || text == ending || text == "/";

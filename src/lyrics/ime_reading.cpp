@@ -82,7 +82,7 @@ bool CImeLanguage::GetReading(const std::string& text, std::string& reading) {
   auto converted = Utf8ToCp932(KatakanaToHiraganaUtf8(raw));
   if (converted) {
     reading = std::move(*converted);
-    TruncateText(reading, kLyricTextBufferSize - 1);
+    reading = CutCp932(reading, kLyricTextBufferSize - 1);
   }
   return true;
 }

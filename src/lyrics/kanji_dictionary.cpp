@@ -56,8 +56,8 @@ int FindCandidates(const CKanjiToKana& dictionary, const std::string& text, std:
   for (int row = last; row >= 0 && SameFirstTwoBytes(table.Cell(row, 0), text); --row) {
     std::string key = table.Cell(row, 0);
     std::string reading = table.Cell(row, 1);
-    TruncateText(key, kSlotTextLimit);
-    TruncateText(reading, kSlotTextLimit);
+    key = CutCp932(key, kSlotTextLimit);
+    reading = CutCp932(reading, kSlotTextLimit);
     keys.push_back(std::move(key));
     readings.push_back(std::move(reading));
     ++count;
@@ -99,7 +99,7 @@ void GatherLyricWord(const MidiTrack& lyrics, int start, int limit, std::vector<
     std::string leading;
     if (LeadingDoubleBytes(std::string(event.Text()), leading) == 1) break;
     if (static_cast<int>(leading.size()) >= limit - gathered) end = limit - gathered;
-    TruncateText(leading, kGatheredTextLimit - text.size());
+    leading = CutCp932(leading, kGatheredTextLimit - text.size());
     text += leading;
     gathered = static_cast<int>(text.size());
     if (text.size() >= kGatheredTextLimit) break;

@@ -24,10 +24,6 @@ inline unsigned char ByteAt(const std::string& text, long index) {
   return static_cast<unsigned char>(text[static_cast<std::size_t>(index)]);
 }
 
-// Cuts the text to at most `maxBytes` bytes without splitting a double-byte
-// character.
-void TruncateText(std::string& text, std::size_t maxBytes);
-
 // Appends `piece` to a text of at most `maxBytes` bytes. When it does not fit
 // whole, appends the characters of it that fit and returns false: the text is
 // full. Used to fill the fixed 2048-byte text buffers of the steps.

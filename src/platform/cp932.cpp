@@ -5,6 +5,18 @@
 
 namespace lirabell {
 
+std::string CutCp932(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return std::string(text);
+  // From here on every byte before maxBytes has a byte after it.
+  std::size_t end = 0;
+  while (end < maxBytes) {
+    const std::size_t step = IsLeadByte(text[end]) ? 2 : 1;
+    if (end + step > maxBytes) break;
+    end += step;
+  }
+  return std::string(text.substr(0, end));
+}
+
 std::string Utf8ToCp932Lossy(std::string_view utf8) {
   if (auto whole = Utf8ToCp932(utf8)) return *whole;
   std::string out;

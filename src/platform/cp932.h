@@ -4,6 +4,7 @@
 // written in the sources as UTF-8 and turned into code page 932 with Sjis().
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,12 @@ inline bool IsLeadByte(unsigned char b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 inline bool IsLeadByte(char c) { return IsLeadByte(static_cast<unsigned char>(c)); }
+
+// The text cut to at most `maxBytes` bytes without splitting a double-byte
+// character: a lead byte whose second byte would not fit goes too. A lead
+// byte that ends the text has no second byte and counts as one byte (so a
+// text that fits is kept whole). 0x80, 0xA0 and 0xFD-0xFF are single bytes.
+std::string CutCp932(std::string_view text, std::size_t maxBytes);
 
 // Conversions (iconv "CP932" on Linux, the system's code page 932 tables on
 // Windows); nullopt when a byte sequence has no form in the other encoding.

@@ -50,17 +50,6 @@ std::string Share(double x) {
   return text;
 }
 
-// Code page 932 text cut to at most `maxBytes` without splitting a character.
-std::string CutCp932(const std::string& text, std::size_t maxBytes) {
-  std::size_t end = 0;
-  while (end < text.size()) {
-    std::size_t step = IsLeadByte(text[end]) && end + 1 < text.size() ? 2 : 1;
-    if (end + step > maxBytes) break;
-    end += step;
-  }
-  return text.substr(0, end);
-}
-
 // Each UTF-8 character of `utf8` in code page 932, leaving out those without
 // a form and those `drop` refuses.
 template <typename Drop>

@@ -71,11 +71,19 @@ TEST(Cli, SettingsOptionsChangeTheRecordWithinTheirRanges) {
 }
 
 TEST(Cli, ErrorsGoThroughTheMessageSink) {
+  test::AppSandbox box;
   RecordingSink sink;
   ScopedMessageSink scope(&sink);
   CliRun r = Cli({"--bogus"});
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(sink.Texts(), std::vector<std::string>{"lirabell-conv: unknown option --bogus; see lirabell-conv --help."});
+  // The voicebank import refuses a name without a Shift-JIS form before it
+  // reads anything; a character without one is shown as "?".
+  CliRun import = Cli({"--import-voice", box.Work(), "--name", "歌😀"});
+  EXPECT_EQ(import.status, kExitUsage);
+  EXPECT_EQ(import.err, "");
+  EXPECT_EQ(sink.Utf8Texts(),
+            (std::vector<std::string>{"lirabell-conv: unknown option --bogus; see lirabell-conv --help.",
+                                      "lirabell-conv: \"歌?\" cannot be written in Shift-JIS (code page 932)."}));
 }
 
 TEST(Cli, MessagesToStderrIsAnOptionAnywhereAndOnlyStderrIsAPlace) {

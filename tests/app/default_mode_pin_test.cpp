@@ -3,7 +3,6 @@
 // with digests recorded from the program as it was before.
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <sstream>
 
 #include "app/cli.h"
@@ -97,7 +96,8 @@ TEST(DefaultModePin, OutputsAreThoseOfThePreviousProgram) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const PinCase& c = cases[i];
     if (!test::Exists(c.song)) {
-      std::cout << "[ skipped ] " << c.name << ": " << c.song << " is absent\n";
+      ADD_FAILURE() << c.name << ": the song " << c.song
+                    << " is missing; the shared data belongs in ../shared/data beside the checkout";
       continue;
     }
     if (c.reverb) box.WriteSettings(0, 12, 40, 2);

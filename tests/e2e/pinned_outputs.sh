@@ -7,7 +7,7 @@
 # usage: pinned_outputs.sh LIRABELL_CONV MAKE_BENCH_INPUT MAKE_DEMO_SONG SOURCE_DIR [--print]
 # --print lists the current hashes instead of checking them.
 # The shared songs are read from ../shared/data/pjs-songs beside the
-# checkout; without them that part is skipped and said so.
+# checkout; a missing one fails the check with its name.
 set -euo pipefail
 conv="$1" bench_input="$2" demo_song="$3" src="$4" mode="${5:-check}"
 
@@ -91,7 +91,11 @@ voice="$work/bench/library"
 
   # Real-shaped songs: long-vowel marks, small kana, lyrics exactly on notes.
   pjs="$src/../shared/data/pjs-songs"
-  if [ -f "$pjs/pjs001.mid" ]; then
+  missing=""
+  for n in 001 050 100; do
+    [ -f "$pjs/pjs$n.mid" ] || missing="$missing $pjs/pjs$n.mid"
+  done
+  if [ -z "$missing" ]; then
     (
       cd "$src/demo"
       "$conv" --set-reverb 0 0 0 >/dev/null
@@ -108,7 +112,8 @@ voice="$work/bench/library"
       got[$name]=$(hash "$work/$name")
     done
   else
-    echo "pinned_outputs: no shared songs in $pjs; those outputs not checked"
+    echo "pinned_outputs: shared song(s) missing:$missing" \
+      "(the shared data belongs in ../shared/data beside the checkout)"
   fi
 }
 
@@ -117,8 +122,12 @@ if [ "$mode" = --print ]; then
   exit 0
 fi
 failed=0
-for name in "${!got[@]}"; do
-  if [ "${got[$name]}" != "${expected[$name]}" ]; then
+# Every pinned output must have been made.
+for name in "${!expected[@]}"; do
+  if [ -z "${got[$name]:-}" ]; then
+    echo "pinned_outputs: $name was not made"
+    failed=1
+  elif [ "${got[$name]}" != "${expected[$name]}" ]; then
     echo "pinned_outputs: $name changed: ${got[$name]} (pinned ${expected[$name]})"
     failed=1
   fi

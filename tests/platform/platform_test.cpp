@@ -36,6 +36,36 @@ TEST(Cp932, ConvertsBothWaysAndRefusesWhatHasNoForm) {
   EXPECT_EQ(Utf8ToCp932Lossy("\x80あ"), "?" + J("あ"));
 }
 
+TEST(Cp932, CutNeverSplitsADoubleByteCharacter) {
+  const struct {
+    std::string text;
+    std::size_t maxBytes;
+    std::string cut;
+  } cases[] = {
+      {J("あい"), 4, J("あい")},  // fits exactly
+      {J("あい"), 3, J("あ")},    // a lead byte as the last byte that fits goes
+      {J("あい"), 1, ""},
+      {J("あい"), 0, ""},
+      {"abc", 2, "ab"},
+      {"abc", 0, ""},
+      {"ab", 9, "ab"},  // shorter than the limit
+      {"", 0, ""},
+      {"a" + J("あ"), 2, "a"},
+      {"a\x82", 2, "a\x82"},         // a lone lead byte at the end is one byte
+      {"a\x82", 1, "a"},
+      {"\x82", 1, "\x82"},
+      {J("あ") + "\x82", 3, J("あ") + "\x82"},
+      {J("あ") + "\x82" + "b", 3, J("あ")},  // that lead byte has a second byte here
+      {"\x80\xA0\xFD\xFE\xFF", 3, "\x80\xA0\xFD"},  // single bytes in code page 932
+      {"\xA0\x81\x40", 2, "\xA0"},
+      {"\x9F\x40\xE0\x40\xFC\x40", 5, "\x9F\x40\xE0\x40"},  // the edges of the lead ranges
+      {"\x7F\x81", 1, "\x7F"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CutCp932(c.text, c.maxBytes), c.cut) << testing::PrintToString(c.text) << " at " << c.maxBytes;
+  }
+}
+
 TEST(Messages, CodedMessagesAreTaggedAndSystemModal) {
   RecordingSink sink;
   ScopedMessageSink scope(&sink);

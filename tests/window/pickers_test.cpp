@@ -14,13 +14,6 @@ TEST(QtFilterFromWindows, TurnsPairsIntoNameFilters) {
   EXPECT_EQ(QtFilterFromWindows("Songs|*.mid;*.kar|"), QStringLiteral("Songs (*.mid *.kar)"));
 }
 
-TEST(CutToBytes, NeverSplitsADoubleByteCharacter) {
-  std::string text = J("あい");  // 4 bytes
-  EXPECT_EQ(CutToBytes(text, 4), text);
-  EXPECT_EQ(CutToBytes(text, 3), J("あ"));
-  EXPECT_EQ(CutToBytes("abc", 2), "ab");
-}
-
 using PromptTest = WindowTest;
 
 TEST_F(PromptTest, OpenAsksForSongFilesAndGivesCodePage932) {

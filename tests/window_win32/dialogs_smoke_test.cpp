@@ -1,8 +1,10 @@
 // The Windows window's dialogs made from their templates (under Wine in
 // scripts/test-windows, with a display): captions, controls and their
 // numbers and texts, the template sizes in dialog units, the template fonts,
-// and a few commands. Each dialog runs modally as in the program; a thread
-// timer drives it from inside its dialog loop and closes it.
+// and a few commands. The captions, texts, fonts and boxes expected are those
+// of the layout table the templates are made from (app/dialog_layout.h).
+// Each dialog runs modally as in the program; a thread timer drives it from
+// inside its dialog loop and closes it.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialog_layout.h"
 #include "app/settings.h"
 #include "app/window_win32/about_dlg.h"
 #include "app/window_win32/config_dlg.h"
@@ -114,7 +117,9 @@ std::string ClassOf(HWND window) {
 // The caption, the client area of the template's size in dialog units, and
 // the dialog units of the template's font: a quarter of its average letter
 // width and an eighth of its height.
-void ExpectFrame(HWND dialog, const char* caption, int width, int height, const char* fontFace, int points) {
+void ExpectFrame(HWND dialog, const layout::Dialog& frame) {
+  const char* caption = frame.caption;
+  const int width = frame.width, height = frame.height;
   EXPECT_EQ(Utf8FromDialog(WindowText(dialog)), caption);
   RECT client{};
   ::GetClientRect(dialog, &client);
@@ -126,9 +131,9 @@ void ExpectFrame(HWND dialog, const char* caption, int width, int height, const 
   ASSERT_NE(font, nullptr) << caption;
   LOGFONTW logFont{};
   ::GetObjectW(font, sizeof(logFont), &logFont);
-  EXPECT_EQ(Utf8FromDialog(logFont.lfFaceName), fontFace) << caption;
+  EXPECT_EQ(Utf8FromDialog(logFont.lfFaceName), frame.fontFace) << caption;
   const HDC dc = ::GetDC(dialog);
-  EXPECT_EQ(logFont.lfHeight, -::MulDiv(points, ::GetDeviceCaps(dc, LOGPIXELSY), 72)) << caption;
+  EXPECT_EQ(logFont.lfHeight, -::MulDiv(frame.fontPoints, ::GetDeviceCaps(dc, LOGPIXELSY), 72)) << caption;
   const HGDIOBJ previous = ::SelectObject(dc, font);
   TEXTMETRICW metrics{};
   ::GetTextMetricsW(dc, &metrics);
@@ -142,12 +147,20 @@ void ExpectFrame(HWND dialog, const char* caption, int width, int height, const 
   EXPECT_EQ(base.top, metrics.tmHeight) << caption << ": vertical base unit";
 }
 
+static_assert(LAYOUT_ID_OK == IDOK && LAYOUT_ID_STATIC == IDC_STATIC);
+
 struct ControlCase {
   int id;
   const char* text;  // UTF-8; nullptr: not checked
   const char* className;
-  RECT units;  // x, y, width, height
+  RECT units;  // x, y, width, height; all 0: not checked
 };
+
+// A control of the layout table with its fixed text, placed by its box.
+ControlCase Placed(const layout::Control& control, const char* className) {
+  const layout::Box& b = control.box;
+  return {control.id, control.text, className, {b.x, b.y, b.width, b.height}};
+}
 
 void ExpectControls(HWND dialog, const std::vector<ControlCase>& controls) {
   for (const ControlCase& c : controls) {
@@ -184,8 +197,8 @@ class Win32DialogTest : public ::testing::Test {
 };
 
 void CheckAboutDialog(HWND dialog) {
-  ExpectFrame(dialog, "バージョン情報 LirabellConv", 170, 62, "MS UI Gothic", 9);
-  ExpectControls(dialog, {{IDOK, "OK", "button", {113, 41, 50, 14}}});
+  ExpectFrame(dialog, layout::kAbout);
+  ExpectControls(dialog, {Placed(layout::kAboutOk, "button")});
   ExpectDefaultButton(dialog, IDOK);
   // The labels have no number: the icon and the two lines among the children.
   std::vector<HWND> children;
@@ -204,11 +217,11 @@ void CheckAboutDialog(HWND dialog) {
       RECT box{};
       ::GetWindowRect(child, &box);
       ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
-      const RECT at = Pixels(dialog, 14, 14, 0, 0);
+      const RECT at = Pixels(dialog, layout::kAboutIcon.box.x, layout::kAboutIcon.box.y, 0, 0);
       EXPECT_EQ(box.left, at.left) << "icon";
       EXPECT_EQ(box.top, at.top) << "icon";
     }
-    if (Utf8FromDialog(WindowText(child)) == "LirabellConv, Version 1.0") version = true;
+    if (Utf8FromDialog(WindowText(child)) == layout::kVersion.text) version = true;
   }
   EXPECT_TRUE(icon) << "the program icon";
   EXPECT_TRUE(version) << "the version line";
@@ -240,20 +253,22 @@ TEST_F(Win32DialogTest, SettingsDialogShowsTheRecordAndOkWritesItBack) {
   ExtraOptions options;
   CConfigDlg settings(config, options, voices.get());
   DialogDriver driver({[](HWND dialog) {
-    ExpectFrame(dialog, "設定", 316, 182, "MS Shell Dlg", 8);
+    ExpectFrame(dialog, layout::kConfig);
+    ControlCase folder = Placed(layout::kFolder, "edit");
+    folder.text = "C:\\音源\\LIRABELL";
     ExpectControls(dialog, {
-                               {IDC_FOLDER, "C:\\音源\\LIRABELL", "edit", {91, 7, 177, 18}},
-                               {IDC_BROWSE, "...", "button", {279, 7, 30, 19}},
+                               folder,
+                               Placed(layout::kBrowse, "button"),
                                {IDC_VOICE, nullptr, "combobox", {}},
-                               {IDC_IMPORT_VOICE, "音源の取り込み...", "button", {205, 55, 104, 16}},
+                               Placed(layout::kImportVoice, "button"),
                                {IDC_REVERB_DELAY_EDIT, "30", "edit", {}},
                                {IDC_REVERB_DELAY, nullptr, "msctls_updown32", {}},
                                {IDC_REVERB_LEVEL_EDIT, "100", "edit", {}},
                                {IDC_REVERB_LEVEL, nullptr, "msctls_updown32", {}},
                                {IDC_REVERB_REPEATS_EDIT, "3", "edit", {}},
                                {IDC_REVERB_REPEATS, nullptr, "msctls_updown32", {}},
-                               {IDC_NATURAL, "自然な歌い方", "button", {7, 108, 150, 14}},
-                               {IDOK, "OK", "button", {205, 137, 104, 38}},
+                               Placed(layout::kNatural, "button"),
+                               Placed(layout::kConfigOk, "button"),
                            });
     ExpectDefaultButton(dialog, IDOK);
     // The voices in row order, the record's one chosen.
@@ -315,11 +330,11 @@ TEST_F(Win32DialogTest, MainWindowHasItsButtonsSystemMenuItemAndOpensTheOtherDia
   CLirabellConvDlg window;
   DialogDriver driver({
       [](HWND dialog) {
-        ExpectFrame(dialog, "リラベル歌声変換ツール", 145, 200, "MS UI Gothic", 9);
+        ExpectFrame(dialog, layout::kMain);
         ExpectControls(dialog, {
-                                   {IDC_CONVERT, "変換", "button", {7, 7, 131, 47}},
-                                   {IDC_SETTINGS, "設定", "button", {7, 65, 130, 44}},
-                                   {IDOK, "終了", "button", {7, 140, 131, 53}},
+                                   Placed(layout::kConvert, "button"),
+                                   Placed(layout::kSettings, "button"),
+                                   Placed(layout::kExit, "button"),
                                });
         ExpectDefaultButton(dialog, IDOK);
         const LONG_PTR style = ::GetWindowLongPtrW(dialog, GWL_STYLE);
@@ -336,7 +351,7 @@ TEST_F(Win32DialogTest, MainWindowHasItsButtonsSystemMenuItemAndOpensTheOtherDia
         EXPECT_EQ(::GetMenuItemID(menu, count - 1), static_cast<UINT>(IDM_ABOUTBOX));
         wchar_t text[64] = {};
         ::GetMenuStringW(menu, count - 1, text, 64, MF_BYPOSITION);
-        EXPECT_EQ(Utf8FromDialog(text), "バージョン情報 LirabellConv(&A)...");
+        EXPECT_EQ(Utf8FromDialog(text), layout::kAboutItemText);
         MENUITEMINFOW separator{};
         separator.cbSize = sizeof(separator);
         separator.fMask = MIIM_FTYPE;
@@ -349,15 +364,15 @@ TEST_F(Win32DialogTest, MainWindowHasItsButtonsSystemMenuItemAndOpensTheOtherDia
         Press(dialog, IDOK);
       },
       [](HWND dialog) {
-        EXPECT_EQ(Utf8FromDialog(WindowText(dialog)), "リラベル歌声変換ツール");
+        EXPECT_EQ(Utf8FromDialog(WindowText(dialog)), layout::kMain.caption);
         Press(dialog, IDC_SETTINGS);
       },
       [](HWND dialog) {
-        EXPECT_EQ(Utf8FromDialog(WindowText(dialog)), "設定");
+        EXPECT_EQ(Utf8FromDialog(WindowText(dialog)), layout::kConfig.caption);
         Press(dialog, IDCANCEL);
       },
       [](HWND dialog) {
-        EXPECT_EQ(Utf8FromDialog(WindowText(dialog)), "リラベル歌声変換ツール");
+        EXPECT_EQ(Utf8FromDialog(WindowText(dialog)), layout::kMain.caption);
         Press(dialog, IDCANCEL);  // the close box and Escape end the program
       },
   });

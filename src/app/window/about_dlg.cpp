@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "app/dialog_layout.h"
 #include "app/window/control_ids.h"
 #include "app/window/dialog_units.h"
 #include "app/window/program_icon.h"
@@ -10,25 +11,26 @@
 namespace lirabell {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QString::fromUtf8("バージョン情報 LirabellConv"));
+  setWindowTitle(QString::fromUtf8(layout::kAbout.caption));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setFont(TemplateFont(9));
+  setFont(TemplateFont(layout::kAbout.fontPoints));
   const DialogUnits du(font());
-  setFixedSize(du.Size(170, 62));
+  setFixedSize(du.Size(layout::kAbout));
 
+  // The icon at its template position, in its own pixel size.
   auto* icon = new QLabel(this);
   const int iconSize = 32;
   icon->setPixmap(ProgramIconPixmap(iconSize));
-  icon->setGeometry(du.X(14), du.Y(14), iconSize, iconSize);
+  icon->setGeometry(du.X(layout::kAboutIcon.box.x), du.Y(layout::kAboutIcon.box.y), iconSize, iconSize);
 
-  auto* version = new QLabel(QStringLiteral("LirabellConv, Version 1.0"), this);
-  version->setGeometry(du.Rect(42, 14, 114, 10));
-  auto* second = new QLabel(QString::fromUtf8("XF カラオケ曲 → 歌声 WAV"), this);
-  second->setGeometry(du.Rect(42, 26, 114, 10));
+  auto* version = new QLabel(QString::fromUtf8(layout::kVersion.text), this);
+  version->setGeometry(du.Rect(layout::kVersion.box));
+  auto* second = new QLabel(QString::fromUtf8(layout::kSubtitle.text), this);
+  second->setGeometry(du.Rect(layout::kSubtitle.box));
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(QString::fromUtf8(layout::kAboutOk.text), this);
   ok->setObjectName(QString::fromLatin1(ids::kOk));
-  ok->setGeometry(du.Rect(113, 41, 50, 14));
+  ok->setGeometry(du.Rect(layout::kAboutOk.box));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "app/dialog_layout.h"
 #include "app/settings_dialog_actions.h"
 #include "app/window/control_ids.h"
 #include "app/window/dialog_units.h"
@@ -26,47 +27,50 @@ QString ToQt(const std::string& cp932) { return QString::fromStdString(Cp932ToUt
 CConfigDlg::CConfigDlg(ConfigData& config, ExtraOptions& options, const CListFile* voiceList, FilePicker& picker,
                        QWidget* parent)
     : QDialog(parent), config_(config), options_(options), picker_(picker) {
-  setWindowTitle(QString::fromUtf8("設定"));
+  setWindowTitle(QString::fromUtf8(layout::kConfig.caption));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setFont(TemplateFont(8));
+  setFont(TemplateFont(layout::kConfig.fontPoints));
   const DialogUnits du(font());
-  setFixedSize(du.Size(316, 182));
+  setFixedSize(du.Size(layout::kConfig));
 
-  auto* folderLabel = new QLabel(QString::fromUtf8("リラベルフォルダ"), this);
-  folderLabel->setGeometry(du.Rect(7, 7, 78, 19));
+  auto* folderLabel = new QLabel(QString::fromUtf8(layout::kFolderLabel.text), this);
+  folderLabel->setGeometry(du.Rect(layout::kFolderLabel.box));
   folderEdit_ = new QLineEdit(this);
   folderEdit_->setObjectName(QString::fromLatin1(ids::kFolderEdit));
-  folderEdit_->setGeometry(du.Rect(91, 7, 177, 18));
-  auto* browse = new QPushButton(QStringLiteral("..."), this);
+  folderEdit_->setGeometry(du.Rect(layout::kFolder.box));
+  auto* browse = new QPushButton(QString::fromUtf8(layout::kBrowse.text), this);
   browse->setObjectName(QString::fromLatin1(ids::kBrowse));
-  browse->setGeometry(du.Rect(279, 7, 30, 19));
+  browse->setGeometry(du.Rect(layout::kBrowse.box));
   browse->setAutoDefault(false);
   connect(browse, &QPushButton::clicked, this, &CConfigDlg::OnBrowse);
 
-  auto* voiceLabel = new QLabel(QString::fromUtf8("ボイス"), this);
-  voiceLabel->setGeometry(du.Rect(7, 35, 78, 19));
+  auto* voiceLabel = new QLabel(QString::fromUtf8(layout::kVoiceLabel.text), this);
+  voiceLabel->setGeometry(du.Rect(layout::kVoiceLabel.box));
   voiceBox_ = new QComboBox(this);
   voiceBox_->setObjectName(QString::fromLatin1(ids::kVoiceList));
   voiceBox_->setEditable(false);
-  voiceBox_->setGeometry(du.X(98), du.Y(38), du.X(211), voiceBox_->sizeHint().height());
+  // The template's height is that of the open list: the closed box takes its
+  // own.
+  const layout::Box& voice = layout::kVoice.box;
+  voiceBox_->setGeometry(du.X(voice.x), du.Y(voice.y), du.X(voice.width), voiceBox_->sizeHint().height());
 
-  auto* importVoice = new QPushButton(QString::fromUtf8("音源の取り込み..."), this);
+  auto* importVoice = new QPushButton(QString::fromUtf8(layout::kImportVoice.text), this);
   importVoice->setObjectName(QString::fromLatin1(ids::kImportVoice));
-  importVoice->setGeometry(du.Rect(205, 55, 104, 16));
+  importVoice->setGeometry(du.Rect(layout::kImportVoice.box));
   importVoice->setAutoDefault(false);
   connect(importVoice, &QPushButton::clicked, this, &CConfigDlg::OnImportVoice);
 
-  auto* reverbLabel = new QLabel(QString::fromUtf8("リバーブ"), this);
-  reverbLabel->setGeometry(du.Rect(7, 76, 78, 19));
+  auto* reverbLabel = new QLabel(QString::fromUtf8(layout::kReverbLabel.text), this);
+  reverbLabel->setGeometry(du.Rect(layout::kReverbLabel.box));
 
-  natural_ = new QCheckBox(QString::fromUtf8("自然な歌い方"), this);
+  natural_ = new QCheckBox(QString::fromUtf8(layout::kNatural.text), this);
   natural_->setObjectName(QString::fromLatin1(ids::kNatural));
-  natural_->setGeometry(du.Rect(7, 108, 150, 14));
+  natural_->setGeometry(du.Rect(layout::kNatural.box));
   natural_->setChecked(options_.natural);
 
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  auto* ok = new QPushButton(QString::fromUtf8(layout::kConfigOk.text), this);
   ok->setObjectName(QString::fromLatin1(ids::kOk));
-  ok->setGeometry(du.Rect(205, 137, 104, 38));
+  ok->setGeometry(du.Rect(layout::kConfigOk.box));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &CConfigDlg::accept);
 
@@ -78,9 +82,12 @@ CConfigDlg::CConfigDlg(ConfigData& config, ExtraOptions& options, const CListFil
   // An index that names no item leaves the list without a selection.
   voiceBox_->setCurrentIndex(config_.voiceIndex >= 0 && config_.voiceIndex < voiceBox_->count() ? config_.voiceIndex
                                                                                                  : -1);
-  AddSpinBox(reverbDelay_, ids::kReverbDelayEdit, ids::kReverbDelay, 101, 75, 100, config_.reverbDelay);
-  AddSpinBox(reverbLevel_, ids::kReverbLevelEdit, ids::kReverbLevel, 151, 75, 100, config_.reverbLevel);
-  AddSpinBox(reverbRepeats_, ids::kReverbRepeatsEdit, ids::kReverbRepeats, 205, 74, 7, config_.reverbRepeats);
+  AddSpinBox(reverbDelay_, ids::kReverbDelayEdit, ids::kReverbDelay, layout::kReverbDelayEdit, layout::kReverbDelay,
+             100, config_.reverbDelay);
+  AddSpinBox(reverbLevel_, ids::kReverbLevelEdit, ids::kReverbLevel, layout::kReverbLevelEdit, layout::kReverbLevel,
+             100, config_.reverbLevel);
+  AddSpinBox(reverbRepeats_, ids::kReverbRepeatsEdit, ids::kReverbRepeats, layout::kReverbRepeatsEdit,
+             layout::kReverbRepeats, 7, config_.reverbRepeats);
 
   // Tab order as in the template.
   setTabOrder(folderEdit_, browse);
@@ -93,13 +100,15 @@ CConfigDlg::CConfigDlg(ConfigData& config, ExtraOptions& options, const CListFil
   setTabOrder(natural_, ok);
 }
 
-void CConfigDlg::AddSpinBox(QSpinBox*& box, const char* editId, const char* upDownId, int x, int y, int maximum,
+void CConfigDlg::AddSpinBox(QSpinBox*& box, const char* editId, const char* upDownId,
+                            const layout::Control& editLayout, const layout::Control& upDownLayout, int maximum,
                             std::int32_t value) {
   const DialogUnits du(font());
   box = new QSpinBox(this);
   box->setObjectName(QString::fromLatin1(upDownId));
-  // The edit and its up-down control side by side: 33 + 11 units.
-  box->setGeometry(du.Rect(x, y, 44, 21));
+  // The edit and its up-down control side by side, as high as the edit.
+  const layout::Box& editBox = editLayout.box;
+  box->setGeometry(du.Rect(editBox.x, editBox.y, editBox.width + upDownLayout.box.width, editBox.height));
   box->setRange(0, maximum);
   box->setGroupSeparatorShown(false);
   box->setKeyboardTracking(false);
@@ -121,7 +130,7 @@ std::optional<std::string> CConfigDlg::FolderField() {
 void CConfigDlg::accept() {
   const auto folder = FolderField();
   if (!folder) return;
-  config_.SetFolder(CutToBytes(*folder, kPathBufferSize - 1));
+  config_.SetFolder(CutCp932(*folder, kPathBufferSize - 1));
   config_.voiceIndex = voiceBox_->currentIndex();
   // Text typed but not yet confirmed in a spin box counts as its value.
   reverbRepeats_->interpretText();

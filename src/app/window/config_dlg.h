@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/dialog_layout.h"
 #include "app/options_file.h"
 #include "app/settings.h"
 #include "list/list_file.h"
@@ -51,8 +52,9 @@ class CConfigDlg : public QDialog {
   // refused: the message is shown, the field gets the focus, and nothing is
   // given.
   std::optional<std::string> FolderField();
-  void AddSpinBox(QSpinBox*& box, const char* editId, const char* upDownId, int x, int y, int maximum,
-                  std::int32_t value);
+  // A spin box where the template has an edit and its up-down control.
+  void AddSpinBox(QSpinBox*& box, const char* editId, const char* upDownId, const layout::Control& editLayout,
+                  const layout::Control& upDownLayout, int maximum, std::int32_t value);
 
   ConfigData& config_;
   ExtraOptions& options_;

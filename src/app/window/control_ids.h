@@ -1,35 +1,43 @@
-// Control numbers of the dialogs.
+// Control numbers of the dialogs, as the Qt object names.
 //
 // Every control that has a number carries it as its Qt object name, written
 // in decimal ("1000", "1", ...), so that code and tests find a control with
 // findChild<T*>(QStringLiteral("1000")). Labels have no number and no name.
+// The numbers are those of the dialogs' layout (app/dialog_layout.h).
 #pragma once
+
+#include "app/dialog_layout.h"
+
+// A control number of the layout as the text it is written with there.
+#define LIRABELL_ID_NAME(id) LIRABELL_ID_NAME_TEXT(id)
+#define LIRABELL_ID_NAME_TEXT(id) #id
 
 namespace lirabell::ids {
 
 // Main window (template 102).
-inline constexpr const char* kConvert = "1000";   // "変換"
-inline constexpr const char* kSettings = "1001";  // "設定"
-inline constexpr const char* kOk = "1";           // "終了" in the main window, "OK" elsewhere
+inline constexpr const char* kConvert = LIRABELL_ID_NAME(IDC_CONVERT);    // "変換"
+inline constexpr const char* kSettings = LIRABELL_ID_NAME(IDC_SETTINGS);  // "設定"
+// "終了" in the main window, "OK" elsewhere.
+inline constexpr const char* kOk = LIRABELL_ID_NAME(LAYOUT_ID_OK);
 
 // Settings dialog (template 129).
-inline constexpr const char* kFolderEdit = "1002";
-inline constexpr const char* kBrowse = "1003";
-inline constexpr const char* kVoiceList = "1005";
+inline constexpr const char* kFolderEdit = LIRABELL_ID_NAME(IDC_FOLDER);
+inline constexpr const char* kBrowse = LIRABELL_ID_NAME(IDC_BROWSE);
+inline constexpr const char* kVoiceList = LIRABELL_ID_NAME(IDC_VOICE);
 // Each spin box is an edit with its up-down control: the spin box carries
 // the up-down's number and its own line edit the edit's number.
-inline constexpr const char* kReverbDelayEdit = "1006";
-inline constexpr const char* kReverbDelay = "1007";
-inline constexpr const char* kReverbLevelEdit = "1008";
-inline constexpr const char* kReverbLevel = "1009";
-inline constexpr const char* kReverbRepeatsEdit = "1010";
-inline constexpr const char* kReverbRepeats = "1011";
+inline constexpr const char* kReverbDelayEdit = LIRABELL_ID_NAME(IDC_REVERB_DELAY_EDIT);
+inline constexpr const char* kReverbDelay = LIRABELL_ID_NAME(IDC_REVERB_DELAY);
+inline constexpr const char* kReverbLevelEdit = LIRABELL_ID_NAME(IDC_REVERB_LEVEL_EDIT);
+inline constexpr const char* kReverbLevel = LIRABELL_ID_NAME(IDC_REVERB_LEVEL);
+inline constexpr const char* kReverbRepeatsEdit = LIRABELL_ID_NAME(IDC_REVERB_REPEATS_EDIT);
+inline constexpr const char* kReverbRepeats = LIRABELL_ID_NAME(IDC_REVERB_REPEATS);
 // The voicebank import button beside the voice list.
-inline constexpr const char* kImportVoice = "1012";
+inline constexpr const char* kImportVoice = LIRABELL_ID_NAME(IDC_IMPORT_VOICE);
 // The natural-singing check box, kept in the options file (app/options_file.h).
-inline constexpr const char* kNatural = "1013";
+inline constexpr const char* kNatural = LIRABELL_ID_NAME(IDC_NATURAL);
 
-// The window menu's version item (command 16).
-inline constexpr const char* kAboutCommand = "16";
+// The window menu's version item.
+inline constexpr const char* kAboutCommand = LIRABELL_ID_NAME(IDM_ABOUTBOX);
 
 }  // namespace lirabell::ids

@@ -1,6 +1,7 @@
 // Dialog units to pixels.
 //
-// The dialogs are laid out in dialog units, as their templates give them: a
+// The dialogs are laid out in dialog units, as the layout table gives them
+// (app/dialog_layout.h, which the Windows templates are made from too): a
 // horizontal unit is a quarter of the font's average character width and a
 // vertical unit an eighth of its height. This is the one place where they
 // become pixels.
@@ -9,6 +10,8 @@
 #include <QFont>
 #include <QRect>
 #include <QSize>
+
+#include "app/dialog_layout.h"
 
 namespace lirabell {
 
@@ -22,6 +25,9 @@ class DialogUnits {
   int Y(int units) const { return (units * baseY_ + 4) / 8; }
   QRect Rect(int x, int y, int width, int height) const { return {X(x), Y(y), X(width), Y(height)}; }
   QSize Size(int width, int height) const { return {X(width), Y(height)}; }
+  QRect Rect(const layout::Box& box) const { return Rect(box.x, box.y, box.width, box.height); }
+  // The client area of a dialog.
+  QSize Size(const layout::Dialog& dialog) const { return Size(dialog.width, dialog.height); }
 
   int baseX() const { return baseX_; }
   int baseY() const { return baseY_; }

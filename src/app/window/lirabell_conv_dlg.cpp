@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "app/dialog_layout.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/window/about_dlg.h"
@@ -56,23 +57,23 @@ CLirabellConvDlg::CLirabellConvDlg(FilePicker& picker, QWidget* parent)
         ConvertSong(in, out, VoiceOf(state), EchoOf(state.config), options);
       }),
       runner_([](QDialog& dialog) { return dialog.exec(); }) {
-  setWindowTitle(QString::fromUtf8(msg::kProgramTitle));
+  setWindowTitle(QString::fromUtf8(layout::kMain.caption));
   // A caption and a close box; no minimise or maximise box.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
-  setFont(TemplateFont(9));
+  setFont(TemplateFont(layout::kMain.fontPoints));
   const DialogUnits du(font());
-  setFixedSize(du.Size(145, 200));
+  setFixedSize(du.Size(layout::kMain));
 
-  convertButton_ = new QPushButton(QString::fromUtf8("変換"), this);
+  convertButton_ = new QPushButton(QString::fromUtf8(layout::kConvert.text), this);
   convertButton_->setObjectName(QString::fromLatin1(ids::kConvert));
-  convertButton_->setGeometry(du.Rect(7, 7, 131, 47));
-  settingsButton_ = new QPushButton(QString::fromUtf8("設定"), this);
+  convertButton_->setGeometry(du.Rect(layout::kConvert.box));
+  settingsButton_ = new QPushButton(QString::fromUtf8(layout::kSettings.text), this);
   settingsButton_->setObjectName(QString::fromLatin1(ids::kSettings));
-  settingsButton_->setGeometry(du.Rect(7, 65, 130, 44));
-  exitButton_ = new QPushButton(QString::fromUtf8("終了"), this);
+  settingsButton_->setGeometry(du.Rect(layout::kSettings.box));
+  exitButton_ = new QPushButton(QString::fromUtf8(layout::kExit.text), this);
   exitButton_->setObjectName(QString::fromLatin1(ids::kOk));
-  exitButton_->setGeometry(du.Rect(7, 140, 131, 53));
+  exitButton_->setGeometry(du.Rect(layout::kExit.box));
   // Enter always means the exit button, whichever button has the focus.
   convertButton_->setAutoDefault(false);
   settingsButton_->setAutoDefault(false);
@@ -85,7 +86,7 @@ CLirabellConvDlg::CLirabellConvDlg(FilePicker& picker, QWidget* parent)
   // 1. The version item below a separator in the window menu.
   windowMenu_ = new QMenu(this);
   windowMenu_->addSeparator();
-  aboutAction_ = windowMenu_->addAction(QString::fromUtf8("バージョン情報 LirabellConv(&A)..."));
+  aboutAction_ = windowMenu_->addAction(QString::fromUtf8(layout::kAboutItemText));
   aboutAction_->setObjectName(QString::fromLatin1(ids::kAboutCommand));
   connect(aboutAction_, &QAction::triggered, this, &CLirabellConvDlg::OnAbout);
   // 2. The program icon.

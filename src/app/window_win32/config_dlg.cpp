@@ -115,7 +115,7 @@ std::int32_t CConfigDlg::Position(int upDownId) const {
 void CConfigDlg::OnOK() {
   const auto folder = FolderField();
   if (!folder) return;
-  config_.SetFolder(CutToBytes(*folder, kPathBufferSize - 1));
+  config_.SetFolder(CutCp932(*folder, kPathBufferSize - 1));
   config_.voiceIndex = static_cast<std::int32_t>(::SendDlgItemMessageW(window_, IDC_VOICE, CB_GETCURSEL, 0, 0));
   for (const ReverbControl& control : kReverbControls) config_.*control.value = Position(control.upDown);
   StoreNaturalSinging(options_, ::IsDlgButtonChecked(window_, IDC_NATURAL) == BST_CHECKED);

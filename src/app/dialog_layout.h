@@ -1,0 +1,160 @@
+// The layout of the window's three dialogs, for both windows: each dialog's
+// caption, template font and size, and each control's number, text,
+// position and size in dialog units (a horizontal unit is a quarter of the
+// font's average letter width, a vertical unit an eighth of its height).
+//
+// Who reads it:
+// - the Windows resource script (window_win32/lirabell_conv.rc) includes this
+//   header and builds its dialog templates from the #defines below (the
+//   resource compiler's preprocessor sees only them: the C++ part is left out
+//   under RC_INVOKED);
+// - the Qt dialogs (window/*.cpp) take captions, texts, fonts and boxes from
+//   the constexpr table at the end and turn the units into pixels
+//   (window/dialog_units.h); their object names are the control numbers
+//   (window/control_ids.h);
+// - the Windows smoke test (tests/window_win32) checks each dialog made from
+//   its template against the table.
+//
+// Every macro is plain text: numbers in decimal (the Qt object names are the
+// numbers as written here), strings in UTF-8 (the resource script reads them
+// under #pragma code_page(65001)).
+#pragma once
+
+// Control numbers. Labels have none (-1). The buttons that close a dialog
+// are the system's IDOK (1).
+#define LAYOUT_ID_STATIC (-1)
+#define LAYOUT_ID_OK 1
+#define IDC_CONVERT 1000   // main window: "変換"
+#define IDC_SETTINGS 1001  // main window: "設定"
+#define IDC_FOLDER 1002    // settings: the voice-library folder
+#define IDC_BROWSE 1003    // settings: "..."
+#define IDC_VOICE 1005     // settings: the voice drop-down list
+// Each reverb value is an edit with the up-down control bound to it.
+#define IDC_REVERB_DELAY_EDIT 1006
+#define IDC_REVERB_DELAY 1007
+#define IDC_REVERB_LEVEL_EDIT 1008
+#define IDC_REVERB_LEVEL 1009
+#define IDC_REVERB_REPEATS_EDIT 1010
+#define IDC_REVERB_REPEATS 1011
+#define IDC_IMPORT_VOICE 1012  // settings: "音源の取り込み..."
+#define IDC_NATURAL 1013       // settings: "自然な歌い方" (kept in the options file)
+
+// The window menu's version command (the Windows system menu's: its low four
+// bits are the system's) and its text.
+#define IDM_ABOUTBOX 16
+#define LAYOUT_ABOUT_ITEM_TEXT "バージョン情報 LirabellConv(&A)..."
+
+// The main window: three buttons.
+#define LAYOUT_MAIN_CAPTION "リラベル歌声変換ツール"
+#define LAYOUT_MAIN_FONT 9, "MS UI Gothic"  // points, face
+#define LAYOUT_MAIN_SIZE 145, 200           // width, height
+#define LAYOUT_CONVERT_TEXT "変換"
+#define LAYOUT_CONVERT_BOX 7, 7, 131, 47  // x, y, width, height
+#define LAYOUT_SETTINGS_TEXT "設定"
+#define LAYOUT_SETTINGS_BOX 7, 65, 130, 44
+#define LAYOUT_EXIT_TEXT "終了"
+#define LAYOUT_EXIT_BOX 7, 140, 131, 53
+
+// The settings dialog.
+#define LAYOUT_CONFIG_CAPTION "設定"
+#define LAYOUT_CONFIG_FONT 8, "MS Shell Dlg"
+#define LAYOUT_CONFIG_SIZE 316, 182
+#define LAYOUT_FOLDER_LABEL_TEXT "リラベルフォルダ"
+#define LAYOUT_FOLDER_LABEL_BOX 7, 7, 78, 19
+#define LAYOUT_FOLDER_BOX 91, 7, 177, 18
+#define LAYOUT_BROWSE_TEXT "..."
+#define LAYOUT_BROWSE_BOX 279, 7, 30, 19
+#define LAYOUT_VOICE_LABEL_TEXT "ボイス"
+#define LAYOUT_VOICE_LABEL_BOX 7, 35, 78, 19
+// The height is that of the open list; the closed box is as high as its font
+// needs.
+#define LAYOUT_VOICE_BOX 98, 38, 211, 77
+#define LAYOUT_IMPORT_VOICE_TEXT "音源の取り込み..."
+#define LAYOUT_IMPORT_VOICE_BOX 205, 55, 104, 16
+#define LAYOUT_REVERB_LABEL_TEXT "リバーブ"
+#define LAYOUT_REVERB_LABEL_BOX 7, 76, 78, 19
+// Each reverb edit and, right of it, its up-down control.
+#define LAYOUT_REVERB_DELAY_EDIT_BOX 101, 75, 33, 21
+#define LAYOUT_REVERB_DELAY_BOX 134, 74, 11, 24
+#define LAYOUT_REVERB_LEVEL_EDIT_BOX 151, 75, 33, 21
+#define LAYOUT_REVERB_LEVEL_BOX 184, 74, 11, 24
+#define LAYOUT_REVERB_REPEATS_EDIT_BOX 205, 74, 33, 21
+#define LAYOUT_REVERB_REPEATS_BOX 238, 73, 11, 24
+#define LAYOUT_NATURAL_TEXT "自然な歌い方"
+#define LAYOUT_NATURAL_BOX 7, 108, 150, 14
+#define LAYOUT_CONFIG_OK_TEXT "OK"
+#define LAYOUT_CONFIG_OK_BOX 205, 137, 104, 38
+
+// The version dialog: the program icon and two lines.
+#define LAYOUT_ABOUT_CAPTION "バージョン情報 LirabellConv"
+#define LAYOUT_ABOUT_FONT 9, "MS UI Gothic"
+#define LAYOUT_ABOUT_SIZE 170, 62
+#define LAYOUT_ABOUT_ICON_BOX 14, 14, 21, 20
+#define LAYOUT_VERSION_TEXT "LirabellConv, Version 1.0"
+#define LAYOUT_VERSION_BOX 42, 14, 114, 10
+#define LAYOUT_SUBTITLE_TEXT "XF カラオケ曲 → 歌声 WAV"
+#define LAYOUT_SUBTITLE_BOX 42, 26, 114, 10
+#define LAYOUT_ABOUT_OK_TEXT "OK"
+#define LAYOUT_ABOUT_OK_BOX 113, 41, 50, 14
+
+#ifndef RC_INVOKED
+
+#include <string_view>
+
+#include "platform/message_catalog.h"
+
+namespace lirabell::layout {
+
+// A position and size in dialog units.
+struct Box {
+  int x, y, width, height;
+};
+
+struct Dialog {
+  const char* caption;  // UTF-8
+  int fontPoints;
+  const char* fontFace;
+  int width, height;  // of the client area
+};
+
+struct Control {
+  int id;            // LAYOUT_ID_STATIC for a label
+  const char* text;  // UTF-8; nullptr for a control whose text is not fixed
+  Box box;
+};
+
+inline constexpr Dialog kMain{LAYOUT_MAIN_CAPTION, LAYOUT_MAIN_FONT, LAYOUT_MAIN_SIZE};
+inline constexpr Control kConvert{IDC_CONVERT, LAYOUT_CONVERT_TEXT, {LAYOUT_CONVERT_BOX}};
+inline constexpr Control kSettings{IDC_SETTINGS, LAYOUT_SETTINGS_TEXT, {LAYOUT_SETTINGS_BOX}};
+inline constexpr Control kExit{LAYOUT_ID_OK, LAYOUT_EXIT_TEXT, {LAYOUT_EXIT_BOX}};
+inline constexpr const char* kAboutItemText = LAYOUT_ABOUT_ITEM_TEXT;
+
+inline constexpr Dialog kConfig{LAYOUT_CONFIG_CAPTION, LAYOUT_CONFIG_FONT, LAYOUT_CONFIG_SIZE};
+inline constexpr Control kFolderLabel{LAYOUT_ID_STATIC, LAYOUT_FOLDER_LABEL_TEXT, {LAYOUT_FOLDER_LABEL_BOX}};
+inline constexpr Control kFolder{IDC_FOLDER, nullptr, {LAYOUT_FOLDER_BOX}};
+inline constexpr Control kBrowse{IDC_BROWSE, LAYOUT_BROWSE_TEXT, {LAYOUT_BROWSE_BOX}};
+inline constexpr Control kVoiceLabel{LAYOUT_ID_STATIC, LAYOUT_VOICE_LABEL_TEXT, {LAYOUT_VOICE_LABEL_BOX}};
+inline constexpr Control kVoice{IDC_VOICE, nullptr, {LAYOUT_VOICE_BOX}};
+inline constexpr Control kImportVoice{IDC_IMPORT_VOICE, LAYOUT_IMPORT_VOICE_TEXT, {LAYOUT_IMPORT_VOICE_BOX}};
+inline constexpr Control kReverbLabel{LAYOUT_ID_STATIC, LAYOUT_REVERB_LABEL_TEXT, {LAYOUT_REVERB_LABEL_BOX}};
+inline constexpr Control kReverbDelayEdit{IDC_REVERB_DELAY_EDIT, nullptr, {LAYOUT_REVERB_DELAY_EDIT_BOX}};
+inline constexpr Control kReverbDelay{IDC_REVERB_DELAY, nullptr, {LAYOUT_REVERB_DELAY_BOX}};
+inline constexpr Control kReverbLevelEdit{IDC_REVERB_LEVEL_EDIT, nullptr, {LAYOUT_REVERB_LEVEL_EDIT_BOX}};
+inline constexpr Control kReverbLevel{IDC_REVERB_LEVEL, nullptr, {LAYOUT_REVERB_LEVEL_BOX}};
+inline constexpr Control kReverbRepeatsEdit{IDC_REVERB_REPEATS_EDIT, nullptr, {LAYOUT_REVERB_REPEATS_EDIT_BOX}};
+inline constexpr Control kReverbRepeats{IDC_REVERB_REPEATS, nullptr, {LAYOUT_REVERB_REPEATS_BOX}};
+inline constexpr Control kNatural{IDC_NATURAL, LAYOUT_NATURAL_TEXT, {LAYOUT_NATURAL_BOX}};
+inline constexpr Control kConfigOk{LAYOUT_ID_OK, LAYOUT_CONFIG_OK_TEXT, {LAYOUT_CONFIG_OK_BOX}};
+
+inline constexpr Dialog kAbout{LAYOUT_ABOUT_CAPTION, LAYOUT_ABOUT_FONT, LAYOUT_ABOUT_SIZE};
+inline constexpr Control kAboutIcon{LAYOUT_ID_STATIC, nullptr, {LAYOUT_ABOUT_ICON_BOX}};
+inline constexpr Control kVersion{LAYOUT_ID_STATIC, LAYOUT_VERSION_TEXT, {LAYOUT_VERSION_BOX}};
+inline constexpr Control kSubtitle{LAYOUT_ID_STATIC, LAYOUT_SUBTITLE_TEXT, {LAYOUT_SUBTITLE_BOX}};
+inline constexpr Control kAboutOk{LAYOUT_ID_OK, LAYOUT_ABOUT_OK_TEXT, {LAYOUT_ABOUT_OK_BOX}};
+
+// The main window's caption is the message boxes' caption.
+static_assert(std::string_view(LAYOUT_MAIN_CAPTION) == msg::kProgramTitle);
+
+}  // namespace lirabell::layout
+
+#endif  // RC_INVOKED
