@@ -79,14 +79,8 @@ std::vector<PlannedLine> PlanMelody(const MidiSong& song, const CListFile* sampl
     note.endUs = times.Microseconds(tick, event.duration);
     if (sampleList) {
       const SampleChoice choice = ChooseSample(*sampleList, note.syllable, note.note);
-      if (choice.row >= 0) {
-        note.haveSample = true;
-        note.row = choice.row;
-        note.sampleFile = choice.file;
-        note.sampleNote = choice.recordedNote;
-        note.sungAs = sampleList->Cell(choice.row, 1);
-        note.because = note.match = choice.matched ? SungBecause::kExact : SungBecause::kFirstRow;
-      }
+      note.SingWith(choice);
+      if (choice.row >= 0) note.because = note.match = choice.matched ? SungBecause::kExact : SungBecause::kFirstRow;
     }
     plan.push_back(std::move(note));
   });

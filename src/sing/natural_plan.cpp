@@ -124,14 +124,7 @@ SongPlan PlanNaturally(const MidiSong& song, const CListFile* sampleList) {
         case NaturalSampleChooser::Match::kNone: planned.match = SungBecause::kFirstRow; break;
       }
       if (because != SungBecause::kMelisma) planned.because = planned.match;
-      const SampleChoice choice = ChooseSample(*sampleList, spelling, note.note);
-      if (choice.row >= 0) {
-        planned.haveSample = true;
-        planned.row = choice.row;
-        planned.sampleFile = choice.file;
-        planned.sampleNote = choice.recordedNote;
-        planned.sungAs = sampleList->Cell(choice.row, 1);
-      }
+      planned.SingWith(ChooseSample(*sampleList, spelling, note.note));
     }
     plan.lines.push_back(std::move(planned));
   };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/note_render.h"
+#include "sing/voice.h"
 
 namespace lirabell {
 
@@ -36,6 +37,16 @@ struct PlannedLine : PlannedNote {
 
   // A line that sings something (every line but a silent note's).
   bool Sung() const { return because != SungBecause::kSilent; }
+
+  // Sings the row chosen (none when the list had no rows).
+  void SingWith(const SampleChoice& choice) {
+    if (choice.row < 0) return;
+    haveSample = true;
+    row = choice.row;
+    sampleFile = choice.file;
+    sampleNote = choice.recordedNote;
+    sungAs = choice.syllable;
+  }
 };
 
 // A song's plan.

@@ -81,6 +81,7 @@ SampleChoice ChooseSample(const CListFile& sampleList, const std::string& syllab
   if (chosen < 0) chosen = 0;
   choice.row = chosen;
   choice.file = sampleList.Cell(chosen, 0);
+  choice.syllable = sampleList.Cell(chosen, 1);
   choice.recordedNote = ParseNoteNumber(sampleList.Cell(chosen, 2));
   return choice;
 }

@@ -38,6 +38,7 @@ struct SampleChoice {
   int row = -1;             // -1: the list has no rows
   bool matched = false;     // a row sings the syllable; false: the first row stands in
   std::string file;         // column 0 of the row
+  std::string syllable;     // column 1 of the row
   int recordedNote = 0;     // column 2 of the row
 };
 
