@@ -37,7 +37,8 @@ def varlen(v):
 
 
 def lyric_events(ticks, text):
-    out = bytearray(b"\x00\xff\x07\x0b$Lyrc:1:0:JP")
+    cue = b"$Lyrc:1:0:JP"
+    out = bytearray(b"\x00\xff\x07" + varlen(len(cue)) + cue)
     last = 0
     for t in ticks:
         out += varlen(t - last) + b"\xff\x05" + varlen(len(text)) + text

@@ -213,9 +213,26 @@ class CatalogueRun {
     const Clock::time_point start = Clock::now();
     while (next < songs_.size() || !running.empty()) {
       while (running.size() < jobs && next < songs_.size()) {
-        Song& song = songs_[next++];
-        if (!song.refused && StartChild(song)) running.push_back(&song);
-        else Finish(song);
+        Song& song = songs_[next];
+        if (song.refused) {
+          ++next;
+          Finish(song);
+          continue;
+        }
+        // A child that cannot be started while others run (a limit on
+        // processes, open files or memory) is tried again once one of them
+        // has ended; with none running, the song fails.
+        StartFailure why = StartFailure::kOther;
+        if (StartChild(song, why)) {
+          ++next;
+          running.push_back(&song);
+        } else if (!running.empty()) {
+          break;
+        } else {
+          ++next;
+          Show(song, "not converted: no process could be started for it: " + DescribeStartFailure(why) + ".");
+          Finish(song);
+        }
       }
       ShowProgress(running, start);
       std::vector<ChildProcess*> children;
@@ -238,7 +255,7 @@ class CatalogueRun {
   const std::vector<Song>& songs() const { return songs_; }
 
  private:
-  bool StartChild(Song& song) {
+  bool StartChild(Song& song, StartFailure& why) {
     // The single-song run (where a child is a run of the program: its
     // command line), its messages on standard error.
     Arguments single;
@@ -257,12 +274,8 @@ class CatalogueRun {
     ChildTask task;
     task.body = [&runner, single] { return runner(single); };
     task.arguments = ToArguments(single);
-    song.child = ChildProcess::Start(task);
-    if (!song.child) {
-      Show(song, "not converted: no process could be started for it (too many processes, or too little memory).");
-      return false;
-    }
-    return true;
+    song.child = ChildProcess::Start(task, &why);
+    return song.child != nullptr;
   }
 
   // The child's complete lines (all of them once it has ended), each with

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 
 #include "lyrics/english_words.h"
@@ -108,26 +109,60 @@ void CCantorixConvert::ApplyDictionary(const std::string& dictionaryFolder) {
   CCantorixConvertDictionary step(dictionaryFolder, song, melodyChannel);
 }
 
+namespace {
+
+// Whether the ticks of a track never go back and stay within a delta's range.
+bool TicksOnlyGrow(const MidiTrack& track) {
+  std::int64_t tick = 0;
+  for (const auto& event : track.events) {
+    if (event->delta < 0) return false;
+    tick += event->delta;
+  }
+  return tick <= std::numeric_limits<int>::max();
+}
+
+}  // namespace
+
 void CCantorixConvert::SplitAtNoteStarts() {
   if (!song.lyricTrack || !song.melodyTrack) return;
   MidiTrack& lyrics = *song.lyricTrack;
   const MidiTrack& melody = *song.melodyTrack;
+  // The notes come in tick order, and so do the lyric events, so the first
+  // lyric event at or after a note is found by a cursor that only moves
+  // forward: `pos` is its index, `before` the tick of the event before it.
+  // Events are inserted only at the cursor, which leaves both true. A track
+  // whose ticks could go back (a negative delta) or whose differences would
+  // not fit a delta is walked from its start for every note instead.
+  bool forward = TicksOnlyGrow(melody) && TicksOnlyGrow(lyrics);
+  std::size_t pos = 0;
+  std::int64_t before = 0;
   WalkTicks(melody, [&](const MidiEvent& note, std::int64_t noteTick) {
     if (!note.IsMelodyNote(melodyChannel)) return true;
 
     // The first lyric-track event at or after the note.
     int r = -1;
     std::int64_t tick = 0;
-    int index = 0;
-    WalkTicks(lyrics, [&](const MidiEvent&, std::int64_t at) {
-      if (at >= noteTick) {
-        r = index;
-        tick = at;
-        return false;
+    if (forward) {
+      while (pos < lyrics.events.size() && before + lyrics.events[pos]->delta < noteTick) {
+        before += lyrics.events[pos]->delta;
+        ++pos;
       }
-      ++index;
-      return true;
-    });
+      if (pos < lyrics.events.size()) {
+        r = static_cast<int>(pos);
+        tick = before + lyrics.events[pos]->delta;
+      }
+    } else {
+      int index = 0;
+      WalkTicks(lyrics, [&](const MidiEvent&, std::int64_t at) {
+        if (at >= noteTick) {
+          r = index;
+          tick = at;
+          return false;
+        }
+        ++index;
+        return true;
+      });
+    }
     if (r < 0) return false;  // the note lies after every lyric: no later note is looked at
     if (tick == noteTick || r == 0) return true;
 
@@ -160,27 +195,46 @@ void CCantorixConvert::ConvertReadings(const std::string& dictionaryFolder) {
   { CCantorixConvertEnglish english(dictionaryFolder, song); }
 }
 
+LyricTickIndex::LyricTickIndex(const MidiSong& song) {
+  if (!song.lyricTrack) return;
+  ticks_ = AbsoluteTicks(*song.lyricTrack);
+  ordered_ = std::is_sorted(ticks_.begin(), ticks_.end());
+}
+
+std::pair<int, int> LyricTickIndex::At(std::int64_t tick) const {
+  if (!ordered_) return {0, static_cast<int>(ticks_.size())};
+  const auto [first, end] = std::equal_range(ticks_.begin(), ticks_.end(), tick);
+  return {static_cast<int>(first - ticks_.begin()), static_cast<int>(end - ticks_.begin())};
+}
+
 int FindLyricAtTick(std::string& text, const MidiSong& song, std::int64_t tick) {
+  return FindLyricAtTick(text, song, tick, LyricTickIndex(song));
+}
+
+int FindLyricAtTick(std::string& text, const MidiSong& song, std::int64_t tick, const LyricTickIndex& index) {
   static const std::string intro = Sjis("イントロ");
   static const std::string ending = Sjis("エンディング");
   static const std::string fullWidthBlank = Sjis("　");
   text.clear();
   int found = -1;
   if (song.lyricTrack) {
-    int index = -1;
-    WalkTicks(*song.lyricTrack, [&](const MidiEvent& event, std::int64_t at) {
-      ++index;
-      if (at != tick || !event.IsLyric()) return true;
+    const MidiTrack& lyrics = *song.lyricTrack;
+    const auto [first, end] = index.At(tick);
+    const int last = std::min(end, lyrics.count());
+    for (int i = first; i < last; ++i) {
+      const MidiEvent& event = lyrics.at(i);
+      if (!index.Holds(i, tick) || !event.IsLyric()) continue;
       if (event.Length() == 0) {
         text.clear();
       } else {
         text = event.Text();
         if (!text.empty() && (text[0] == '<' || text[0] == '>')) text.erase(0, 1);
         text = CutCp932(text, kTextLimit);
-        if (found == -1) found = index;
+        if (found == -1) found = i;
       }
-      return text == intro || text == ending || text == "/";
-    });
+      // An intro or ending mark, or "/", gives way to a later lyric at the tick.
+      if (text != intro && text != ending && text != "/") break;
+    }
   }
   if (found == -1 || (!text.empty() && text[0] == '/')) text.clear();
   if (text == intro || text == ending) text.clear();

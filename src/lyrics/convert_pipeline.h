@@ -6,7 +6,10 @@
 // reading service and the English words.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "midi/event_list.h"
 
@@ -48,10 +51,29 @@ class CCantorixConvert {
 // character equal to `doubleByte` (two bytes; empty: none).
 void DeleteCharacters(std::string& text, unsigned char byte, const std::string& doubleByte);
 
+// The events of the lyric track by their ticks, for many look-ups while the
+// track keeps its events (their texts may change meanwhile).
+class LyricTickIndex {
+ public:
+  explicit LyricTickIndex(const MidiSong& song);
+  // The indices [first, end) of the events at `tick`; the whole track when
+  // its ticks are not in order (a negative delta), so a caller still checks
+  // each event's tick.
+  std::pair<int, int> At(std::int64_t tick) const;
+  // Whether event `i` stands at `tick`.
+  bool Holds(int i, std::int64_t tick) const { return ticks_[static_cast<std::size_t>(i)] == tick; }
+
+ private:
+  std::vector<std::int64_t> ticks_;
+  bool ordered_ = true;
+};
+
 // The lyric sung at exactly `tick` (ticks from the start of the song) in
 // `text` (at most 2047 bytes), and the index in lyricTrack of the first lyric
 // event at that tick that carries text, or -1.
 int FindLyricAtTick(std::string& text, const MidiSong& song, std::int64_t tick);
+// The same with an index of the lyric track made beforehand.
+int FindLyricAtTick(std::string& text, const MidiSong& song, std::int64_t tick, const LyricTickIndex& index);
 
 // folder + "\" + file name.
 std::string DictionaryPath(const std::string& folder, const std::string& fileName);

@@ -251,10 +251,12 @@ CCantorixConvertDictionary::CCantorixConvertDictionary(const std::string& dictio
   MidiTrack& lyrics = *song.lyricTrack;
   KeepTopNotes(melody, melodyChannel);
 
+  // The lyric track keeps its events through this step (only texts change).
+  const LyricTickIndex lyricTicks(song);
   WalkTicks(melody, [&](const MidiEvent& note, std::int64_t tick) {
     if (!note.IsMelodyNote(melodyChannel)) return;
     std::string text;
-    const int index = FindLyricAtTick(text, song, tick);
+    const int index = FindLyricAtTick(text, song, tick, lyricTicks);
     if (index == -1) return;
 
     std::vector<std::string> keys;

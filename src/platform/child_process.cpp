@@ -4,6 +4,22 @@
 
 namespace lirabell {
 
+std::string DescribeStartFailure(StartFailure failure) {
+  switch (failure) {
+    case StartFailure::kProcessLimit:
+      return "the limit on processes (ulimit -u) was reached";
+    case StartFailure::kOpenFileLimit:
+      return "the limit on open files (ulimit -n) was reached";
+    case StartFailure::kSystemFiles:
+      return "the system's limit on open files was reached";
+    case StartFailure::kMemory:
+      return "too little memory";
+    case StartFailure::kOther:
+      break;
+  }
+  return "too many processes, or too little memory";
+}
+
 std::string QuoteWindowsArgument(const std::string& argument) {
   if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string::npos) return argument;
   std::string quoted = "\"";

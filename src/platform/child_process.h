@@ -25,6 +25,19 @@ struct ChildTask {
   std::vector<std::string> arguments;
 };
 
+// Why no child could be started.
+enum class StartFailure {
+  kOther,          // anything else (Windows: every failure)
+  kProcessLimit,   // the user's limit on processes (ulimit -u)
+  kOpenFileLimit,  // this process's limit on open files (ulimit -n)
+  kSystemFiles,    // the system's limit on open files
+  kMemory,         // too little memory
+};
+
+// The limit a failure ran into, for a message ("the limit on processes
+// (ulimit -u) was reached"); for kOther the old catch-all words.
+std::string DescribeStartFailure(StartFailure failure);
+
 class ChildProcess {
  public:
   // Starts a child. Its standard output and standard error go into the
@@ -33,8 +46,9 @@ class ChildProcess {
   // ends with its return value (0-255), without running this process's exit
   // handlers. Windows: the program is started with `task.arguments` (each
   // quoted by QuoteWindowsArgument), which must send its messages to
-  // standard error (--messages=stderr). nullptr when no child could be made.
-  static std::unique_ptr<ChildProcess> Start(const ChildTask& task);
+  // standard error (--messages=stderr). nullptr when no child could be made,
+  // and then `why` (when given) says why.
+  static std::unique_ptr<ChildProcess> Start(const ChildTask& task, StartFailure* why = nullptr);
 
   // A child still running is ended and waited for.
   ~ChildProcess();

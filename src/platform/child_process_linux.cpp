@@ -32,14 +32,39 @@ struct ChildProcess::System {
 
 ChildProcess::ChildProcess(std::unique_ptr<System> system) : system_(std::move(system)) {}
 
-std::unique_ptr<ChildProcess> ChildProcess::Start(const ChildTask& task) {
+namespace {
+
+// The failure of a pipe or a fork with this errno.
+StartFailure FailureOf(int error) {
+  switch (error) {
+    case EAGAIN:
+      return StartFailure::kProcessLimit;
+    case EMFILE:
+      return StartFailure::kOpenFileLimit;
+    case ENFILE:
+      return StartFailure::kSystemFiles;
+    case ENOMEM:
+      return StartFailure::kMemory;
+    default:
+      return StartFailure::kOther;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<ChildProcess> ChildProcess::Start(const ChildTask& task, StartFailure* why) {
+  auto fail = [why](int error) -> std::unique_ptr<ChildProcess> {
+    if (why) *why = FailureOf(error);
+    return nullptr;
+  };
   int out[2];
   int err[2];
-  if (::pipe2(out, O_CLOEXEC) != 0) return nullptr;
+  if (::pipe2(out, O_CLOEXEC) != 0) return fail(errno);
   if (::pipe2(err, O_CLOEXEC) != 0) {
+    const int error = errno;
     ::close(out[0]);
     ::close(out[1]);
-    return nullptr;
+    return fail(error);
   }
   // Buffered output would otherwise be written twice, once by each process.
   std::cout.flush();
@@ -47,6 +72,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const ChildTask& task) {
   std::fflush(nullptr);
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
+  const int forkError = errno;
   if (pid == 0) {
     // Ended with this process (unless this process has ended already).
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -70,7 +96,7 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const ChildTask& task) {
   if (pid < 0) {
     ::close(out[0]);
     ::close(err[0]);
-    return nullptr;
+    return fail(forkError);
   }
   return std::unique_ptr<ChildProcess>(new ChildProcess(std::make_unique<System>(System{pid, out[0], err[0]})));
 }

@@ -196,7 +196,9 @@ struct ChildProcess::System {
 
 ChildProcess::ChildProcess(std::unique_ptr<System> system) : system_(std::move(system)) {}
 
-std::unique_ptr<ChildProcess> ChildProcess::Start(const ChildTask& task) {
+std::unique_ptr<ChildProcess> ChildProcess::Start(const ChildTask& task, StartFailure* why) {
+  // No cause is told apart here: a failure is reported as kOther.
+  if (why) *why = StartFailure::kOther;
   const auto program = ProgramFile();
   if (!program) return nullptr;
   // The program's own name needs quotes only (it cannot hold one).

@@ -2,6 +2,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,9 @@
 
 namespace lirabell {
 namespace {
+
+// How long a FIFO given to read is waited for a writer, when none has it open.
+constexpr int kFifoWriterWaitMs = 1000;
 
 // RAII for a file descriptor.
 class Fd {
@@ -46,10 +50,12 @@ enum class Accept {
   kStreams,       // also pipes and devices (may wait for a writer); not folders
 };
 
+// Both kinds are opened without waiting: the open of a FIFO nobody writes to
+// would wait for a writer forever (ReadOpened waits a while, then gives up).
 int OpenForReading(const std::string& cp932Path, Accept accept = Accept::kRegularFiles) {
   auto native = NativePath(cp932Path);
   if (!native || native->empty()) return -1;
-  const int flags = O_RDONLY | O_CLOEXEC | (accept == Accept::kRegularFiles ? O_NONBLOCK : 0);
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
   int fd = ::open(native->c_str(), flags);
   if (fd < 0) return -1;
   struct stat st;
@@ -67,20 +73,37 @@ std::optional<std::vector<std::uint8_t>> ReadOpened(int descriptor, std::size_t 
   if (!fd.ok()) return std::nullopt;
   std::vector<std::uint8_t> bytes;
   // Size the buffer by the file where possible, never beyond the limit.
-  struct stat st;
+  struct stat st {};
   std::size_t want = limit;
-  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+  if (::fstat(fd.get(), &st) != 0) st.st_mode = 0;
+  if (S_ISREG(st.st_mode) &&
       static_cast<std::uint64_t>(st.st_size) < static_cast<std::uint64_t>(limit))
     want = static_cast<std::size_t>(st.st_size);
   bytes.resize(want);
+  // The descriptor does not wait. A pipe or device with nothing to read yet
+  // is waited for; a FIFO that no writer has opened reads as its end, and is
+  // given kFifoWriterWaitMs for one to come before it counts as empty.
+  bool writerSeen = !S_ISFIFO(st.st_mode);
   std::size_t got = 0;
   while (got < bytes.size()) {
     ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      break;
+      if (errno != EAGAIN) break;
+      writerSeen = true;
+      pollfd ready{fd.get(), POLLIN, 0};
+      if (::poll(&ready, 1, -1) < 0 && errno != EINTR) break;
+      continue;
     }
-    if (n == 0) break;
+    if (n == 0) {
+      if (writerSeen) break;
+      pollfd ready{fd.get(), POLLIN, 0};
+      const int r = ::poll(&ready, 1, kFifoWriterWaitMs);
+      if (r <= 0 || (ready.revents & POLLIN) == 0) break;  // no writer came, or it left without a word
+      writerSeen = true;
+      continue;
+    }
+    writerSeen = true;
     got += static_cast<std::size_t>(n);
   }
   bytes.resize(got);

@@ -123,17 +123,18 @@ bool RenderNote(const PlannedNote& note, WaveData& output, SampleCache& samples,
 std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, WaveData& output, SampleCache& samples, int jobs,
                               MixPolicy policy) {
   // A window's shifts and stretches are held at once; a few dozen notes give
-  // the threads enough work without holding much of the song.
+  // the threads enough work without holding much of the song. One thread
+  // makes them ahead too: note by note, a recording bigger than the cache's
+  // budget would be dropped by each note's own shift and read again for the
+  // next, so a note would cost more on one thread than on several.
   constexpr std::size_t kWindowNotes = 64;
   std::vector<bool> rendered;
   rendered.reserve(notes.size());
   for (std::size_t from = 0; from < notes.size(); from += kWindowNotes) {
     const std::size_t to = std::min(notes.size(), from + kWindowNotes);
-    if (jobs > 1) {
-      const std::vector<PlannedNote> window(notes.begin() + static_cast<std::ptrdiff_t>(from),
-                                            notes.begin() + static_cast<std::ptrdiff_t>(to));
-      samples.PrepareAhead(window, output.data.size(), jobs, policy);
-    }
+    const std::vector<PlannedNote> window(notes.begin() + static_cast<std::ptrdiff_t>(from),
+                                          notes.begin() + static_cast<std::ptrdiff_t>(to));
+    samples.PrepareAhead(window, output.data.size(), jobs, policy);
     for (std::size_t n = from; n < to; ++n) rendered.push_back(RenderNote(notes[n], output, samples, policy));
   }
   return rendered;

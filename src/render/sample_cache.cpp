@@ -70,6 +70,7 @@ void SampleCache::Keep(std::size_t bytes) {
 
 const SampleCache::Entry& SampleCache::DecodedEntry(const std::string& fileName) {
   if (auto found = decoded_.find(fileName); found != decoded_.end()) return found->second;
+  ++filesRead_;
   Entry entry = Recorded([&]() -> std::shared_ptr<const WaveData> {
     auto sample = std::make_shared<WaveData>();
     if (!ReadSampleFile(*sample, voiceFolder_, fileName)) return nullptr;

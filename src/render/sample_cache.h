@@ -55,6 +55,8 @@ class SampleCache {
                     MixPolicy policy = MixPolicy::kWrap);
 
   const std::string& voiceFolder() const { return voiceFolder_; }
+  // How many times a recording has been read from its file.
+  std::size_t filesRead() const { return filesRead_; }
 
   // What a step made, with what it showed while making it.
   struct Entry {
@@ -76,6 +78,7 @@ class SampleCache {
   std::string voiceFolder_;
   std::size_t budget_;
   std::size_t held_ = 0;
+  std::size_t filesRead_ = 0;
   std::map<std::string, Entry> decoded_;
   std::map<ShiftKey, Entry> shifted_;
   std::map<PreparedKey, Entry> prepared_;

@@ -1,7 +1,9 @@
 #include "voiceimport/bank_wave.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "voiceimport/import_limits.h"
@@ -33,7 +35,10 @@ float SampleAt(const std::uint8_t* p, int bits, bool floatingPoint) {
     std::uint64_t u = static_cast<std::uint64_t>(Le(p, 4)) | static_cast<std::uint64_t>(Le(p + 4, 4)) << 32;
     double d;
     std::memcpy(&d, &u, 8);
-    return static_cast<float>(d);
+    // Beyond a float's range the value is kept at the float's largest, with its sign.
+    if (std::isnan(d)) return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(std::clamp(d, -static_cast<double>(std::numeric_limits<float>::max()),
+                                         static_cast<double>(std::numeric_limits<float>::max())));
   }
   switch (bits) {
     case 8:

@@ -43,4 +43,9 @@ struct ImportReport {
 
 void PrintReport(const ImportReport& report, std::ostream& out);
 
+// `text` (taken from a file: a name, an alias, a line) fit for a terminal:
+// each control character, NUL and DEL among them, written as \x1b, and the
+// UTF-8 control characters U+0080 to U+009F as \u009b.
+std::string Printable(const std::string& text);
+
 }  // namespace lirabell::voiceimport

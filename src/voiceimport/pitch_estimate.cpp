@@ -21,16 +21,23 @@ double Rms(const std::vector<double>& x, std::size_t from, std::size_t count) {
 // Lags from 1/1000 s to 1/60 s cover any sung voice. The first lag whose
 // normalised correlation comes close to the best one is taken, so that a
 // period of two cycles does not win over the true one (octave error).
+// The frame's mean is taken off first: a constant level correlates fully
+// with itself at every lag and would pass for a pitch of 1000 Hz.
 double FramePitch(const std::vector<double>& x, std::size_t from, std::size_t len, std::uint32_t rate) {
   const std::size_t minLag = rate / 1000;
   const std::size_t maxLag = std::min<std::size_t>(rate / 60, len / 2);
   if (minLag < 2 || maxLag <= minLag + 2) return 0;
   const std::size_t n = len - maxLag;  // products per lag
+  const std::size_t end = std::min(x.size(), from + len);
+  if (end <= from) return 0;
+  double mean = 0;
+  for (std::size_t i = from; i < end; ++i) mean += x[i];
+  mean /= static_cast<double>(end - from);
   std::vector<double> r(maxLag + 2, 0.0);
   for (std::size_t lag = minLag - 1; lag <= maxLag + 1 && lag < len; ++lag) {
     double xy = 0, xx = 0, yy = 0;
     for (std::size_t i = 0; i < n && from + i + lag < x.size(); ++i) {
-      double a = x[from + i], c = x[from + i + lag];
+      double a = x[from + i] - mean, c = x[from + i + lag] - mean;
       xy += a * c;
       xx += a * a;
       yy += c * c;

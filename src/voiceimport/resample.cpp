@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "voiceimport/import_limits.h"
@@ -205,7 +206,9 @@ bool SliceAt44100(const std::vector<float>& samples, std::uint32_t rate, std::si
     for (; j + 4 <= count; j += 4)
       for (std::size_t i = 0; i < 4; ++i) sums[i] += static_cast<double>(in[j + i]) * taps[j + i];
     for (; j < count; ++j) sums[0] += static_cast<double>(in[j]) * taps[j];
-    out[n] = static_cast<float>(((sums[0] + sums[1]) + (sums[2] + sums[3])) * cutoff);
+    // Kept within a float's range: a hostile float file's huge samples add up past it.
+    constexpr double kFloatMax = std::numeric_limits<float>::max();
+    out[n] = static_cast<float>(std::clamp(((sums[0] + sums[1]) + (sums[2] + sums[3])) * cutoff, -kFloatMax, kFloatMax));
   }
   return true;
 }
@@ -213,7 +216,10 @@ bool SliceAt44100(const std::vector<float>& samples, std::uint32_t rate, std::si
 std::vector<std::uint8_t> ToPcm16(const std::vector<float>& samples) {
   std::vector<std::uint8_t> bytes(samples.size() * 2);
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    const long v = std::clamp(std::lround(static_cast<double>(samples[i]) * 32768.0), -32768L, 32767L);
+    // Clamped before rounding: lround of a value beyond a long's range (a
+    // float file's 1e30) gives no usable result. NaN is silence.
+    const double x = static_cast<double>(samples[i]) * 32768.0;
+    const long v = std::isnan(x) ? 0 : std::lround(std::clamp(x, -32768.0, 32767.0));
     const auto u = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
     bytes[2 * i] = static_cast<std::uint8_t>(u & 0xFF);
     bytes[2 * i + 1] = static_cast<std::uint8_t>(u >> 8);

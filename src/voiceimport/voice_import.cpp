@@ -11,6 +11,7 @@
 #include "platform/limits.h"
 #include "list/list_file.h"
 #include "platform/cp932.h"
+#include "platform/deferred_interrupts.h"
 #include "platform/files.h"
 #include "platform/folder_ops.h"
 #include "platform/messages.h"
@@ -165,7 +166,8 @@ struct LoadedFile {
 
 class Importer {
  public:
-  Importer(const ImportRequest& request, ImportReport& report) : request_(request), report_(report) {}
+  Importer(const ImportRequest& request, ImportReport& report, const DeferredInterrupts& interrupts)
+      : request_(request), report_(report), interrupts_(interrupts) {}
 
   bool Run() {
     report_.bank = Display(request_.bankFolder);
@@ -209,7 +211,7 @@ class Importer {
       return false;
     }
     SettleNotes();
-    if (!WriteSampleList(why) || !AppendVoiceRow(why)) {
+    if (Interrupted(why) || !WriteSampleList(why) || !AppendVoiceRow(why)) {
       report_.failure = why;
       return false;
     }
@@ -352,9 +354,18 @@ class Importer {
     return loaded_;
   }
 
+  // Whether an interrupting signal waits; the import then stops, and its
+  // folder goes before the signal ends the program.
+  bool Interrupted(std::string& failure) const {
+    if (!interrupts_.Pending()) return false;
+    failure = "the import was interrupted; the new voice folder was removed";
+    return true;
+  }
+
   bool WriteSamples(std::string& failure) {
     std::map<std::string, int> firstSeen;
     for (const Candidate& c : chosen_) {
+      if (Interrupted(failure)) return false;
       if (static_cast<int>(rows_.size()) >= kMaxSampleRows) {
         report_.refused.push_back({c.where, c.entry->file, "the sample list is full (39999 rows)"});
         continue;
@@ -548,6 +559,7 @@ class Importer {
 
   const ImportRequest& request_;
   ImportReport& report_;
+  const DeferredInterrupts& interrupts_;
   BankLayout layout_;
   RomajiConventions conventions_;
   std::vector<std::pair<const PitchFolder*, std::unique_ptr<OtoFile>>> otoFiles_;
@@ -576,10 +588,15 @@ std::string SafeFolderName(const std::string& utf8) {
 }
 
 ImportReport ImportVoicebank(const ImportRequest& request) {
+  // Made first and let go last: a signal that came during the import takes
+  // its course only after the importer has removed what it made.
+  const DeferredInterrupts interrupts;
   ImportReport report;
   report.library = Display(request.libraryFolder);
-  Importer importer(request, report);
-  report.imported = importer.Run();
+  {
+    Importer importer(request, report, interrupts);
+    report.imported = importer.Run();
+  }
   return report;
 }
 

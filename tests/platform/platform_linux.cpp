@@ -1,9 +1,13 @@
 // The platform layer on Linux: "/" paths, the XDG folders, permissions.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/cp932.h"
 #include "platform/files.h"
@@ -46,6 +50,62 @@ TEST(Files, AnUnwritableFolderKeepsTheOldFile) {
   EXPECT_FALSE(WriteFileReplacing(path, second, 1));
   chmod(dir.path().c_str(), 0700);
   EXPECT_EQ(test::ReadBytes(path).size(), 3u);
+}
+
+// A FIFO read as a stream: what a writer sends, or nothing when no writer
+// comes (or one leaves without writing); never a wait without end. Each read
+// runs in a child that an alarm ends after 20 seconds.
+TEST(Files, AFifoReadsWhatIsWrittenOrNothingButNeverHangs) {
+  enum class Writer { kNone, kLate, kSilent };
+  struct Case {
+    const char* name;
+    Writer writer;
+    const char* text;
+  } cases[] = {{"no writer", Writer::kNone, ""}, {"a writer after 200 ms", Writer::kLate, "MThd song"},
+               {"a writer that writes nothing", Writer::kSilent, ""}};
+  test::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string fifo = dir.File("song.mid");
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    pid_t writer = -1;
+    if (c.writer != Writer::kNone) {
+      writer = ::fork();
+      if (writer == 0) {
+        ::usleep(200000);
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        if (fd >= 0 && c.writer == Writer::kLate) {
+          const std::string text = c.text;
+          if (::write(fd, text.data(), text.size()) < 0) ::_exit(1);
+        }
+        ::_exit(0);
+      }
+    }
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t reader = ::fork();
+    if (reader == 0) {
+      ::alarm(20);
+      const auto bytes = ReadFileOrStreamBytes(fifo, 1000);
+      const std::string got = bytes ? std::string(bytes->begin(), bytes->end()) : "(none)";
+      if (::write(pipeFds[1], got.data(), got.size()) < 0) ::_exit(1);
+      ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string got;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(reader, &status, 0);
+    if (writer > 0) {
+      ::kill(writer, SIGKILL);
+      ::waitpid(writer, nullptr, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status)) << "the read did not end";
+    EXPECT_EQ(got, c.text);
+  }
 }
 
 }  // namespace

@@ -106,5 +106,32 @@ TEST(SampleCache, ReusedSamplesGiveTheBytesAndMessagesOfFreshOnes) {
   for (int jobs : {1, 2, 4}) EXPECT_EQ(renderMany(jobs, false), oneByOne) << jobs << " jobs";
 }
 
+// A recording bigger than the whole budget is read once for a window of
+// notes however many threads there are: one thread does not read it again
+// for every note (the shifts and stretches it makes drop it).
+TEST(SampleCache, ARecordingOverTheBudgetIsNotReadAgainPerNote) {
+  test::TempDir dir;
+  test::WriteBytes(dir.File("big.wav"), test::MakeWav(std::vector<std::int16_t>(20000, 100), 1, 44100));
+  std::vector<PlannedNote> notes;
+  for (int i = 0; i < 20; ++i) {
+    PlannedNote note;
+    note.note = 60 + i % 5;
+    note.sampleNote = 60;
+    note.sampleFile = "big.wav";
+    note.haveSample = true;
+    note.startUs = i * 100000;
+    note.endUs = note.startUs + 50000 + (i % 4) * 10000;
+    notes.push_back(note);
+  }
+  for (int jobs : {1, 2}) {
+    SCOPED_TRACE(std::to_string(jobs) + " jobs");
+    WaveData output = test::MakeWaveData16(std::vector<std::int16_t>(3 * 44100 * 2, 0), 2);
+    SampleCache cache(dir.path(), 1000);  // far less than the recording's 80,000 bytes
+    const std::vector<bool> rendered = RenderNotes(notes, output, cache, jobs);
+    EXPECT_EQ(std::count(rendered.begin(), rendered.end(), true), 20);
+    EXPECT_EQ(cache.filesRead(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace lirabell

@@ -34,6 +34,25 @@ TEST(PitchEstimate, SilenceAndNoiseHaveNoConfidentNote) {
   EXPECT_TRUE(!e.found || e.confidence < 0.5);
 }
 
+// A recording that only holds a constant level (DC, of either sign, or a
+// level with a trace of hiss) has no period: no note, confidence 0.
+TEST(PitchEstimate, ConstantLevelHasNoPitch) {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> hiss(-1e-6f, 1e-6f);
+  std::vector<float> faint(44100);
+  for (float& x : faint) x = 0.4f + hiss(random);
+  const std::pair<const char*, std::vector<float>> cases[] = {
+      {"positive", std::vector<float>(44100, 0.5f)},
+      {"negative", std::vector<float>(44100, -0.25f)},
+      {"with hiss", faint}};
+  for (const auto& [name, samples] : cases) {
+    SCOPED_TRACE(name);
+    PitchEstimate e = EstimatePitch(samples, 44100);
+    EXPECT_FALSE(e.found);
+    EXPECT_EQ(e.confidence, 0.0);
+  }
+}
+
 TEST(PitchEstimate, NoteNames) {
   const std::pair<const char*, int> names[] = {{"C4", 60}, {"A4", 69}, {"A#3", 58}, {"Bb3", 58}, {"c4", 60},
                                                {"G9", 127}, {"C-1", 0}, {"H4", -1}, {"C", -1}, {"C10", -1},

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -137,6 +138,21 @@ TEST(Resample, A48kSliceKeepsItsPlaceInTime) {
   EXPECT_EQ(out, std::vector<float>(in.begin() + 10, in.begin() + 20));
   EXPECT_EQ(ToPcm16({0.0f, 1.0f, -1.0f, 2.0f, 0.5f}),
             (std::vector<std::uint8_t>{0, 0, 0xFF, 0x7F, 0, 0x80, 0xFF, 0x7F, 0, 0x40}));
+}
+
+// Values far outside -1 .. 1 (a float file may hold anything) are clamped
+// keeping their sign, and what is no number at all becomes silence.
+TEST(Resample, Pcm16ClampsHugeValuesKeepingTheirSign) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::pair<float, std::int16_t> cases[] = {
+      {1e30f, 32767}, {-1e30f, -32768}, {3e38f, 32767}, {-3e38f, -32768}, {70000.0f, 32767},
+      {-70000.0f, -32768}, {inf, 32767}, {-inf, -32768}, {std::numeric_limits<float>::quiet_NaN(), 0}};
+  for (const auto& [in, want] : cases) {
+    SCOPED_TRACE(in);
+    const std::vector<std::uint8_t> b = ToPcm16({in});
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(static_cast<std::int16_t>(b[0] | b[1] << 8), want);
+  }
 }
 
 

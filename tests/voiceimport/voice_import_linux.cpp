@@ -3,6 +3,7 @@
 // and the demo song made by its tool and sung with the imported voice.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -15,6 +16,7 @@
 #include "import_fixture.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "platform/signals.h"
 #include "voiceimport/voice_import.h"
 
 namespace lirabell::voiceimport {
@@ -233,6 +235,49 @@ TEST(ImportCommand, ARomajiBankOfTheBasicKanaSingsTheDemoSong) {
 
   if (saved) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
   else unsetenv("XDG_CONFIG_HOME");
+}
+
+// TERM, INT or HUP while the samples are written: the import ends as the
+// signal would end it, and the library is as it was (no half-made folder).
+// The import runs in a child; the signal comes once its first sample is in.
+TEST_F(ImportTest, AnInterruptedImportLeavesNoHalfMadeVoice) {
+  Bank bank(temp.File("big"));
+  const std::vector<std::string> kana = {"あ", "い", "う", "え", "お", "か", "き", "く", "け", "こ",
+                                         "さ", "し", "す", "せ", "そ", "た", "ち", "つ", "て", "と",
+                                         "な", "に", "ぬ", "ね", "の", "は", "ひ", "ふ", "へ", "ほ"};
+  std::vector<OtoLine> lines;
+  for (std::size_t i = 0; i < kana.size(); ++i) {
+    const std::string file = "s" + std::to_string(i) + ".wav";
+    bank.Wav(file, test::Tone(220, 2.0, 48000));
+    lines.push_back({file, kana[i], 0, 0});
+  }
+  bank.Oto("", lines);
+  const auto before = Snapshot(library);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      InstallSignalHandlers();
+      Import(bank.dir());
+      ::_exit(0);
+    }
+    // Waits (up to 60 s) for a sample in a new folder of the library.
+    bool started = false;
+    for (int waited = 0; waited < 60000 && !started; ++waited) {
+      std::error_code error;
+      for (const auto& e : fs::recursive_directory_iterator(library, error)) {
+        const std::string rel = fs::relative(e.path(), library).string();
+        if (rel.rfind("old", 0) != 0 && e.path().extension() == ".wav") started = true;
+      }
+      if (!started) ::usleep(1000);
+    }
+    ::kill(child, signal);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(Snapshot(library), before);
+  }
 }
 
 }  // namespace

@@ -155,6 +155,34 @@ TEST_F(ImportTest, TheVoiceFolderNameIsCutToFitThePathBuffers) {
   EXPECT_NE(Import(bank.dir()).failure.find("too long"), std::string::npos);
 }
 
+// What the report prints from a bank's files reaches a terminal: control
+// characters (escape sequences, NUL) are shown escaped, and a reason shared
+// by thousands of lines is shown a few times, then counted.
+TEST_F(ImportTest, TheReportEscapesControlCharactersAndCountsRepeatedLines) {
+  Bank bank(temp.File("hostile"));
+  bank.Wav("a.wav", test::Tone(220, 0.3, 44100));
+  std::string oto = "a.wav=a,0,0,0,0,0\r\n";
+  oto += "a.wav=\x1b]0;owned\x07\x1b[2J,0,0,0,0,0\r\n";
+  for (int i = 0; i < 3000; ++i) oto += std::string("\0\0\x1b[H garbage\0\r\n", 16);
+  bank.Text("oto.ini", oto);
+  ImportReport report = Import(bank.dir());
+  ASSERT_TRUE(report.imported);
+  const std::string text = Text(report);
+  for (char c : text) ASSERT_TRUE((static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) || c == '\n') << text;
+  EXPECT_NE(text.find("\\x1b]0;owned\\x07\\x1b[2J"), std::string::npos) << text;
+  EXPECT_NE(text.find(" more like it: "), std::string::npos) << text;
+  EXPECT_LT(text.size(), 10000u) << text.size();
+}
+
+TEST(ImportReport, PrintableEscapesControlCharactersOnly) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a\x1b[2Jb", "a\\x1b[2Jb"},        {std::string("\0x", 2), "\\x00x"},
+      {"tab\there\r\n", "tab\\x09here\\x0d\\x0a"}, {"\x7f", "\\x7f"},
+      {"\xc2\x9b" "2J", "\\u009b2J"},      {"かな \xc2\xa0é\\", "かな \xc2\xa0é\\"},
+      {"", ""}};
+  for (const auto& [in, want] : cases) EXPECT_EQ(Printable(in), want);
+}
+
 TEST(SafeFolderName, KeepsWhatAFileNameAndAListCanHold) {
   const std::pair<const char*, const char*> cases[] = {
       {"テスト", "テスト"}, {"a/b\\c:d*e?f\"g<h>i|j,k", "abcdefghijk"}, {" .hidden. ", "hidden"},
