@@ -115,5 +115,33 @@ TEST(Signals, TerminationRemovesTheTemporaryFileAndEndsAsTheSignalWould) {
   }
 }
 
+TEST(Signals, ASignalIgnoredAtStartStaysIgnoredAndTheOthersStillCleanUp) {
+  // nohup ignores HUP, a shell's background job INT; the handlers must not
+  // take that back. The signal then ends nothing; a handled one still
+  // removes the temporary file.
+  const std::vector<std::pair<int, int>> ignoredThenHandled = {
+      {SIGHUP, SIGTERM}, {SIGINT, SIGHUP}, {SIGTERM, SIGINT}};
+  for (const auto& [ignored, handled] : ignoredThenHandled) {
+    TempDir dir;
+    const std::string temporary = dir.File(".lirabell-XXXXXX");
+    test::WriteBytes(temporary, {1, 2});
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::signal(ignored, SIG_IGN);
+      InstallSignalHandlers();
+      ScopedTemporaryFile named(temporary);
+      ::raise(ignored);
+      if (!test::Exists(temporary)) ::_exit(3);
+      ::raise(handled);
+      ::_exit(0);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == handled) << ignored << " status " << status;
+    EXPECT_FALSE(test::Exists(temporary)) << ignored;
+  }
+}
+
 }  // namespace
 }  // namespace lirabell
