@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/files.h"
@@ -79,6 +80,25 @@ TEST(OutputFile, SameFileFollowsLinks) {
   EXPECT_TRUE(IsSameFile(dir.File("song.mid"), dir.File("alias.mid")));
   EXPECT_TRUE(IsSameFile(dir.File("song.mid"), dir.path() + "/./song.mid"));
   EXPECT_FALSE(IsSameFile(dir.File("song.mid"), dir.File("other.wav")));
+}
+
+TEST(OutputFile, WhatStandsAtAPathIsNamedWithLinksFollowed) {
+  TempDir dir;
+  test::WriteBytes(dir.File("file"), {1});
+  std::filesystem::create_directory(dir.File("folder"));
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("folder", dir.File("to-folder").c_str()), 0);
+  ASSERT_EQ(::symlink("none", dir.File("dangling").c_str()), 0);
+  const std::vector<std::tuple<std::string, FileKind, bool>> cases = {
+      {dir.File("file"), FileKind::kRegular, false},   {dir.File("folder"), FileKind::kFolder, false},
+      {dir.File("fifo"), FileKind::kFifo, false},      {"/dev/null", FileKind::kDevice, false},
+      {dir.File("to-folder"), FileKind::kFolder, true}, {dir.File("dangling"), FileKind::kMissing, true},
+      {dir.File("none"), FileKind::kMissing, false},
+  };
+  for (const auto& [path, kind, link] : cases) {
+    EXPECT_EQ(KindOfFile(path), kind) << path;
+    EXPECT_EQ(IsSymbolicLink(path), link) << path;
+  }
 }
 
 TEST(ReadingFiles, AFifoInPlaceOfAFileIsRefusedWithoutWaiting) {
