@@ -144,11 +144,23 @@ int SetReverb(const std::array<int, 3>& values) {
 int SetNatural(bool natural) {
   ExtraOptions options = ReadStoredSettings().options;
   options.natural = natural;
-  if (!WriteOptionsFile(OptionsFilePath(), options)) {
-    Error("the options file \"" + Display(OptionsFilePath()) + "\" cannot be written.");
-    return kExitNotWritten;
+  const std::string path = OptionsFilePath();
+  switch (WriteOptionsFile(path, options)) {
+    case OptionsWrite::kWritten:
+      return kExitWritten;
+    case OptionsWrite::kUnreadable:
+      Error("the options file \"" + Display(path) +
+            "\" cannot be read, so it is not rewritten; the setting was not saved.");
+      break;
+    case OptionsWrite::kSymbolicLink:
+      Error("the options file \"" + Display(path) +
+            "\" is a symbolic link; it is not written through. Put a file of its own in its place.");
+      break;
+    case OptionsWrite::kFailed:
+      Error("the options file \"" + Display(path) + "\" cannot be written.");
+      break;
   }
-  return kExitWritten;
+  return kExitNotWritten;
 }
 
 // The summary of a natural run: which mode ran, the notes, and the morae
