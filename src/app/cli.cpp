@@ -1,5 +1,6 @@
 #include "app/cli.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -55,6 +56,13 @@ std::optional<std::string> PathArgument(const std::string& arg, const char* what
     return std::nullopt;
   }
   return path;
+}
+
+// True for an existing regular file that starts as a Standard MIDI file
+// does ("MThd").
+bool IsSongFile(const std::string& path) {
+  const auto head = ReadFileBytes(path, 4);
+  return head && head->size() == 4 && std::equal(head->begin(), head->end(), "MThd");
 }
 
 std::string SettingsPath() { return SettingsFilePath(GetSettingsFolder()); }
@@ -242,6 +250,15 @@ int Convert(const std::string& inArg, const std::string& outArg, bool quiet, boo
   if (!in) return kExitUsage;
   auto outPath = PathArgument(outArg, "output file");
   if (!outPath) return kExitUsage;
+  // A second song where the output goes (a shell pattern that matched two
+  // songs) is a command line that cannot be meant as it stands: refused
+  // before anything, the settings included, is read or written. The song as
+  // its own output is the conversion's to refuse.
+  if (IsSongFile(*outPath) && !IsSameFile(*in, *outPath)) {
+    Error("\"" + outArg + "\" is a song file (a Standard MIDI file), not a WAV file to write; it is not written over. "
+          "Give one song file and one WAV file, or convert several songs into a folder with --out-dir DIR SONG...");
+    return kExitUsage;
+  }
   AppState state;
   RunStartup(state);
   ConvertOptions options;

@@ -125,6 +125,30 @@ TEST_F(CliConversion, BatchRunWritesAndSummarises) {
   EXPECT_FALSE(test::Exists(box_.dir().File("x.wav")));
 }
 
+TEST_F(CliConversion, ASongInPlaceOfTheOutputIsRefusedBeforeAnythingIsWritten) {
+  // `lirabell-conv *.mid` in a folder of two songs names the second as the
+  // output: whatever its name, a file that is a song is never written over.
+  const std::vector<std::uint8_t> songBytes = test::ReadBytes(song_);
+  for (const char* name : {"two.mid", "song-copy.wav"}) {
+    const std::string second = box_.dir().File(name);
+    test::WriteBytes(second, songBytes);
+    CliRun r = Cli({song_, second});
+    EXPECT_EQ(r.status, kExitUsage) << name;
+    EXPECT_EQ(r.out, "") << name;
+    EXPECT_EQ(r.err, "lirabell-conv: \"" + second +
+                         "\" is a song file (a Standard MIDI file), not a WAV file to write; it is not written "
+                         "over. Give one song file and one WAV file, or convert several songs into a folder with "
+                         "--out-dir DIR SONG...\n")
+        << name;
+    EXPECT_EQ(test::ReadBytes(second), songBytes) << name;
+  }
+  // A WAV file there is replaced as before.
+  const std::string old = box_.dir().File("old.wav");
+  test::WriteText(old, "RIFF old");
+  EXPECT_EQ(Cli({"--quiet", song_, old}).status, 0);
+  EXPECT_NE(test::ReadBytes(old).size(), 8u);
+}
+
 TEST_F(CliConversion, PlanPrintsOneLinePerNote) {
   CliRun r = Cli({"--plan", song_});
   EXPECT_EQ(r.status, 0) << r.err;
