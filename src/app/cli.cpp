@@ -67,12 +67,41 @@ bool IsSongFile(const std::string& path) {
 
 std::string SettingsPath() { return SettingsFilePath(GetSettingsFolder()); }
 
+// What --show-settings says after the record's path when it is not a file
+// that was read: nothing yet, or what stands there instead.
+std::string SettingsFileState(const std::string& path) {
+  if (FileExists(path)) return "";
+  const char* what = nullptr;
+  switch (KindOfFile(path)) {
+    case FileKind::kMissing:
+      return " (not written yet; defaults shown)";
+    case FileKind::kRegular:
+      return " (cannot be read: it is never replaced; defaults shown)";
+    case FileKind::kFolder:
+      what = "a folder";
+      break;
+    case FileKind::kFifo:
+      what = "a FIFO";
+      break;
+    case FileKind::kDevice:
+      what = "a device";
+      break;
+    case FileKind::kSocket:
+      what = "a socket";
+      break;
+    case FileKind::kOther:
+      what = "no regular file";
+      break;
+  }
+  return std::string(" (") + what + ", not a settings record: it is never replaced; defaults shown)";
+}
+
 int ShowSettings(std::ostream& out) {
   const StoredSettings stored = ReadStoredSettings();
   const std::string& path = stored.path;
   const ConfigData& config = stored.config;
   if (path.empty()) out << "settings file: none (no folder to keep it in; defaults shown)\n";
-  else out << "settings file: " << Display(path) << (FileExists(path) ? "" : " (not written yet; defaults shown)") << "\n";
+  else out << "settings file: " << Display(path) << SettingsFileState(path) << "\n";
   out << "voice library: " << Display(config.Folder()) << "\n";
   std::string voiceListPath = JoinPath(config.Folder(), "voice.csv");
   if (!FileExists(voiceListPath)) {
