@@ -87,6 +87,8 @@ CConfigControl::CConfigControl(const std::string& settingsPath, ConfigData& reco
     writable_ = false;
     ShowMessage(Sjis(msg::kSettingsUnreadableBefore) + path + Sjis(msg::kSettingsUnreadableAfter));
   }
+  const auto bytes = data.Pack();
+  started_.assign(bytes.begin(), bytes.end());
 }
 
 CConfigControl::~CConfigControl() {
@@ -99,6 +101,10 @@ bool CConfigControl::Save() {
   const auto bytes = data.Pack();
   const std::size_t count = static_cast<std::size_t>(std::clamp(size, 0, kConfigRecordSize));
   if (stored_ && stored_->size() == count && std::equal(stored_->begin(), stored_->end(), bytes.begin())) return true;
+  // Started without a record and changed nothing: a record that another run
+  // has written since then stands; only where there is still none are the
+  // defaults written.
+  if (!stored_ && std::equal(started_.begin(), started_.end(), bytes.begin()) && PathExists(path)) return true;
   if (!WriteSettings(path, data, size)) return false;
   stored_ = std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
   return true;

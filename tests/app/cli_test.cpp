@@ -219,6 +219,34 @@ TEST(CliSettings, AChangeMadeDuringAConversionSurvivesIt) {
   EXPECT_EQ(c.reverbRepeats, 3);
 }
 
+TEST(CliSettings, ARecordWrittenDuringAFirstRunSurvivesIt) {
+  // No record yet when the conversion starts; another run writes one
+  // meanwhile. Unless this run changed its settings (in the window), it
+  // leaves that record as it is.
+  for (const bool changedHere : {false, true}) {
+    test::AppSandbox box;
+    box.MakeLibrary("a.wav," + J("あ") + ",60\r\n");
+    RecordingSink sink;
+    ScopedMessageSink scope(&sink);
+    AppState running;
+    RunStartup(running);
+    ASSERT_FALSE(test::Exists(box.SettingsFile()));
+    EXPECT_EQ(Cli({"--set-folder", box.Library()}).status, 0);
+    EXPECT_EQ(Cli({"--set-reverb", "25", "50", "3"}).status, 0);
+    if (changedHere) running.config.reverbRepeats = 6;
+    running.Shutdown();
+    const ConfigData c = ReadRecord(box.SettingsFile());
+    if (changedHere) {
+      EXPECT_EQ(c.reverbRepeats, 6);
+      EXPECT_EQ(c.Folder(), DefaultVoiceLibraryFolder());
+    } else {
+      EXPECT_EQ(c.Folder(), box.Library());
+      EXPECT_EQ(c.reverbDelay, 25);
+      EXPECT_EQ(c.reverbRepeats, 3);
+    }
+  }
+}
+
 TEST(CliSettings, EchoValuesOutOfTheDialogsRangesAreUsedAsTheNearestInRange) {
   test::AppSandbox box;
   box.MakeLibrary("a.wav," + J("あ") + ",60\r\n");
