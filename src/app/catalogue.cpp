@@ -93,6 +93,13 @@ std::vector<Song> ChooseSongs(const Arguments& request) {
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> byFile;
   std::map<std::string, std::size_t> byOutput;
   const std::string extension = Planning(request) ? ".plan" : ".wav";
+  // Every song given, by its file: no output may be written over one of
+  // them, whichever comes first and whatever --overwrite says.
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> listed;  // file -> argument
+  for (const std::string& arg : request.songs) {
+    auto cp932 = PathFromUtf8(arg);
+    if (auto identity = cp932 ? FileIdentity(*cp932) : std::nullopt) listed.emplace(*identity, arg);
+  }
   for (const std::string& arg : request.songs) {
     Song song;
     song.arg = arg;
@@ -111,6 +118,15 @@ std::vector<Song> ChooseSongs(const Arguments& request) {
     }
     byArgument.emplace(arg, chosen.size());
     if (identity) byFile.emplace(*identity, chosen.size());
+    auto outCp932 = PathFromUtf8(song.output);
+    auto outIdentity = outCp932 ? FileIdentity(*outCp932) : std::nullopt;
+    if (auto listedSong = outIdentity ? listed.find(*outIdentity) : listed.end(); listedSong != listed.end()) {
+      ShowUtf8Message(song.prefix + "not converted: its output \"" + song.output + "\" is \"" + listedSong->second +
+                      "\", a song of this catalogue; it is not written over.");
+      song.refused = true;
+      chosen.push_back(std::move(song));
+      continue;
+    }
     auto sameOutput = byOutput.find(song.output);
     if (sameOutput != byOutput.end()) {
       ShowUtf8Message(song.prefix + "not converted: its output \"" + song.output + "\" is that of \"" +
@@ -120,7 +136,6 @@ std::vector<Song> ChooseSongs(const Arguments& request) {
       chosen.push_back(std::move(song));
       continue;
     }
-    auto outCp932 = PathFromUtf8(song.output);
     if (!request.overwrite && outCp932 && PathExists(*outCp932)) {
       ShowUtf8Message(song.prefix + "not converted: \"" + song.output +
                       "\" exists already; remove it, or give --overwrite to replace it.");

@@ -1,5 +1,6 @@
 #include "app/cli.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -58,14 +59,50 @@ std::optional<std::string> PathArgument(const std::string& arg, const char* what
   return path;
 }
 
+// True for an existing regular file that starts as a Standard MIDI file
+// does ("MThd").
+bool IsSongFile(const std::string& path) {
+  const auto head = ReadFileBytes(path, 4);
+  return head && head->size() == 4 && std::equal(head->begin(), head->end(), "MThd");
+}
+
 std::string SettingsPath() { return SettingsFilePath(GetSettingsFolder()); }
+
+// What --show-settings says after the record's path when it is not a file
+// that was read: nothing yet, or what stands there instead.
+std::string SettingsFileState(const std::string& path) {
+  if (FileExists(path)) return "";
+  const char* what = nullptr;
+  switch (KindOfFile(path)) {
+    case FileKind::kMissing:
+      return " (not written yet; defaults shown)";
+    case FileKind::kRegular:
+      return " (cannot be read: it is never replaced; defaults shown)";
+    case FileKind::kFolder:
+      what = "a folder";
+      break;
+    case FileKind::kFifo:
+      what = "a FIFO";
+      break;
+    case FileKind::kDevice:
+      what = "a device";
+      break;
+    case FileKind::kSocket:
+      what = "a socket";
+      break;
+    case FileKind::kOther:
+      what = "no regular file";
+      break;
+  }
+  return std::string(" (") + what + ", not a settings record: it is never replaced; defaults shown)";
+}
 
 int ShowSettings(std::ostream& out) {
   const StoredSettings stored = ReadStoredSettings();
   const std::string& path = stored.path;
   const ConfigData& config = stored.config;
   if (path.empty()) out << "settings file: none (no folder to keep it in; defaults shown)\n";
-  else out << "settings file: " << Display(path) << (FileExists(path) ? "" : " (not written yet; defaults shown)") << "\n";
+  else out << "settings file: " << Display(path) << SettingsFileState(path) << "\n";
   out << "voice library: " << Display(config.Folder()) << "\n";
   std::string voiceListPath = JoinPath(config.Folder(), "voice.csv");
   if (!FileExists(voiceListPath)) {
@@ -145,11 +182,23 @@ int SetReverb(const std::array<int, 3>& values) {
 int SetNatural(bool natural) {
   ExtraOptions options = ReadStoredSettings().options;
   options.natural = natural;
-  if (!WriteOptionsFile(OptionsFilePath(), options)) {
-    Error("the options file \"" + Display(OptionsFilePath()) + "\" cannot be written.");
-    return kExitNotWritten;
+  const std::string path = OptionsFilePath();
+  switch (WriteOptionsFile(path, options)) {
+    case OptionsWrite::kWritten:
+      return kExitWritten;
+    case OptionsWrite::kUnreadable:
+      Error("the options file \"" + Display(path) +
+            "\" cannot be read, so it is not rewritten; the setting was not saved.");
+      break;
+    case OptionsWrite::kSymbolicLink:
+      Error("the options file \"" + Display(path) +
+            "\" is a symbolic link; it is not written through. Put a file of its own in its place.");
+      break;
+    case OptionsWrite::kFailed:
+      Error("the options file \"" + Display(path) + "\" cannot be written.");
+      break;
   }
-  return kExitWritten;
+  return kExitNotWritten;
 }
 
 // The summary of a natural run: which mode ran, the notes, and the morae
@@ -231,6 +280,15 @@ int Convert(const std::string& inArg, const std::string& outArg, bool quiet, boo
   if (!in) return kExitUsage;
   auto outPath = PathArgument(outArg, "output file");
   if (!outPath) return kExitUsage;
+  // A second song where the output goes (a shell pattern that matched two
+  // songs) is a command line that cannot be meant as it stands: refused
+  // before anything, the settings included, is read or written. The song as
+  // its own output is the conversion's to refuse.
+  if (IsSongFile(*outPath) && !IsSameFile(*in, *outPath)) {
+    Error("\"" + outArg + "\" is a song file (a Standard MIDI file), not a WAV file to write; it is not written over. "
+          "Give one song file and one WAV file, or convert several songs into a folder with --out-dir DIR SONG...");
+    return kExitUsage;
+  }
   AppState state;
   RunStartup(state);
   ConvertOptions options;

@@ -1,32 +1,49 @@
 #include "app/options_file.h"
 
+#include <optional>
 #include <vector>
 
 #include "app/settings.h"
+#include "platform/cp932.h"
 #include "platform/files.h"
+#include "platform/messages.h"
 
 namespace lirabell {
 namespace {
 
-// Files larger than this are no options file of ours: only the start is read.
-constexpr std::size_t kOptionsFileLimit = 64 * 1024;
+// No options file of ours comes near this; a larger one is not read (and so
+// never rewritten) rather than cut.
+constexpr std::size_t kOptionsFileLimit = 64u * 1024 * 1024;
 
-std::vector<std::string> ReadLines(const std::string& path) {
+// The file's bytes: empty when there is no file, nullopt when there is one
+// that cannot be read whole.
+std::optional<std::string> ReadWhole(const std::string& path) {
+  if (!PathExists(path)) return std::string();
+  const auto bytes = ReadFileBytes(path, kOptionsFileLimit + 1);
+  if (!bytes || bytes->size() > kOptionsFileLimit) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
+}
+
+// The lines of `text`, each with its line end ("\n", "\r\n", or none for a
+// last line without one).
+std::vector<std::string> LinesWithEnds(const std::string& text) {
   std::vector<std::string> lines;
-  const auto bytes = ReadFileBytes(path, kOptionsFileLimit);
-  if (!bytes) return lines;
-  std::string line;
-  for (std::uint8_t b : *bytes) {
-    if (b == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-      line.clear();
-    } else {
-      line.push_back(static_cast<char>(b));
-    }
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const std::size_t newline = text.find('\n', begin);
+    const std::size_t end = newline == std::string::npos ? text.size() : newline + 1;
+    lines.push_back(text.substr(begin, end - begin));
+    begin = end;
   }
-  if (!line.empty()) lines.push_back(line);
   return lines;
+}
+
+// A line without its line end.
+std::string Content(const std::string& line) {
+  std::size_t n = line.size();
+  if (n > 0 && line[n - 1] == '\n') --n;
+  if (n > 0 && line[n - 1] == '\r') --n;
+  return line.substr(0, n);
 }
 
 std::string Trim(const std::string& text) {
@@ -42,29 +59,58 @@ std::string KeyOf(const std::string& line) {
   return equals == std::string::npos ? std::string() : Trim(line.substr(0, equals));
 }
 
+std::string Shown(const std::string& path) {
+  if (auto native = NativePath(path)) return *native;
+  return Cp932ToUtf8Lossy(path);
+}
+
 }  // namespace
 
 std::string OptionsFilePath() { return JoinPath(GetSettingsFolder(), "lirabell_conv_options.ini"); }
 
 ExtraOptions ReadOptionsFile(const std::string& path) {
   ExtraOptions options;
-  for (const std::string& line : ReadLines(path)) {
-    if (KeyOf(line) != "natural") continue;
-    const std::string value = Trim(line.substr(line.find('=') + 1));
+  const auto text = ReadWhole(path);
+  if (!text) {
+    ShowUtf8Message(std::string(msg::kOptionsUnreadableBefore) + Shown(path) + msg::kOptionsUnreadableAfter);
+    return options;
+  }
+  for (const std::string& line : LinesWithEnds(*text)) {
+    const std::string content = Content(line);
+    if (KeyOf(content) != "natural") continue;
+    const std::string value = Trim(content.substr(content.find('=') + 1));
     if (value == "on") options.natural = true;
     else if (value == "off") options.natural = false;
   }
   return options;
 }
 
-bool WriteOptionsFile(const std::string& path, const ExtraOptions& options) {
+OptionsWrite WriteOptionsFile(const std::string& path, const ExtraOptions& options) {
+  if (IsSymbolicLink(path)) return OptionsWrite::kSymbolicLink;
+  const auto old = ReadWhole(path);
+  if (!old) return OptionsWrite::kUnreadable;
+  // New lines end as the file's lines do.
+  const std::string end = old->find("\r\n") != std::string::npos ? "\r\n" : "\n";
+  const std::string ours = std::string("natural=") + (options.natural ? "on" : "off");
   std::string text;
-  for (const std::string& line : ReadLines(path))
-    if (KeyOf(line) != "natural") text += line + "\n";
-  text += std::string("natural=") + (options.natural ? "on" : "off") + "\n";
+  bool placed = false;
+  for (const std::string& line : LinesWithEnds(*old)) {
+    if (KeyOf(Content(line)) != "natural") {
+      text += line;
+    } else if (!placed) {
+      text += ours + line.substr(Content(line).size());
+      placed = true;
+    }
+  }
+  if (!placed) {
+    if (!text.empty() && text.back() != '\n') text += end;
+    text += ours + end;
+  }
   const auto slash = path.find_last_of('\\');
   if (slash != std::string::npos) CreateFolderTree(path.substr(0, slash));
-  return WriteFileReplacing(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  return WriteFileReplacing(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size())
+             ? OptionsWrite::kWritten
+             : OptionsWrite::kFailed;
 }
 
 }  // namespace lirabell

@@ -1,6 +1,7 @@
 // Options of our own that the 276-byte settings record has no room for,
 // kept beside it in "lirabell_conv_options.ini": UTF-8 text, one key=value
-// a line. Lines this program does not know are kept as they are.
+// a line. The file is read whole and rewritten whole: lines this program
+// does not know are kept byte for byte, line ends and all.
 //
 //   natural=on|off    natural singing (sing/natural_plan.h); off by default
 #pragma once
@@ -17,11 +18,24 @@ struct ExtraOptions {
 std::string OptionsFilePath();
 
 // The options in the file at `path`; defaults for a missing file, a missing
-// key or a value that is not understood.
+// key or a value that is not understood. A file that is there but cannot be
+// read (a FIFO, a folder, no permission, larger than 64 MiB) gives the
+// defaults too, and says so.
 ExtraOptions ReadOptionsFile(const std::string& path);
 
+enum class OptionsWrite {
+  kWritten,
+  kUnreadable,    // the file is there but cannot be read: rewriting it would lose its other lines
+  kSymbolicLink,  // the path is a symbolic link, which is not written through
+  kFailed,        // the new file could not be written
+};
+
 // Writes the options into the file at `path` (its folder is made when
-// missing), keeping its other lines. False when it cannot be written.
-bool WriteOptionsFile(const std::string& path, const ExtraOptions& options);
+// missing): the first natural= line takes the new value, later ones go, and
+// without one the line is added at the end. A symbolic link in its place is
+// refused rather than followed: run as root on a folder another account
+// controls, a write through it would rewrite any file of the system, and
+// replacing the link with a file would copy that file's lines into it.
+OptionsWrite WriteOptionsFile(const std::string& path, const ExtraOptions& options);
 
 }  // namespace lirabell

@@ -77,14 +77,18 @@ CConfigControl::CConfigControl(const std::string& settingsPath, ConfigData& reco
     return;
   }
   if (FileExists(path)) {
-    // A file of another size than the record is written anew at the end.
+    // A file of another size than the record was not written by us: it is
+    // read as far as it goes and never replaced.
     std::vector<std::uint8_t> raw;
-    if (!ReadSettings(path, data, size, &raw)) writable_ = false;
-    else if (FileSize(path) == raw.size()) stored_ = std::move(raw);
+    const std::size_t count = static_cast<std::size_t>(std::clamp(size, 0, kConfigRecordSize));
+    if (!ReadSettings(path, data, size, &raw) || raw.size() != count) writable_ = false;
+    else stored_ = std::move(raw);
   } else if (PathExists(path)) {
     writable_ = false;
     ShowMessage(Sjis(msg::kSettingsUnreadableBefore) + path + Sjis(msg::kSettingsUnreadableAfter));
   }
+  const auto bytes = data.Pack();
+  started_.assign(bytes.begin(), bytes.end());
 }
 
 CConfigControl::~CConfigControl() {
@@ -97,6 +101,10 @@ bool CConfigControl::Save() {
   const auto bytes = data.Pack();
   const std::size_t count = static_cast<std::size_t>(std::clamp(size, 0, kConfigRecordSize));
   if (stored_ && stored_->size() == count && std::equal(stored_->begin(), stored_->end(), bytes.begin())) return true;
+  // Started without a record and changed nothing: a record that another run
+  // has written since then stands; only where there is still none are the
+  // defaults written.
+  if (!stored_ && std::equal(started_.begin(), started_.end(), bytes.begin()) && PathExists(path)) return true;
   if (!WriteSettings(path, data, size)) return false;
   stored_ = std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
   return true;
@@ -104,14 +112,19 @@ bool CConfigControl::Save() {
 
 bool ReadSettings(const std::string& path, ConfigData& record, int size, std::vector<std::uint8_t>* raw) {
   std::size_t want = static_cast<std::size_t>(std::clamp(size, 0, kConfigRecordSize));
-  auto bytes = ReadFileBytes(path, want);
+  // One byte more than the record tells a file that is too large.
+  auto bytes = ReadFileBytes(path, want + 1);
   if (!bytes) {
     ShowCodedMessage(msg::kOpenFailed);
     return false;
   }
-  record.UnpackPrefix(bytes->data(), bytes->size());
-  if (bytes->size() != static_cast<std::size_t>(size))
+  record.UnpackPrefix(bytes->data(), std::min(bytes->size(), want));
+  if (bytes->size() > want) {
     ShowCodedMessage(msg::kRecordTooLarge);
+  } else if (bytes->size() < want) {
+    ShowMessage(Sjis(msg::kSettingsTooShortBefore) + path + Sjis(msg::kSettingsTooShortMiddle) +
+                std::to_string(bytes->size()) + Sjis(msg::kSettingsTooShortAfter));
+  }
   if (raw) *raw = std::move(*bytes);
   return true;
 }

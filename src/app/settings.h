@@ -44,10 +44,11 @@ struct ConfigData {
 // Loads the record when created and writes it back when destroyed (or
 // earlier, with Save()). The file is written only when the record differs
 // from what was read, or when there was no file: a run that changes nothing
-// leaves the file alone, so changes another run made meanwhile survive. A
-// file that exists but cannot be read is never overwritten (that is said
-// once, when it is found); without a settings folder (empty path) nothing is
-// read or written.
+// leaves the file alone, so changes another run made meanwhile survive (also
+// a record another run wrote after this one started without one). A file
+// that exists but cannot be read, or is not of the record's size, is never
+// overwritten (that is said once, when it is found); without a settings
+// folder (empty path) nothing is read or written.
 class CConfigControl {
  public:
   CConfigControl(const std::string& path, ConfigData& data, const ConfigData& defaults);
@@ -55,7 +56,8 @@ class CConfigControl {
   CConfigControl(const CConfigControl&) = delete;
   CConfigControl& operator=(const CConfigControl&) = delete;
 
-  // Writes the record if needed; true when the file now holds it.
+  // Writes the record if needed; true when the file now holds it (or, when
+  // this run changed nothing, a record another run wrote meanwhile).
   bool Save();
 
   std::string path;
@@ -65,11 +67,13 @@ class CConfigControl {
  private:
   bool writable_ = true;                  // false: no folder, or a file that could not be read
   std::optional<std::vector<std::uint8_t>> stored_;  // the bytes read at the start, if any
+  std::vector<std::uint8_t> started_;                // the record this run started with
   bool saved_ = false;
 };
 
 // Reads the first `size` bytes over the record; `raw`, when given, receives
-// them as they were read.
+// the bytes as they were read (one more than `size` when the file is
+// larger). A file of another size is said (too short, or too large).
 bool ReadSettings(const std::string& path, ConfigData& record, int size, std::vector<std::uint8_t>* raw = nullptr);
 // Replaces the file whole (temporary file and rename).
 bool WriteSettings(const std::string& path, const ConfigData& record, int size);

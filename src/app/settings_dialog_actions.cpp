@@ -12,7 +12,8 @@ namespace lirabell {
 void StoreNaturalSinging(ExtraOptions& options, bool natural) {
   if (options.natural == natural) return;
   options.natural = natural;
-  if (!WriteOptionsFile(OptionsFilePath(), options)) ShowMessage(Sjis("自然な歌い方の設定を保存できませんでした。"));
+  if (WriteOptionsFile(OptionsFilePath(), options) != OptionsWrite::kWritten)
+    ShowMessage(Sjis("自然な歌い方の設定を保存できませんでした。"));
 }
 
 voiceimport::ImportReport ImportVoiceAndReport(const std::string& bankFolder, const std::string& libraryFolder) {

@@ -101,6 +101,22 @@ enum class OutputTarget {
 // Looks at the output path, following symbolic links.
 OutputTarget InspectOutputTarget(const std::string& cp932Path);
 
+// What stands at a path, symbolic links followed.
+enum class FileKind {
+  kMissing,  // nothing (also a dangling link), or the path cannot be looked at
+  kRegular,
+  kFolder,
+  kFifo,
+  kDevice,
+  kSocket,
+  kOther,
+};
+FileKind KindOfFile(const std::string& cp932Path);
+
+// True when the path itself is a symbolic link (on Windows: any reparse
+// point, such as a symbolic link or a junction).
+bool IsSymbolicLink(const std::string& cp932Path);
+
 // True when both paths name the same existing file (same device and inode,
 // links followed).
 bool IsSameFile(const std::string& cp932PathA, const std::string& cp932PathB);

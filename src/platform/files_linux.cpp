@@ -263,6 +263,24 @@ OutputTarget InspectOutputTarget(const std::string& cp932Path) {
   return Inspect(ResolveLinks(*native));
 }
 
+FileKind KindOfFile(const std::string& cp932Path) {
+  auto native = NativePath(cp932Path);
+  struct stat st;
+  if (!native || native->empty() || ::stat(native->c_str(), &st) != 0) return FileKind::kMissing;
+  if (S_ISREG(st.st_mode)) return FileKind::kRegular;
+  if (S_ISDIR(st.st_mode)) return FileKind::kFolder;
+  if (S_ISFIFO(st.st_mode)) return FileKind::kFifo;
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return FileKind::kDevice;
+  if (S_ISSOCK(st.st_mode)) return FileKind::kSocket;
+  return FileKind::kOther;
+}
+
+bool IsSymbolicLink(const std::string& cp932Path) {
+  auto native = NativePath(cp932Path);
+  struct stat st;
+  return native && !native->empty() && ::lstat(native->c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool IsSameFile(const std::string& cp932PathA, const std::string& cp932PathB) {
   auto a = NativePath(cp932PathA);
   auto b = NativePath(cp932PathB);

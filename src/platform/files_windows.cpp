@@ -220,6 +220,23 @@ OutputTarget InspectOutputTarget(const std::string& cp932Path) {
   return Inspect(*wide);
 }
 
+FileKind KindOfFile(const std::string& cp932Path) {
+  auto wide = WidePath(cp932Path);
+  if (!wide) return FileKind::kMissing;
+  const DWORD attributes = ::GetFileAttributesW(wide->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::kMissing;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileKind::kFolder;
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return FileKind::kDevice;
+  return FileKind::kRegular;
+}
+
+bool IsSymbolicLink(const std::string& cp932Path) {
+  auto wide = WidePath(cp932Path);
+  if (!wide) return false;
+  const DWORD attributes = ::GetFileAttributesW(wide->c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 bool IsSameFile(const std::string& cp932PathA, const std::string& cp932PathB) {
   BY_HANDLE_FILE_INFORMATION a, b;
   return FileIdentity(cp932PathA, a) && FileIdentity(cp932PathB, b) &&

@@ -6,7 +6,12 @@
 // - SIGPIPE is ignored, so a closed standard output never ends the program
 //   after its WAV file has been written;
 // - SIGINT, SIGTERM and SIGHUP remove the temporary file being written (if
-//   any), then end the program as the signal would have.
+//   any), then end the program as the signal would have; one of them that
+//   was ignored when the program started (nohup, a background job) stays
+//   ignored.
+// On Windows the console's interrupts remove the temporary file and then go
+// on to the system's handler: a Ctrl+C that the process was started to ignore
+// still reaches no handler, so it stays ignored there too.
 #pragma once
 
 #include <string>

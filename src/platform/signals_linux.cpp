@@ -32,7 +32,13 @@ void InstallSignalHandlers() {
   action.sa_handler = RemoveTemporaryAndEnd;
   sigemptyset(&action.sa_mask);
   for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, s);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(s, &action, nullptr);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal ignored when the program started (HUP under nohup, INT in a
+    // shell's background job) stays ignored: whoever started us asked for it.
+    struct sigaction current{};
+    if (::sigaction(s, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    ::sigaction(s, &action, nullptr);
+  }
 }
 
 ScopedTemporaryFile::ScopedTemporaryFile(const std::string& nativePath) {

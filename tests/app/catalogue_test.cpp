@@ -107,6 +107,30 @@ TEST_F(Catalogue, NothingIsWrittenOverWhatWasNotAskedFor) {
   EXPECT_EQ(test::ReadBytes(Out("song.wav")), written);
 }
 
+TEST_F(Catalogue, AnOutputThatIsAListedSongIsNotWrittenOverEvenWithOverwrite) {
+  // a/q.mid would be written into out/q.wav, which is itself a song of the
+  // catalogue (in either order, and also by another path).
+  std::filesystem::create_directory(box_.Work() + "/a");
+  const std::string song = box_.Work() + "/a/q.mid";
+  test::WriteBytes(song, test::ReadBytes(Song("q.mid", 2)));
+  const std::string listed = Out("q.wav");
+  const std::vector<std::uint8_t> listedBytes = test::ReadBytes(Song("other.mid", 3));
+  test::WriteBytes(listed, listedBytes);
+  const std::vector<std::vector<std::string>> orders = {{song, listed}, {listed, song}, {song, out_ + "/./q.wav"}};
+  for (const auto& songs : orders) {
+    std::vector<std::string> args = {"--out-dir", out_, "--overwrite"};
+    args.insert(args.end(), songs.begin(), songs.end());
+    CliRun r = Cli(args);
+    EXPECT_EQ(r.status, kExitNotWritten) << songs[0];
+    EXPECT_EQ(LinesOf(r.err, song + ": "),
+              std::vector<std::string>{song + ": not converted: its output \"" + listed + "\" is \"" +
+                                       (songs[1] == song ? songs[0] : songs[1]) +
+                                       "\", a song of this catalogue; it is not written over."})
+        << r.err;
+    EXPECT_EQ(test::ReadBytes(listed), listedBytes);
+  }
+}
+
 TEST_F(Catalogue, AnUnusableOutputFolderStopsTheRunBeforeAnySong) {
   const std::string song = Song("song.mid", 2);
   struct Case {

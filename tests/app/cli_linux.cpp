@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "app/app_state.h"
 #include "app/cli.h"
@@ -174,6 +175,30 @@ TEST(CliSettings, ASettingsFileThatCannotBeReadIsLeftAsItIs) {
   struct stat st{};
   ASSERT_EQ(::lstat(box.SettingsFile().c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST(CliSettings, ShowSettingsNamesWhatStandsInPlaceOfTheRecord) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "a FIFO"},
+      {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "a folder"},
+      {"device", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/null", p.c_str()), 0); }, "a device"},
+  };
+  for (const Case& c : cases) {
+    test::AppSandbox box;
+    std::filesystem::create_directories(box.SettingsFolder());
+    c.make(box.SettingsFile());
+    CliRun shown = Cli({"--show-settings"});
+    EXPECT_EQ(shown.status, 0) << c.what;
+    EXPECT_NE(shown.out.find("settings file: " + box.SettingsFile() + " (" + c.shown +
+                             ", not a settings record: it is never replaced; defaults shown)\n"),
+              std::string::npos)
+        << shown.out;
+  }
 }
 
 TEST(CliSettings, ARecordThatCannotBeSavedIsAFailure) {

@@ -133,6 +133,30 @@ TEST_F(CliConversion, BatchRunWritesAndSummarises) {
   EXPECT_FALSE(test::Exists(box_.dir().File("x.wav")));
 }
 
+TEST_F(CliConversion, ASongInPlaceOfTheOutputIsRefusedBeforeAnythingIsWritten) {
+  // `lirabell-conv *.mid` in a folder of two songs names the second as the
+  // output: whatever its name, a file that is a song is never written over.
+  const std::vector<std::uint8_t> songBytes = test::ReadBytes(song_);
+  for (const char* name : {"two.mid", "song-copy.wav"}) {
+    const std::string second = box_.dir().File(name);
+    test::WriteBytes(second, songBytes);
+    CliRun r = Cli({song_, second});
+    EXPECT_EQ(r.status, kExitUsage) << name;
+    EXPECT_EQ(r.out, "") << name;
+    EXPECT_EQ(r.err, "lirabell-conv: \"" + second +
+                         "\" is a song file (a Standard MIDI file), not a WAV file to write; it is not written "
+                         "over. Give one song file and one WAV file, or convert several songs into a folder with "
+                         "--out-dir DIR SONG...\n")
+        << name;
+    EXPECT_EQ(test::ReadBytes(second), songBytes) << name;
+  }
+  // A WAV file there is replaced as before.
+  const std::string old = box_.dir().File("old.wav");
+  test::WriteText(old, "RIFF old");
+  EXPECT_EQ(Cli({"--quiet", song_, old}).status, 0);
+  EXPECT_NE(test::ReadBytes(old).size(), 8u);
+}
+
 TEST_F(CliConversion, PlanPrintsOneLinePerNote) {
   CliRun r = Cli({"--plan", song_});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -201,6 +225,34 @@ TEST(CliSettings, AChangeMadeDuringAConversionSurvivesIt) {
   const ConfigData c = ReadRecord(box.SettingsFile());
   EXPECT_EQ(c.reverbDelay, 25);
   EXPECT_EQ(c.reverbRepeats, 3);
+}
+
+TEST(CliSettings, ARecordWrittenDuringAFirstRunSurvivesIt) {
+  // No record yet when the conversion starts; another run writes one
+  // meanwhile. Unless this run changed its settings (in the window), it
+  // leaves that record as it is.
+  for (const bool changedHere : {false, true}) {
+    test::AppSandbox box;
+    box.MakeLibrary("a.wav," + J("あ") + ",60\r\n");
+    RecordingSink sink;
+    ScopedMessageSink scope(&sink);
+    AppState running;
+    RunStartup(running);
+    ASSERT_FALSE(test::Exists(box.SettingsFile()));
+    EXPECT_EQ(Cli({"--set-folder", box.Library()}).status, 0);
+    EXPECT_EQ(Cli({"--set-reverb", "25", "50", "3"}).status, 0);
+    if (changedHere) running.config.reverbRepeats = 6;
+    running.Shutdown();
+    const ConfigData c = ReadRecord(box.SettingsFile());
+    if (changedHere) {
+      EXPECT_EQ(c.reverbRepeats, 6);
+      EXPECT_EQ(c.Folder(), DefaultVoiceLibraryFolder());
+    } else {
+      EXPECT_EQ(c.Folder(), box.Library());
+      EXPECT_EQ(c.reverbDelay, 25);
+      EXPECT_EQ(c.reverbRepeats, 3);
+    }
+  }
 }
 
 TEST(CliSettings, EchoValuesOutOfTheDialogsRangesAreUsedAsTheNearestInRange) {

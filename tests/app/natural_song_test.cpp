@@ -252,9 +252,9 @@ TEST(NaturalMode, IsKeptInTheOptionsFileBesideTheRecord) {
   EXPECT_FALSE(ReadOptionsFile(PathFromUtf8(options).value()).natural);
   ExtraOptions on;
   on.natural = true;
-  ASSERT_TRUE(WriteOptionsFile(PathFromUtf8(options).value(), on));
+  ASSERT_EQ(WriteOptionsFile(PathFromUtf8(options).value(), on), OptionsWrite::kWritten);
   const auto rewritten = test::ReadBytes(options);
-  EXPECT_EQ(std::string(rewritten.begin(), rewritten.end()), "future=1\nnatural=on\n");
+  EXPECT_EQ(std::string(rewritten.begin(), rewritten.end()), "future=1\r\nnatural=on\n");
 }
 
 TEST(NaturalMode, IsReadOnceAtStartUpAndTheDialogsSwitchKeepsTheValueAndTheFileInStep) {

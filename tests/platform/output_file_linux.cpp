@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/files.h"
@@ -81,6 +82,25 @@ TEST(OutputFile, SameFileFollowsLinks) {
   EXPECT_FALSE(IsSameFile(dir.File("song.mid"), dir.File("other.wav")));
 }
 
+TEST(OutputFile, WhatStandsAtAPathIsNamedWithLinksFollowed) {
+  TempDir dir;
+  test::WriteBytes(dir.File("file"), {1});
+  std::filesystem::create_directory(dir.File("folder"));
+  ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("folder", dir.File("to-folder").c_str()), 0);
+  ASSERT_EQ(::symlink("none", dir.File("dangling").c_str()), 0);
+  const std::vector<std::tuple<std::string, FileKind, bool>> cases = {
+      {dir.File("file"), FileKind::kRegular, false},   {dir.File("folder"), FileKind::kFolder, false},
+      {dir.File("fifo"), FileKind::kFifo, false},      {"/dev/null", FileKind::kDevice, false},
+      {dir.File("to-folder"), FileKind::kFolder, true}, {dir.File("dangling"), FileKind::kMissing, true},
+      {dir.File("none"), FileKind::kMissing, false},
+  };
+  for (const auto& [path, kind, link] : cases) {
+    EXPECT_EQ(KindOfFile(path), kind) << path;
+    EXPECT_EQ(IsSymbolicLink(path), link) << path;
+  }
+}
+
 TEST(ReadingFiles, AFifoInPlaceOfAFileIsRefusedWithoutWaiting) {
   // Nobody writes to the FIFO: a blocking open would wait for ever.
   TempDir dir;
@@ -112,6 +132,34 @@ TEST(Signals, TerminationRemovesTheTemporaryFileAndEndsAsTheSignalWould) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << signalNumber;
     EXPECT_FALSE(test::Exists(temporary)) << signalNumber;
+  }
+}
+
+TEST(Signals, ASignalIgnoredAtStartStaysIgnoredAndTheOthersStillCleanUp) {
+  // nohup ignores HUP, a shell's background job INT; the handlers must not
+  // take that back. The signal then ends nothing; a handled one still
+  // removes the temporary file.
+  const std::vector<std::pair<int, int>> ignoredThenHandled = {
+      {SIGHUP, SIGTERM}, {SIGINT, SIGHUP}, {SIGTERM, SIGINT}};
+  for (const auto& [ignored, handled] : ignoredThenHandled) {
+    TempDir dir;
+    const std::string temporary = dir.File(".lirabell-XXXXXX");
+    test::WriteBytes(temporary, {1, 2});
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::signal(ignored, SIG_IGN);
+      InstallSignalHandlers();
+      ScopedTemporaryFile named(temporary);
+      ::raise(ignored);
+      if (!test::Exists(temporary)) ::_exit(3);
+      ::raise(handled);
+      ::_exit(0);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == handled) << ignored << " status " << status;
+    EXPECT_FALSE(test::Exists(temporary)) << ignored;
   }
 }
 

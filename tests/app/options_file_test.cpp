@@ -1,0 +1,72 @@
+// The options file beside the settings record: read and rewritten whole,
+// every line this program does not know kept byte for byte
+// (options_file_linux.cpp: what stands in its place).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/options_file.h"
+#include "app_fixture.h"
+#include "platform/files.h"
+
+namespace lirabell {
+namespace {
+
+std::string Text(const std::string& path) {
+  const auto bytes = test::ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void Put(const std::string& path, const std::string& text) {
+  test::WriteBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+TEST(OptionsFile, SettingTheModeChangesOnlyItsOwnLine) {
+  struct Case {
+    std::string before;
+    std::string after;  // natural=on set
+  };
+  const std::vector<Case> cases = {
+      {"", "natural=on\n"},
+      {"future=1\r\nnatural=yes\n", "future=1\r\nnatural=on\n"},
+      {"natural=off\r\nother=2\r\n", "natural=on\r\nother=2\r\n"},
+      // A last line without its end keeps its bytes; the new line follows.
+      {"a=1\r\nb=2", "a=1\r\nb=2\r\nnatural=on\r\n"},
+      {"a=1\nb=2", "a=1\nb=2\nnatural=on\n"},
+      // Lines of other programs, odd bytes included; a repeated key goes.
+      {std::string("x\0y=1\n  natural = off \n; comment\n\xff\xfe=\xe3\n natural=on\n", 50),
+       std::string("x\0y=1\nnatural=on\n; comment\n\xff\xfe=\xe3\n", 32)},
+  };
+  test::AppSandbox box;
+  const std::string path = PathFromUtf8(box.dir().File("options.ini")).value();
+  ExtraOptions on;
+  on.natural = true;
+  for (const Case& c : cases) {
+    Put(box.dir().File("options.ini"), c.before);
+    EXPECT_EQ(WriteOptionsFile(path, on), OptionsWrite::kWritten);
+    EXPECT_EQ(Text(box.dir().File("options.ini")), c.after) << testing::PrintToString(c.before);
+    EXPECT_TRUE(ReadOptionsFile(path).natural);
+  }
+}
+
+TEST(OptionsFile, ALargeFileIsReadAndRewrittenWhole) {
+  // Keys of other programs fill megabytes; ours stands after them.
+  std::string before = "first=1\r\n";
+  for (int i = 0; i < 700000; ++i) before += "key" + std::to_string(i) + "=v\n";
+  const std::string tail = "last=no end";
+  test::AppSandbox box;
+  const std::string file = box.dir().File("options.ini");
+  const std::string path = PathFromUtf8(file).value();
+  Put(file, before + "natural=on\n" + tail);
+  EXPECT_TRUE(ReadOptionsFile(path).natural);
+  ExtraOptions off;
+  EXPECT_EQ(WriteOptionsFile(path, off), OptionsWrite::kWritten);
+  const std::string after = Text(file);
+  EXPECT_EQ(after.size(), before.size() + 12 + tail.size());
+  EXPECT_TRUE(after == before + "natural=off\n" + tail);  // (no diff of megabytes printed)
+  EXPECT_FALSE(ReadOptionsFile(path).natural);
+}
+
+}  // namespace
+}  // namespace lirabell
