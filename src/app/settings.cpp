@@ -77,12 +77,10 @@ CConfigControl::CConfigControl(const std::string& settingsPath, ConfigData& reco
     return;
   }
   if (FileExists(path)) {
-    // A file of another size than the record was not written by us: it is
-    // read as far as it goes and never replaced.
+    // A file of another size than the record is written anew at the end.
     std::vector<std::uint8_t> raw;
-    const std::size_t count = static_cast<std::size_t>(std::clamp(size, 0, kConfigRecordSize));
-    if (!ReadSettings(path, data, size, &raw) || raw.size() != count) writable_ = false;
-    else stored_ = std::move(raw);
+    if (!ReadSettings(path, data, size, &raw)) writable_ = false;
+    else if (FileSize(path) == raw.size()) stored_ = std::move(raw);
   } else if (PathExists(path)) {
     writable_ = false;
     ShowMessage(Sjis(msg::kSettingsUnreadableBefore) + path + Sjis(msg::kSettingsUnreadableAfter));
@@ -112,19 +110,14 @@ bool CConfigControl::Save() {
 
 bool ReadSettings(const std::string& path, ConfigData& record, int size, std::vector<std::uint8_t>* raw) {
   std::size_t want = static_cast<std::size_t>(std::clamp(size, 0, kConfigRecordSize));
-  // One byte more than the record tells a file that is too large.
-  auto bytes = ReadFileBytes(path, want + 1);
+  auto bytes = ReadFileBytes(path, want);
   if (!bytes) {
     ShowCodedMessage(msg::kOpenFailed);
     return false;
   }
-  record.UnpackPrefix(bytes->data(), std::min(bytes->size(), want));
-  if (bytes->size() > want) {
+  record.UnpackPrefix(bytes->data(), bytes->size());
+  if (bytes->size() != static_cast<std::size_t>(size))
     ShowCodedMessage(msg::kRecordTooLarge);
-  } else if (bytes->size() < want) {
-    ShowMessage(Sjis(msg::kSettingsTooShortBefore) + path + Sjis(msg::kSettingsTooShortMiddle) +
-                std::to_string(bytes->size()) + Sjis(msg::kSettingsTooShortAfter));
-  }
   if (raw) *raw = std::move(*bytes);
   return true;
 }

@@ -46,9 +46,9 @@ struct ConfigData {
 // from what was read, or when there was no file: a run that changes nothing
 // leaves the file alone, so changes another run made meanwhile survive (also
 // a record another run wrote after this one started without one). A file
-// that exists but cannot be read, or is not of the record's size, is never
-// overwritten (that is said once, when it is found); without a settings
-// folder (empty path) nothing is read or written.
+// that exists but cannot be read is never overwritten (that is said once,
+// when it is found); without a settings folder (empty path) nothing is read
+// or written.
 class CConfigControl {
  public:
   CConfigControl(const std::string& path, ConfigData& data, const ConfigData& defaults);
@@ -72,8 +72,7 @@ class CConfigControl {
 };
 
 // Reads the first `size` bytes over the record; `raw`, when given, receives
-// the bytes as they were read (one more than `size` when the file is
-// larger). A file of another size is said (too short, or too large).
+// them as they were read.
 bool ReadSettings(const std::string& path, ConfigData& record, int size, std::vector<std::uint8_t>* raw = nullptr);
 // Replaces the file whole (temporary file and rename).
 bool WriteSettings(const std::string& path, const ConfigData& record, int size);

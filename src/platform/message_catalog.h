@@ -33,7 +33,7 @@ inline constexpr CodedMessage kOpenFailed{
     "GENE", 0x01000007,
     "ファイルが開けませんでした。ファイルリストを絶対パスで記述してみてください。\n"
     "あるいは、出力フォルダや作業フォルダの設定などを確認してください。"};
-// The settings file is larger than its record (it is not written).
+// The settings file is larger than its record.
 inline constexpr CodedMessage kRecordTooLarge{"GENE", 0x0100000A, "データが大きすぎます。"};
 
 // --- GNLL: list files -----------------------------------------------------
@@ -146,12 +146,6 @@ inline constexpr const char* kOutputReadOnlyAfter = "」は読み取り専用の
 inline constexpr const char* kSettingsUnreadableBefore = "設定ファイル「";
 inline constexpr const char* kSettingsUnreadableAfter =
     "」が読めないため、既定の設定で動きます。このファイルは書き換えません。";
-// The settings file is shorter than its record: the first part, the path,
-// the middle, its size in bytes, the last part. It is not written.
-inline constexpr const char* kSettingsTooShortBefore = "設定ファイル「";
-inline constexpr const char* kSettingsTooShortMiddle = "」は ";
-inline constexpr const char* kSettingsTooShortAfter =
-    " バイトしかなく、設定の 276 バイトに足りません。足りない分は既定の設定で動きます。このファイルは書き換えません。";
 // The options file exists but cannot be read (shown once; it is not written).
 inline constexpr const char* kOptionsUnreadableBefore = "オプションファイル「";
 inline constexpr const char* kOptionsUnreadableAfter =
