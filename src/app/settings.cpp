@@ -77,6 +77,7 @@ CConfigControl::CConfigControl(const std::string& settingsPath, ConfigData& reco
     return;
   }
   if (FileExists(path)) {
+    startedWithoutFile_ = false;
     // A file of another size than the record is written anew at the end.
     std::vector<std::uint8_t> raw;
     if (!ReadSettings(path, data, size, &raw)) writable_ = false;
@@ -102,7 +103,8 @@ bool CConfigControl::Save() {
   // Started without a record and changed nothing: a record that another run
   // has written since then stands; only where there is still none are the
   // defaults written.
-  if (!stored_ && std::equal(started_.begin(), started_.end(), bytes.begin()) && PathExists(path)) return true;
+  if (startedWithoutFile_ && std::equal(started_.begin(), started_.end(), bytes.begin()) && PathExists(path))
+    return true;
   if (!WriteSettings(path, data, size)) return false;
   stored_ = std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
   return true;

@@ -68,6 +68,7 @@ class CConfigControl {
   bool writable_ = true;                  // false: no folder, or a file that could not be read
   std::optional<std::vector<std::uint8_t>> stored_;  // the bytes read at the start, if any
   std::vector<std::uint8_t> started_;                // the record this run started with
+  bool startedWithoutFile_ = true;                    // there was no settings file at the start
   bool saved_ = false;
 };
 
