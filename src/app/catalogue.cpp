@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/cli.h"
+#include "app/command_errors.h"
 #include "platform/child_process.h"
 #include "platform/files.h"
 #include "platform/limits.h"
@@ -25,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 // The 44-byte header in front of a written WAV file's samples.
 constexpr std::uint64_t kWavHeaderBytes = 44;
 
-void Error(const std::string& utf8) { ShowUtf8Message("lirabell-conv: " + utf8); }
+void Error(const std::string& utf8) { CommandLineError(utf8); }
 
 bool Planning(const Arguments& request) { return request.action == Action::CataloguePlan; }
 

@@ -12,6 +12,7 @@
 #include "app/app_state.h"
 #include "app/arguments.h"
 #include "app/catalogue.h"
+#include "app/command_errors.h"
 #include "app/startup.h"
 #include "app/options_file.h"
 #include "app/plan_picture_command.h"
@@ -40,24 +41,7 @@ std::string Display(const std::string& cp932Path) {
   return s;
 }
 
-// An error of the command line, through the message sink (standard error in
-// a batch run).
-void Error(const std::string& utf8) { ShowUtf8Message("lirabell-conv: " + utf8); }
-
-// An internal path from an argument, or nullopt after an error message.
-std::optional<std::string> PathArgument(const std::string& arg, const char* what) {
-  auto path = PathFromUtf8(arg);
-  if (!path) {
-    Error(std::string(what) + " \"" + arg + "\" cannot be written in Shift-JIS (code page 932); "
-          "rename it or choose another path.");
-    return std::nullopt;
-  }
-  if (path->size() > static_cast<std::size_t>(kPathBufferSize - 1)) {
-    Error(std::string(what) + " \"" + arg + "\" is longer than 259 bytes.");
-    return std::nullopt;
-  }
-  return path;
-}
+void Error(const std::string& utf8) { CommandLineError(utf8); }
 
 // True for an existing regular file that starts as a Standard MIDI file
 // does ("MThd").

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/cli.h"
+#include "app/command_errors.h"
 #include "app/startup.h"
 #include "picture/plan_svg.h"
 #include "picture/song_sheet.h"
@@ -17,21 +18,7 @@
 namespace lirabell {
 namespace {
 
-void Error(const std::string& utf8) { ShowUtf8Message("lirabell-conv: " + utf8); }
-
-std::optional<std::string> PathArgument(const std::string& arg, const char* what) {
-  auto path = PathFromUtf8(arg);
-  if (!path) {
-    Error(std::string(what) + " \"" + arg + "\" cannot be written in Shift-JIS (code page 932); "
-          "rename it or choose another path.");
-    return std::nullopt;
-  }
-  if (path->size() > static_cast<std::size_t>(kPathBufferSize - 1)) {
-    Error(std::string(what) + " \"" + arg + "\" is longer than 259 bytes.");
-    return std::nullopt;
-  }
-  return path;
-}
+void Error(const std::string& utf8) { CommandLineError(utf8); }
 
 bool EndsWithSvg(const std::string& path) {
   if (path.size() < 4) return false;

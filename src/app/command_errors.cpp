@@ -1,0 +1,25 @@
+#include "app/command_errors.h"
+
+#include "platform/files.h"
+#include "platform/limits.h"
+#include "platform/messages.h"
+
+namespace lirabell {
+
+void CommandLineError(const std::string& utf8) { ShowUtf8Message("lirabell-conv: " + utf8); }
+
+std::optional<std::string> PathArgument(const std::string& arg, const char* what) {
+  auto path = PathFromUtf8(arg);
+  if (!path) {
+    CommandLineError(std::string(what) + " \"" + arg + "\" cannot be written in Shift-JIS (code page 932); "
+                     "rename it or choose another path.");
+    return std::nullopt;
+  }
+  if (path->size() > static_cast<std::size_t>(kPathBufferSize - 1)) {
+    CommandLineError(std::string(what) + " \"" + arg + "\" is longer than 259 bytes.");
+    return std::nullopt;
+  }
+  return path;
+}
+
+}  // namespace lirabell
