@@ -156,7 +156,7 @@ inline constexpr const char* kNoSettingsFolder =
 // A sample-list row recorded outside notes 0-127, system-modal, after its row
 // number, around the note cell.
 inline constexpr const char* kSampleNoteBefore = "行目にエラーがあります。録音した音の高さ「";
-inline constexpr const char* kSampleNoteAfter = "」が 0〜127 の外にあるため、この行は使いません。";
+inline constexpr const char* kSampleNoteAfter = "」が 0 から 127 の外にあるため、この行は使いません。";
 // A sample file over the size limit.
 inline constexpr const char* kSampleTooLargeBefore = "サンプルファイル「";
 inline constexpr const char* kSampleTooLargeAfter = "」は 64MB を超えるため、使いません。";
