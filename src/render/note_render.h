@@ -11,8 +11,8 @@
 namespace lirabell {
 
 // One melody note as it is to be sung: its place in the song, its times and
-// the recording chosen for it. The driver plans every note before any is
-// mixed; --plan prints the plan.
+// the recording chosen for it. The conversion plans every note before any is
+// mixed (a line of its plan begins with one: sing/song_plan.h).
 struct PlannedNote {
   std::int64_t tick = 0;     // absolute tick of the note's start
   int note = 0;              // MIDI note number
@@ -23,11 +23,6 @@ struct PlannedNote {
   std::string sampleFile;    // code page 932; empty when no row was chosen
   int sampleNote = 0;        // the note the recording was made at
   bool haveSample = false;   // a row was chosen
-};
-
-// One planned note and whether it was mixed.
-struct NoteReport : PlannedNote {
-  bool rendered = false;
 };
 
 // A sample file larger than this is not read (no recording of a syllable

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <new>
 #include <thread>
 #include <vector>
 
@@ -42,7 +41,6 @@ std::int64_t SongLengthInTicks(const MidiTrack& melody) {
 void ReportNoVoice(const Voice& voice) {
   ShowMessage(Sjis(msg::kNoVoiceBeforeFolder) + voice.library + Sjis(msg::kNoVoiceAfterFolder));
 }
-
 
 // A song loaded and its lyrics converted (for natural singing, or one
 // syllable per note), ready to be planned; its output size in bytes worked
