@@ -53,6 +53,10 @@ std::string JoinDisplay(const std::string& dir, const std::string& name) {
 
 // The folder must exist and take new files; shows why not.
 bool OutputFolderUsable(const std::string& dir) {
+  if (BackslashInName(dir)) {
+    Error(BackslashRefusal("output folder", dir) + " Nothing was converted.");
+    return false;
+  }
   auto path = PathFromUtf8(dir);
   if (!path) {
     Error("output folder \"" + dir + "\" cannot be written in Shift-JIS (code page 932); "
@@ -73,6 +77,14 @@ bool OutputFolderUsable(const std::string& dir) {
     return false;
   }
   return true;
+}
+
+// The file a UTF-8 path from the command line names, when it names one this
+// program can open (a "\\" in a name opens nothing: its song is refused).
+std::optional<std::pair<std::uint64_t, std::uint64_t>> IdentityOf(const std::string& utf8) {
+  if (BackslashInName(utf8)) return std::nullopt;
+  auto cp932 = PathFromUtf8(utf8);
+  return cp932 ? FileIdentity(*cp932) : std::nullopt;
 }
 
 struct Song {
@@ -98,16 +110,14 @@ std::vector<Song> ChooseSongs(const Arguments& request) {
   // them, whichever comes first and whatever --overwrite says.
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> listed;  // file -> argument
   for (const std::string& arg : request.songs) {
-    auto cp932 = PathFromUtf8(arg);
-    if (auto identity = cp932 ? FileIdentity(*cp932) : std::nullopt) listed.emplace(*identity, arg);
+    if (auto identity = IdentityOf(arg)) listed.emplace(*identity, arg);
   }
   for (const std::string& arg : request.songs) {
     Song song;
     song.arg = arg;
     song.prefix = arg + ": ";
     song.output = JoinDisplay(request.outDir, OutputName(arg, extension));
-    auto cp932 = PathFromUtf8(arg);
-    auto identity = cp932 ? FileIdentity(*cp932) : std::nullopt;
+    auto identity = IdentityOf(arg);
     auto sameArgument = byArgument.find(arg);
     auto sameFile = identity ? byFile.find(*identity) : byFile.end();
     if (sameArgument != byArgument.end() || sameFile != byFile.end()) {
@@ -119,8 +129,7 @@ std::vector<Song> ChooseSongs(const Arguments& request) {
     }
     byArgument.emplace(arg, chosen.size());
     if (identity) byFile.emplace(*identity, chosen.size());
-    auto outCp932 = PathFromUtf8(song.output);
-    auto outIdentity = outCp932 ? FileIdentity(*outCp932) : std::nullopt;
+    auto outIdentity = IdentityOf(song.output);
     if (auto listedSong = outIdentity ? listed.find(*outIdentity) : listed.end(); listedSong != listed.end()) {
       ShowUtf8Message(song.prefix + "not converted: its output \"" + song.output + "\" is \"" + listedSong->second +
                       "\", a song of this catalogue; it is not written over.");
@@ -137,6 +146,7 @@ std::vector<Song> ChooseSongs(const Arguments& request) {
       chosen.push_back(std::move(song));
       continue;
     }
+    const auto outCp932 = PathFromUtf8(song.output);
     if (!request.overwrite && outCp932 && PathExists(*outCp932)) {
       ShowUtf8Message(song.prefix + "not converted: \"" + song.output +
                       "\" exists already; remove it, or give --overwrite to replace it.");

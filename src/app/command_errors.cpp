@@ -8,7 +8,16 @@ namespace lirabell {
 
 void CommandLineError(const std::string& utf8) { ShowUtf8Message("lirabell-conv: " + utf8); }
 
+std::string BackslashRefusal(const std::string& what, const std::string& arg) {
+  return what + " \"" + arg + "\" has a \"\\\" in a name, which this program cannot tell from a folder "
+         "separator; rename it or choose another path.";
+}
+
 std::optional<std::string> PathArgument(const std::string& arg, const char* what) {
+  if (BackslashInName(arg)) {
+    CommandLineError(BackslashRefusal(what, arg));
+    return std::nullopt;
+  }
   auto path = PathFromUtf8(arg);
   if (!path) {
     CommandLineError(std::string(what) + " \"" + arg + "\" cannot be written in Shift-JIS (code page 932); "

@@ -15,6 +15,10 @@ bool IsDriveRoot(const std::string& path) {
 }  // namespace
 
 std::optional<std::string> AcceptExternalPath(const std::string& utf8Path) {
+  if (BackslashInName(utf8Path)) {
+    ShowMessage(Sjis(msg::kPathHasBackslash) + Utf8ToCp932Lossy(utf8Path));
+    return std::nullopt;
+  }
   auto path = PathFromUtf8(utf8Path);
   if (!path) {
     ShowMessage(Sjis(msg::kPathNotShiftJis) + Utf8ToCp932Lossy(utf8Path));

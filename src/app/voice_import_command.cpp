@@ -1,6 +1,7 @@
 #include "app/voice_import_command.h"
 
 #include "app/cli.h"
+#include "app/command_errors.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "voiceimport/voice_import.h"
@@ -12,6 +13,10 @@ int ImportVoiceCommand(const std::string& libraryFolder, const std::string& bank
   const std::string bank = AbsoluteUtf8Path(bankUtf8);
   voiceimport::ImportRequest request;
   request.libraryFolder = libraryFolder;
+  if (BackslashInName(bank)) {
+    ShowUtf8Message("lirabell-conv: " + BackslashRefusal("voicebank folder", bank));
+    return kExitUsage;
+  }
   auto bankPath = PathFromUtf8(bank);
   auto name = PathFromUtf8(nameUtf8);
   if (!bankPath || !name) {

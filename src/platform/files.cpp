@@ -7,6 +7,10 @@ namespace lirabell {
 
 std::optional<std::string> PathFromUtf8(const std::string& utf8Path) { return Utf8ToCp932(utf8Path); }
 
+bool BackslashInName(const std::string& utf8Path) {
+  return !IsPathSeparator('\\') && utf8Path.find('\\') != std::string::npos;
+}
+
 std::string DefaultVoiceLibraryFolder() {
   return GetProgramFilesFolder() + "\\steinberg\\VSTplugins\\LIRABELL";
 }

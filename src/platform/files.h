@@ -27,6 +27,11 @@ std::optional<std::string> NativePath(const std::string& cp932Path);
 // nullopt when it has no code-page-932 form.
 std::optional<std::string> PathFromUtf8(const std::string& utf8Path);
 
+// True when a UTF-8 path from outside holds a "\" that is no separator of
+// this system (Linux): inside the program "\" joins folders, so such a name
+// would be looked up somewhere else. Those paths are refused, not used.
+bool BackslashInName(const std::string& utf8Path);
+
 // dir + "\" + name. On Windows no separator is added after a folder of
 // exactly 3 bytes (a drive root such as "C:\"); on Linux the rule never
 // applies, so the separator is always added.

@@ -171,6 +171,9 @@ inline constexpr const char* kFolderNotShiftJis =
 // A picked path, followed by the path on the next line.
 inline constexpr const char* kPathNotShiftJis =
     "このパスにはシフトJISで表せない文字が含まれているため、使えません。\n";
+// A picked path with a "\" in a name on a system where it is no separator.
+inline constexpr const char* kPathHasBackslash =
+    "このパスには「\\」が含まれているため、使えません（フォルダの区切りと区別できません）。\n";
 inline constexpr const char* kPathTooLong = "パスが長すぎるため、使えません（259 バイトまで）。\n";
 
 }  // namespace msg

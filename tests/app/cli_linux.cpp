@@ -15,9 +15,12 @@
 
 #include "app/app_state.h"
 #include "app/cli.h"
+#include "app/external_path.h"
 #include "app/startup.h"
 #include "cli_fixture.h"
+#include "platform/cp932.h"
 #include "platform/files.h"
+#include "platform/message_catalog.h"
 #include "platform/messages.h"
 
 namespace lirabell {
@@ -102,6 +105,47 @@ std::vector<std::string> Names(const std::string& dir) {
   for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// On Linux "\" is a character of a name, but the program joins folders with
+// it: a path from outside holding one would be looked up somewhere else
+// ("x\y.mid" as "x/y.mid"), so every way in refuses it with its reason.
+TEST_F(CliConversion, ABackslashInANameIsRefusedNotLookedUpElsewhere) {
+  const std::string folder = box_.dir().File("x");
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  std::filesystem::copy_file(song_, folder + "/y.mid");
+  const std::vector<std::uint8_t> settings = test::ReadBytes(box_.SettingsFile());
+  struct Case {
+    std::vector<std::string> args;
+    std::string what;
+  };
+  const std::vector<Case> cases = {
+      {{box_.dir().File("x\\y.mid"), box_.dir().File("out.wav")}, "song file"},
+      {{song_, box_.dir().File("x\\out.wav")}, "output file"},
+      {{"--plan", box_.dir().File("x\\y.mid")}, "song file"},
+      {{"--set-folder", box_.dir().File("x\\lib")}, "folder"},
+      {{"--import-voice", box_.dir().File("x\\bank")}, "voicebank folder"},
+      {{"--out-dir", box_.dir().File("x\\o"), song_}, "output folder"},
+  };
+  for (const Case& c : cases) {
+    CliRun r = Cli(c.args);
+    EXPECT_NE(r.status, 0) << c.args[0];
+    EXPECT_NE(r.err.find(c.what + " \""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot tell from a folder separator"), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder + "/out.wav"));
+  EXPECT_FALSE(std::filesystem::exists(box_.dir().File("out.wav")));
+  EXPECT_EQ(std::filesystem::directory_iterator(folder)->path().filename(), "y.mid");
+  EXPECT_EQ(test::ReadBytes(box_.SettingsFile()), settings);
+
+  // A file or folder picked in the window's dialogs.
+  RecordingSink sink;
+  ScopedMessageSink scope(&sink);
+  EXPECT_EQ(AcceptExternalPath(box_.dir().File("x\\y.mid")), std::nullopt);
+  EXPECT_EQ(AcceptBrowsedFolder(folder + "\\"), std::nullopt);
+  ASSERT_EQ(sink.entries.size(), 2u);
+  EXPECT_EQ(sink.entries[0].text.rfind(Sjis(msg::kPathHasBackslash), 0), 0u);
+  EXPECT_EQ(AcceptExternalPath(folder + "/y.mid"), Sjis(folder + "/y.mid"));
 }
 
 TEST_F(CliConversion, AFileSizeLimitIsAWriteErrorAndLeavesNoTemporaryFile) {

@@ -65,7 +65,9 @@ TEST(PlanPictureCommand, DrawsTheSongOrWritesNothing) {
     EXPECT_EQ(RunCommandLine(c.args, none).exitStatus, c.status);
     EXPECT_EQ(none.str(), "");
     ASSERT_FALSE(sink.entries.empty());
-    if (!c.message.empty()) EXPECT_EQ(sink.Utf8Texts()[0].rfind(c.message, 0), 0u) << sink.Utf8Texts()[0];
+    if (!c.message.empty()) {
+      EXPECT_EQ(sink.Utf8Texts()[0].rfind(c.message, 0), 0u) << sink.Utf8Texts()[0];
+    }
   }
   EXPECT_FALSE(test::Exists(box.dir().File("plan.png")));
   EXPECT_FALSE(test::Exists(box.dir().File("other.svg")));
