@@ -73,16 +73,10 @@ std::string NoteName(int note) {
   return std::string(kNames[((note % 12) + 12) % 12]) + std::to_string(note / 12 - 1);
 }
 
-struct Row {
-  std::int64_t fromUs = 0;
-  std::int64_t toUs = 0;
-  std::string lyric;  // UTF-8
-};
-
 // The rows: one per display line (the first from the song's start), or a
 // few bars each when the lyrics have no marks.
-std::vector<Row> RowsOf(const SongSheet& sheet, std::int64_t endUs) {
-  std::vector<Row> rows;
+std::vector<RollRow> RowsOf(const SongSheet& sheet, std::int64_t endUs) {
+  std::vector<RollRow> rows;
   std::vector<std::pair<std::int64_t, std::string>> starts;  // microseconds, lyric
   if (sheet.lines.size() > 1) {
     for (const SheetLine& line : sheet.lines) starts.emplace_back(sheet.Microseconds(line.startTick), line.text);
@@ -102,7 +96,7 @@ std::vector<Row> RowsOf(const SongSheet& sheet, std::int64_t endUs) {
     if (starts.empty()) starts.emplace_back(0, sheet.lines.empty() ? std::string() : sheet.lines.front().text);
   }
   for (std::size_t i = 0; i < starts.size(); ++i) {
-    Row row;
+    RollRow row;
     row.fromUs = starts[i].first;
     row.toUs = i + 1 < starts.size() ? starts[i + 1].first : std::max(endUs, row.fromUs + 1);
     if (row.toUs <= row.fromUs) continue;  // two lines at one time: the later one holds them
@@ -116,10 +110,19 @@ std::vector<Row> RowsOf(const SongSheet& sheet, std::int64_t endUs) {
 
 const char* PictureKind(SungBecause because) { return KindOf(because).name; }
 
-std::string DrawPlanSvg(const SongSheet& sheet, const SongPlan& plan) {
-  // The notes drawn: every line, or every n-th of a very long plan.
-  const std::size_t step = plan.lines.size() > kMaxDrawnNotes ? (plan.lines.size() + kMaxDrawnNotes - 1) / kMaxDrawnNotes
-                                                               : 1;
+double RollLayout::XOf(const RollRow& row, std::int64_t us) const {
+  const double span = static_cast<double>(row.toUs - row.fromUs);
+  return left + rollWidth * std::clamp(static_cast<double>(us - row.fromUs) / span, 0.0, 1.0);
+}
+
+std::optional<Playhead> RollLayout::PlayheadAt(std::int64_t us) const {
+  const auto after = std::partition_point(rows.begin(), rows.end(), [us](const RollRow& row) { return row.toUs <= us; });
+  if (after == rows.end() || us < after->fromUs) return std::nullopt;
+  return Playhead{XOf(*after, us), after->rollTop, after->rollTop + rollHeight};
+}
+
+RollLayout LayOutPlan(const SongSheet& sheet, const SongPlan& plan) {
+  RollLayout layout;
   int low = std::numeric_limits<int>::max(), high = std::numeric_limits<int>::min();
   std::int64_t endUs = sheet.Microseconds(sheet.endTick);
   for (const PlannedLine& line : plan.lines) {
@@ -129,13 +132,37 @@ std::string DrawPlanSvg(const SongSheet& sheet, const SongPlan& plan) {
   }
   if (low > high) low = high = 60;
   // At least an octave of room; one semitone above and below the notes.
-  low = std::clamp(low - 1, 0, 127);
-  high = std::clamp(std::max(high + 1, low + 12), 0, 127);
-  const double rollHeight = (high - low + 1) * kSemitone;
-  const double rowHeight = kLyricHeight + rollHeight + kRowGap;
-  const double rollWidth = kWidth - kLeft - kRight;
-  const std::vector<Row> rows = RowsOf(sheet, endUs);
-  const double height = kHeaderHeight + rowHeight * static_cast<double>(rows.size()) + kRowGap;
+  layout.lowNote = std::clamp(low - 1, 0, 127);
+  layout.highNote = std::clamp(std::max(high + 1, layout.lowNote + 12), 0, 127);
+  layout.rollHeight = (layout.highNote - layout.lowNote + 1) * kSemitone;
+  const double rowHeight = kLyricHeight + layout.rollHeight + kRowGap;
+  layout.width = kWidth;
+  layout.left = kLeft;
+  layout.rollWidth = kWidth - kLeft - kRight;
+  layout.rows = RowsOf(sheet, endUs);
+  for (std::size_t r = 0; r < layout.rows.size(); ++r) {
+    layout.rows[r].top = kHeaderHeight + rowHeight * static_cast<double>(r);
+    layout.rows[r].rollTop = layout.rows[r].top + kLyricHeight;
+  }
+  layout.height = kHeaderHeight + rowHeight * static_cast<double>(layout.rows.size()) + kRowGap;
+  return layout;
+}
+
+std::string DrawPlanSvg(const SongSheet& sheet, const SongPlan& plan) {
+  // The notes drawn: every line, or every n-th of a very long plan.
+  const std::size_t step = plan.lines.size() > kMaxDrawnNotes ? (plan.lines.size() + kMaxDrawnNotes - 1) / kMaxDrawnNotes
+                                                               : 1;
+  const RollLayout layout = LayOutPlan(sheet, plan);
+  const int low = layout.lowNote, high = layout.highNote;
+  const double rollHeight = layout.rollHeight;
+  const double rollWidth = layout.rollWidth;
+  const double height = layout.height;
+  const std::vector<RollRow>& rows = layout.rows;
+  // The bars' times, once: the rows take theirs from this list in turn.
+  std::vector<std::int64_t> barUs;
+  barUs.reserve(sheet.barTicks.size());
+  for (const std::int64_t bar : sheet.barTicks) barUs.push_back(sheet.Microseconds(bar));
+  std::size_t nextBar = 0;
 
   std::ostringstream svg;
   svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -164,13 +191,10 @@ std::string DrawPlanSvg(const SongSheet& sheet, const SongPlan& plan) {
 
   std::size_t next = 0;  // the first line not yet drawn (lines are in time order)
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    const Row& row = rows[r];
-    const double top = kHeaderHeight + rowHeight * static_cast<double>(r);
-    const double rollTop = top + kLyricHeight;
-    const double span = static_cast<double>(row.toUs - row.fromUs);
-    auto xOf = [&](std::int64_t us) {
-      return kLeft + rollWidth * std::clamp(static_cast<double>(us - row.fromUs) / span, 0.0, 1.0);
-    };
+    const RollRow& row = rows[r];
+    const double top = row.top;
+    const double rollTop = row.rollTop;
+    auto xOf = [&](std::int64_t us) { return layout.XOf(row, us); };
     svg << "<g class=\"row\" data-from-us=\"" << row.fromUs << "\" data-to-us=\"" << row.toUs << "\">\n";
     svg << "<text class=\"lyric\" x=\"" << Number(kLeft) << "\" y=\"" << Number(top + 18) << "\">"
         << Escaped(row.lyric) << "</text>\n";
@@ -181,11 +205,11 @@ std::string DrawPlanSvg(const SongSheet& sheet, const SongPlan& plan) {
       svg << "<text class=\"pitch\" x=\"4\" y=\"" << Number(rollTop + (high - note + 1) * kSemitone) << "\">"
           << NoteName(note) << "</text>\n";
     }
-    for (const std::int64_t bar : sheet.barTicks) {
-      const std::int64_t us = sheet.Microseconds(bar);
-      if (us < row.fromUs || us >= row.toUs) continue;
-      svg << "<line class=\"bar\" x1=\"" << Number(xOf(us)) << "\" y1=\"" << Number(rollTop) << "\" x2=\""
-          << Number(xOf(us)) << "\" y2=\"" << Number(rollTop + rollHeight) << "\"/>\n";
+    while (nextBar < barUs.size() && barUs[nextBar] < row.fromUs) ++nextBar;
+    for (; nextBar < barUs.size() && barUs[nextBar] < row.toUs; ++nextBar) {
+      const double barX = xOf(barUs[nextBar]);
+      svg << "<line class=\"bar\" x1=\"" << Number(barX) << "\" y1=\"" << Number(rollTop) << "\" x2=\""
+          << Number(barX) << "\" y2=\"" << Number(rollTop + rollHeight) << "\"/>\n";
     }
     const bool last = r + 1 == rows.size();
     for (; next < plan.lines.size() && (last || plan.lines[next].startUs < row.toUs); ++next) {

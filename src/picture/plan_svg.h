@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "picture/song_sheet.h"
 #include "sing/song_plan.h"
@@ -19,6 +22,40 @@ inline constexpr std::size_t kMaxDrawnNotes = 20000;
 // The class a line's bar gets in the picture: "exact", "substitute",
 // "vowel", "first-row", "melisma" or "silent".
 const char* PictureKind(SungBecause because);
+
+// Where the picture puts the song's time, in the picture's pixels: one row
+// of the roll per display line, each from its line's start to the next's.
+struct RollRow {
+  std::int64_t fromUs = 0;
+  std::int64_t toUs = 0;
+  double top = 0;      // the lyric line above the roll
+  double rollTop = 0;  // the roll
+  std::string lyric;   // UTF-8
+};
+
+struct Playhead {
+  double x = 0;
+  double top = 0;
+  double bottom = 0;
+};
+
+struct RollLayout {
+  double width = 0;
+  double height = 0;
+  double left = 0;
+  double rollWidth = 0;
+  double rollHeight = 0;
+  int lowNote = 60;   // the lowest note the rolls show
+  int highNote = 72;  // the highest
+  std::vector<RollRow> rows;
+
+  // The row's x of a time (clamped to the row).
+  double XOf(const RollRow& row, std::int64_t us) const;
+  // Where a playhead at `us` stands; none before the first row or after the last.
+  std::optional<Playhead> PlayheadAt(std::int64_t us) const;
+};
+
+RollLayout LayOutPlan(const SongSheet& sheet, const SongPlan& plan);
 
 // The whole picture as an SVG document (UTF-8).
 std::string DrawPlanSvg(const SongSheet& sheet, const SongPlan& plan);

@@ -50,14 +50,18 @@ std::string DisplayText(const std::string& cp932) {
 }
 
 std::int64_t SongSheet::Microseconds(std::int64_t tick) const {
+  // The last tempo change before the tick; its start time was summed once,
+  // change by change, as a walk from the start would sum it.
+  const auto after = std::partition_point(tempos_.begin(), tempos_.end(),
+                                          [tick](const auto& change) { return change.first < tick; });
   double us = 0;
   std::int64_t at = 0;
   double tempo = kDefaultTempo;
-  for (const auto& [changeTick, changeTempo] : tempos_) {
-    if (changeTick >= tick) break;
-    us += static_cast<double>(changeTick - at) / division_ * tempo;
-    at = changeTick;
-    tempo = changeTempo;
+  if (after != tempos_.begin()) {
+    const std::size_t i = static_cast<std::size_t>(after - tempos_.begin()) - 1;
+    us = tempoStartUs_[i];
+    at = tempos_[i].first;
+    tempo = tempos_[i].second;
   }
   us += static_cast<double>(tick - at) / division_ * tempo;
   if (!(us < 9.0e18)) return std::numeric_limits<std::int64_t>::max() / 2;
@@ -82,6 +86,15 @@ SongSheet ReadSongSheet(const MidiSong& song) {
       if (event.subtype == kMetaTimeSignature) signatures.emplace_back(tick, event.value);
       if (event.subtype == kMetaSequenceName && sequenceName.empty()) sequenceName = std::string(event.Text());
     });
+  }
+  double us = 0;
+  std::int64_t at = 0;
+  double tempo = kDefaultTempo;
+  for (const auto& [changeTick, changeTempo] : sheet.tempos_) {
+    us += static_cast<double>(changeTick - at) / sheet.division_ * tempo;
+    sheet.tempoStartUs_.push_back(us);
+    at = changeTick;
+    tempo = changeTempo;
   }
   if (song.xfHeaderTrack) sheet.title = Cp932ToUtf8Lossy(TitleOfXfHeader(*song.xfHeaderTrack));
   if (sheet.title.empty()) sheet.title = Cp932ToUtf8Lossy(sequenceName);

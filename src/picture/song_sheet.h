@@ -34,6 +34,7 @@ class SongSheet {
  private:
   int division_ = 480;
   std::vector<std::pair<std::int64_t, double>> tempos_;  // tick -> microseconds per quarter from it
+  std::vector<double> tempoStartUs_;                      // the time of each tempo change
 };
 
 // At most this many bars are listed (a damaged song can claim millions).

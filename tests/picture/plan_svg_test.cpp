@@ -137,6 +137,22 @@ TEST_F(PlanPicture, EachSungNoteIsALabelledBarInTheRowOfItsLine) {
   EXPECT_NEAR(picture.notes[1].x - picture.notes[0].x, picture.notes[0].width, 0.2);
   EXPECT_LT(picture.notes[1].y, picture.notes[0].y);
   EXPECT_LT(picture.notes[3].y, picture.notes[2].y);
+
+  // A playhead stands where the notes are drawn: at a note's start in its
+  // row, half-way through the second line half-way along it, nowhere after
+  // the last row.
+  const RollLayout layout = LayOutPlan(sheet, plan);
+  ASSERT_EQ(layout.rows.size(), 2u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto head = layout.PlayheadAt(plan.lines[i].startUs);
+    ASSERT_TRUE(head.has_value()) << i;
+    EXPECT_NEAR(head->x, picture.notes[i].x, 0.06) << i;
+    EXPECT_EQ(head->top, layout.rows[i / 2].rollTop) << i;
+  }
+  const RollRow& second = layout.rows[1];
+  EXPECT_NEAR(layout.PlayheadAt((second.fromUs + second.toUs) / 2)->x, layout.left + layout.rollWidth / 2, 0.01);
+  EXPECT_FALSE(layout.PlayheadAt(second.toUs).has_value());
+  EXPECT_FALSE(layout.PlayheadAt(-1).has_value());
 }
 
 TEST_F(PlanPicture, NaturalLinesShowMelismaAndSilentNotesAndTextsAreEscaped) {
