@@ -15,6 +15,7 @@
 #include "app/command_errors.h"
 #include "app/startup.h"
 #include "app/options_file.h"
+#include "app/png_painter.h"
 #include "app/plan_picture_command.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -297,7 +298,7 @@ std::string UsageText() {
          "  lirabell-conv                      open the window\n"
          "  lirabell-conv --plan SONG.mid      print what each note would sing; nothing is written\n"
          "                                     (takes the options of a conversion)\n"
-         "  lirabell-conv --plan-picture OUT.svg SONG.mid\n"
+         "  lirabell-conv --plan-picture OUT.svg|OUT.png SONG.mid\n"
          "                                     draw the plan as a piano roll, one row per lyric line\n"
          "  lirabell-conv --show-settings      print the settings and the voices\n"
          "  lirabell-conv --set-folder DIR     use the voice library in DIR\n"
@@ -374,6 +375,11 @@ CommandResult RunArguments(const Arguments& request, std::ostream& out) {
     case Action::Plan:
       return Ran(Plan(request.song, request.natural, out));
     case Action::PlanPicture:
+      if (PictureKindOf(request.output) == PictureFile::kPng && !InstalledPngPainter()) {
+        CommandResult elsewhere;
+        elsewhere.kind = CommandKind::WindowProgram;
+        return elsewhere;
+      }
       return Ran(PlanPictureCommand(request, out));
     case Action::CatalogueConvert:
     case Action::CataloguePlan:

@@ -21,7 +21,9 @@ inline constexpr int kExitWritten = 0;     // the WAV file was written (or the o
 inline constexpr int kExitNotWritten = 1;  // nothing was written
 inline constexpr int kExitUsage = 2;       // the command line cannot be used
 
-enum class CommandKind { Window, Run };
+// Window: the window is asked for. WindowProgram: the same command is for
+// the window program to run (a PNG picture, which needs its painter).
+enum class CommandKind { Window, Run, WindowProgram };
 
 struct CommandResult {
   CommandKind kind = CommandKind::Run;
@@ -30,7 +32,8 @@ struct CommandResult {
 
 // Runs what the arguments ask for (args excludes the program name). Reports
 // and listings go to `out` as UTF-8; messages go to the message sink.
-// Returns kind Window when the arguments ask for the window.
+// Returns kind Window when the arguments ask for the window, and kind
+// WindowProgram when they ask for a PNG picture and no painter is installed.
 CommandResult RunCommandLine(const std::vector<std::string>& args, std::ostream& out);
 
 std::string UsageText();

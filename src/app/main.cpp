@@ -21,6 +21,12 @@ int main(int argc, char** argv) {
     lirabell::ShowUtf8Message(failure);
     return lirabell::kExitUsage;
   }
+  if (result.kind == lirabell::CommandKind::WindowProgram) {
+    lirabell::ShowUtf8Message(
+        "lirabell-conv: PNG pictures are drawn by the window program, which this build lacks; write an .svg file "
+        "instead.");
+    return lirabell::kExitUsage;
+  }
   lirabell::ShowUtf8Message(lirabell::UsageText() +
                             "\nlirabell-conv: this build has no window; give the song file and the WAV file to write.");
   return lirabell::kExitUsage;

@@ -21,6 +21,7 @@
 #include "app/startup.h"
 #include "app/window_win32/window_main.h"
 #include "platform/cp932.h"
+#include "platform/messages.h"
 #include "platform/signals.h"
 #include "platform/wide_text_windows.h"
 
@@ -87,5 +88,9 @@ int main() {
   CommandResult result = RunCommandLine(args, std::cout);
   std::cout.flush();
   if (result.kind == CommandKind::Run) return result.exitStatus;
+  if (result.kind == CommandKind::WindowProgram) {
+    ShowUtf8Message("lirabell-conv: PNG pictures are drawn on Linux only; write an .svg file instead.");
+    return kExitUsage;
+  }
   return RunWindow();
 }

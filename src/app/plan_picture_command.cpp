@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <vector>
 
 #include "app/cli.h"
 #include "app/command_errors.h"
+#include "app/png_painter.h"
 #include "app/startup.h"
 #include "picture/plan_svg.h"
 #include "picture/song_sheet.h"
@@ -20,18 +22,29 @@ namespace {
 
 void Error(const std::string& utf8) { CommandLineError(utf8); }
 
-bool EndsWithSvg(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string end = path.substr(path.size() - 4);
-  std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return std::tolower(c); });
-  return end == ".svg";
-}
-
 }  // namespace
 
+PictureFile PictureKindOf(const std::string& path) {
+  const std::size_t dot = path.find_last_of("./");
+  if (dot == std::string::npos || path[dot] != '.') return PictureFile::kOther;
+  std::string extension = path.substr(dot + 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == "svg") return PictureFile::kSvg;
+  if (extension == "png") return PictureFile::kPng;
+  return PictureFile::kOther;
+}
+
 int PlanPictureCommand(const Arguments& request, std::ostream& out) {
-  if (!EndsWithSvg(request.output)) {
-    Error("--plan-picture draws an SVG picture: give a file name ending in .svg, not \"" + request.output + "\".");
+  const PictureFile kind = PictureKindOf(request.output);
+  if (kind == PictureFile::kOther) {
+    Error("--plan-picture draws an SVG or a PNG picture: give a file name ending in .svg or .png, not \"" +
+          request.output + "\".");
+    return kExitUsage;
+  }
+  PngPainter* const painter = InstalledPngPainter();
+  if (kind == PictureFile::kPng && !painter) {
+    Error("PNG pictures are drawn by the window program, which this build lacks; write an .svg file instead.");
     return kExitUsage;
   }
   const auto song = PathArgument(request.song, "song file");
@@ -55,7 +68,13 @@ int PlanPictureCommand(const Arguments& request, std::ostream& out) {
     sheet.title = slash == std::string::npos ? request.song : request.song.substr(slash + 1);
   }
   const std::string svg = DrawPlanSvg(sheet, plan);
-  if (!WriteFileReplacing(*picture, reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size())) {
+  std::vector<std::uint8_t> bytes(svg.begin(), svg.end());
+  if (kind == PictureFile::kPng) {
+    auto png = painter->Paint(svg);
+    if (!png) return kExitNotWritten;
+    bytes = std::move(*png);
+  }
+  if (!WriteFileReplacing(*picture, bytes.data(), bytes.size())) {
     Error("the picture \"" + request.output + "\" could not be written.");
     return kExitNotWritten;
   }

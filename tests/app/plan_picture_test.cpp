@@ -51,8 +51,8 @@ TEST(PlanPictureCommand, DrawsTheSongOrWritesNothing) {
     int status;
     std::string message;  // the start of the one message shown
   } refused[] = {
-      {{"--plan-picture", box.dir().File("plan.png"), song}, kExitUsage,
-       "lirabell-conv: --plan-picture draws an SVG picture: give a file name ending in .svg"},
+      {{"--plan-picture", box.dir().File("plan.gif"), song}, kExitUsage,
+       "lirabell-conv: --plan-picture draws an SVG or a PNG picture: give a file name ending in .svg or .png"},
       {{"--plan-picture", box.dir().File("other.svg"), box.dir().File("missing.mid")}, kExitNotWritten, ""},
       {{"--plan-picture", box.dir().File("no/such/folder.svg"), song}, kExitNotWritten,
        "lirabell-conv: the picture \"" + box.dir().File("no/such/folder.svg") + "\" could not be written."},
@@ -69,7 +69,12 @@ TEST(PlanPictureCommand, DrawsTheSongOrWritesNothing) {
       EXPECT_EQ(sink.Utf8Texts()[0].rfind(c.message, 0), 0u) << sink.Utf8Texts()[0];
     }
   }
-  EXPECT_FALSE(test::Exists(box.dir().File("plan.png")));
+  EXPECT_FALSE(test::Exists(box.dir().File("plan.gif")));
+  // A PNG picture is drawn by the window program (its painter): the
+  // command line hands the command over and writes nothing itself.
+  EXPECT_EQ(RunCommandLine({"--plan-picture", box.dir().File("plan.PNG"), song}, out).kind,
+            CommandKind::WindowProgram);
+  EXPECT_FALSE(test::Exists(box.dir().File("plan.PNG")));
   EXPECT_FALSE(test::Exists(box.dir().File("other.svg")));
   EXPECT_EQ(test::ReadBytes(svgSong).size(), test::ReadBytes(song).size());
 }

@@ -2,6 +2,7 @@
 
 #include "app/window/pickers.h"
 #include "platform/cp932.h"
+#include "platform/message_catalog.h"
 #include "support/test_support.h"
 #include "window_fixture.h"
 
@@ -73,7 +74,7 @@ TEST_F(PromptTest, BrowseReturnsOneAndTheFolderOrTwoOnCancel) {
   EXPECT_EQ(out, J("/voices/歌"));
 }
 
-TEST_F(PromptTest, BrowsedRootStaysAndDriveRootLosesItsSeparator) {
+TEST_F(PromptTest, BrowsedRootStaysAndABackslashInANameIsRefused) {
   std::string out;
   picker.folderAnswer = "/";
   EXPECT_EQ(BrowseForFolder(picker, nullptr, "", out), 1);
@@ -81,9 +82,13 @@ TEST_F(PromptTest, BrowsedRootStaysAndDriveRootLosesItsSeparator) {
   picker.folderAnswer = "/ab";
   EXPECT_EQ(BrowseForFolder(picker, nullptr, "", out), 1);
   EXPECT_EQ(out, "/ab");
+  // On Linux "C:\\" is a folder's name, not a drive root: a "\\" in a name
+  // is refused (the program would take it for a separator).
   picker.folderAnswer = "C:\\";
   EXPECT_EQ(BrowseForFolder(picker, nullptr, "", out), 1);
-  EXPECT_EQ(out, "C:");
+  EXPECT_EQ(out, "/ab");
+  ASSERT_EQ(sink.entries.size(), 1u);
+  EXPECT_EQ(sink.entries[0].text.rfind(Sjis(msg::kPathHasBackslash), 0), 0u);
 }
 
 TEST_F(PromptTest, BrowsedFolderThatCannotBeStoredLeavesTheOutput) {

@@ -20,6 +20,13 @@ inline constexpr const char* kSettings = LIRABELL_ID_NAME(IDC_SETTINGS);  // "�
 // "終了" in the main window, "OK" elsewhere.
 inline constexpr const char* kOk = LIRABELL_ID_NAME(LAYOUT_ID_OK);
 
+// Added to the main window beside the template's buttons (no number of the
+// layout): the plan's roll, play / stop and the natural-singing switch.
+inline constexpr const char* kRoll = "roll";
+inline constexpr const char* kPlay = "play";
+inline constexpr const char* kMainNatural = "natural";
+inline constexpr const char* kSongName = "song";
+
 // Settings dialog (template 129).
 inline constexpr const char* kFolderEdit = LIRABELL_ID_NAME(IDC_FOLDER);
 inline constexpr const char* kBrowse = LIRABELL_ID_NAME(IDC_BROWSE);

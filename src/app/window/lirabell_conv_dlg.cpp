@@ -2,24 +2,73 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 #include "app/dialog_layout.h"
+#include "app/external_path.h"
 #include "app/settings.h"
+#include "app/settings_dialog_actions.h"
 #include "app/startup.h"
 #include "app/window/about_dlg.h"
 #include "app/window/config_dlg.h"
 #include "app/window/control_ids.h"
 #include "app/window/dialog_units.h"
 #include "app/window/pickers.h"
+#include "app/window/plan_roll.h"
 #include "app/window/program_icon.h"
+#include "app/window/song_player.h"
+#include "picture/song_sheet.h"
+#include "platform/cp932.h"
 #include "platform/files.h"
 #include "platform/message_catalog.h"
+#include "platform/messages.h"
 
 namespace lirabell {
+namespace {
+
+// The main window's additions, in dialog units: a panel as wide as the
+// template beside it, and the roll's height above both once a song is chosen.
+constexpr int kPanelWidth = 145;
+constexpr int kRollHeight = 230;
+// The roll is at least this wide, in pixels, so that its kana stay readable.
+constexpr int kRollMinWidth = 1100;
+
+ConvertOptions OptionsOf(const AppState& state) {
+  ConvertOptions options;
+  options.natural = state.options.natural;
+  options.dictionaryFolder = state.startDirectory;
+  return options;
+}
+
+// The name a song is shown by: its file's name.
+std::string ShownName(const std::string& cp932Path) {
+  const std::size_t slash = cp932Path.find_last_of("\\/");
+  return Cp932ToUtf8Lossy(slash == std::string::npos ? cp932Path : cp932Path.substr(slash + 1));
+}
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& cp932Path) {
+  const auto native = NativePath(cp932Path);
+  if (!native) return {};
+  std::ifstream file(*native, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
 
 // Shows that a conversion is running: wait cursor, buttons disabled.
 class CLirabellConvDlg::BusyScope {
@@ -43,6 +92,8 @@ class CLirabellConvDlg::BusyScope {
     window_.convertButton_->setEnabled(enabled);
     window_.settingsButton_->setEnabled(enabled);
     window_.exitButton_->setEnabled(enabled);
+    window_.playButton_->setEnabled(enabled);
+    window_.naturalBox_->setEnabled(enabled);
   }
   CLirabellConvDlg& window_;
 };
@@ -51,10 +102,7 @@ CLirabellConvDlg::CLirabellConvDlg(FilePicker& picker, QWidget* parent)
     : QDialog(parent),
       picker_(picker),
       converter_([](AppState& state, const std::string& in, const std::string& out) {
-        ConvertOptions options;
-        options.natural = state.options.natural;
-        options.dictionaryFolder = state.startDirectory;
-        ConvertSong(in, out, VoiceOf(state), EchoOf(state.config), options);
+        ConvertSong(in, out, VoiceOf(state), EchoOf(state.config), OptionsOf(state));
       }),
       runner_([](QDialog& dialog) { return dialog.exec(); }) {
   setWindowTitle(QString::fromUtf8(layout::kMain.caption));
@@ -62,18 +110,31 @@ CLirabellConvDlg::CLirabellConvDlg(FilePicker& picker, QWidget* parent)
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setFont(TemplateFont(layout::kMain.fontPoints));
-  const DialogUnits du(font());
-  setFixedSize(du.Size(layout::kMain));
 
   convertButton_ = new QPushButton(QString::fromUtf8(layout::kConvert.text), this);
   convertButton_->setObjectName(QString::fromLatin1(ids::kConvert));
-  convertButton_->setGeometry(du.Rect(layout::kConvert.box));
   settingsButton_ = new QPushButton(QString::fromUtf8(layout::kSettings.text), this);
   settingsButton_->setObjectName(QString::fromLatin1(ids::kSettings));
-  settingsButton_->setGeometry(du.Rect(layout::kSettings.box));
   exitButton_ = new QPushButton(QString::fromUtf8(layout::kExit.text), this);
   exitButton_->setObjectName(QString::fromLatin1(ids::kOk));
-  exitButton_->setGeometry(du.Rect(layout::kExit.box));
+  playButton_ = new QPushButton(QStringLiteral("再生"), this);
+  playButton_->setObjectName(QString::fromLatin1(ids::kPlay));
+  playButton_->setAutoDefault(false);
+  naturalBox_ = new QCheckBox(QString::fromUtf8(LAYOUT_NATURAL_TEXT), this);
+  naturalBox_->setObjectName(QString::fromLatin1(ids::kMainNatural));
+  songName_ = new QLabel(QStringLiteral("曲のファイルをここへドロップするか、再生を押して選んでください。"), this);
+  songName_->setObjectName(QString::fromLatin1(ids::kSongName));
+  songName_->setWordWrap(true);
+  songName_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  roll_ = new PlanRollView(this);
+  roll_->setObjectName(QString::fromLatin1(ids::kRoll));
+  roll_->hide();
+  playTimer_ = new QTimer(this);
+  playTimer_->setInterval(40);
+  connect(playTimer_, &QTimer::timeout, this, &CLirabellConvDlg::FollowPlayback);
+  connect(playButton_, &QPushButton::clicked, this, &CLirabellConvDlg::OnPlay);
+  connect(naturalBox_, &QCheckBox::toggled, this, &CLirabellConvDlg::SetNatural);
+  setAcceptDrops(true);
   // Enter always means the exit button, whichever button has the focus.
   convertButton_->setAutoDefault(false);
   settingsButton_->setAutoDefault(false);
@@ -93,9 +154,140 @@ CLirabellConvDlg::CLirabellConvDlg(FilePicker& picker, QWidget* parent)
   setWindowIcon(ProgramIcon());
   // 3. Settings, voice lists.
   RunStartup(state_);
+  {
+    const QSignalBlocker quiet(naturalBox_);
+    naturalBox_->setChecked(state_.options.natural);
+  }
+  PlaceControls();
 }
 
-CLirabellConvDlg::~CLirabellConvDlg() { state_.Shutdown(); }
+CLirabellConvDlg::~CLirabellConvDlg() {
+  StopPlaying();
+  state_.Shutdown();
+}
+
+void CLirabellConvDlg::SetAudioOutput(std::unique_ptr<AudioOutput> output) {
+  StopPlaying();
+  audio_ = std::move(output);
+}
+
+// The template's buttons at their places (below the roll when it shows),
+// the panel beside them; the window's size follows.
+void CLirabellConvDlg::PlaceControls() {
+  const DialogUnits du(font());
+  const bool withRoll = !roll_->isHidden();
+  const int top = withRoll ? du.Y(kRollHeight) : 0;
+  const QSize block = du.Size(layout::kMain.width + kPanelWidth, layout::kMain.height);
+  const int width = withRoll ? std::max(block.width(), kRollMinWidth) : block.width();
+  const QSize size(width, top + block.height());
+  setFixedSize(size);
+  if (withRoll) roll_->setGeometry(0, 0, width, top);
+  auto place = [&](QWidget* widget, const layout::Box& box, int dx) {
+    widget->setGeometry(du.Rect(box).translated(du.X(dx), top));
+  };
+  place(convertButton_, layout::kConvert.box, 0);
+  place(settingsButton_, layout::kSettings.box, 0);
+  place(exitButton_, layout::kExit.box, 0);
+  place(playButton_, layout::kConvert.box, layout::kMain.width);
+  place(naturalBox_, layout::Box{7, 65, 131, 14}, layout::kMain.width);
+  place(songName_, layout::Box{7, 85, 131, 108}, layout::kMain.width);
+}
+
+bool CLirabellConvDlg::ChooseSong(const std::string& path, bool report) {
+  SongSheet sheet;
+  SongPlan plan;
+  {
+    // Planned as a conversion plans it; when the conversion itself is about
+    // to report on the song, its messages are not shown twice.
+    RecordingSink quiet;
+    std::optional<ScopedMessageSink> silenced;
+    if (!report) silenced.emplace(&quiet);
+    plan = PlanSong(path, VoiceOf(state_), OptionsOf(state_),
+                    [&sheet](const MidiSong& loaded) { sheet = ReadSongSheet(loaded); });
+  }
+  if (!plan.planned) return false;
+  StopPlaying();
+  song_ = path;
+  if (sheet.title.empty()) sheet.title = ShownName(path);
+  songName_->setText(QString::fromStdString(ShownName(path)));
+  const bool wasHidden = roll_->isHidden();
+  roll_->show();
+  if (wasHidden) PlaceControls();
+  roll_->ShowPlan(sheet, plan);
+  return true;
+}
+
+bool CLirabellConvDlg::IsPlaying() const { return audio_ && playTimer_->isActive() && audio_->Playing(); }
+
+void CLirabellConvDlg::StopPlaying() {
+  if (playTimer_) playTimer_->stop();
+  if (audio_) audio_->Stop();
+  if (playButton_) playButton_->setText(QStringLiteral("再生"));
+  if (roll_) roll_->SetPlayhead(std::nullopt);
+}
+
+void CLirabellConvDlg::FollowPlayback() {
+  if (!audio_ || !audio_->Playing()) {
+    StopPlaying();
+    return;
+  }
+  roll_->SetPlayhead(audio_->PlayedUs());
+}
+
+void CLirabellConvDlg::OnPlay() {
+  if (busy_) return;
+  if (playTimer_->isActive()) {
+    StopPlaying();
+    return;
+  }
+  std::string song = song_;
+  if (song.empty()) {
+    if (PromptOpenFile(picker_, this, song, "XF midi files|*.mid|") == 0) return;
+    // A song that cannot be planned is not shown; its conversion says why.
+    ChooseSong(song, false);
+  }
+  std::vector<std::uint8_t> samples;
+  {
+    BusyScope busy(*this);
+    // Converted as Convert would, into a file of its own that goes with it.
+    QTemporaryDir folder;
+    const auto wave = folder.isValid() ? PathFromUtf8(folder.filePath(QStringLiteral("play.wav")).toStdString())
+                                       : std::nullopt;
+    if (!wave) {
+      ShowMessage(Sjis("再生のための一時ファイルを作れませんでした。"));
+      return;
+    }
+    converter_(state_, song, *wave);
+    samples = SamplesOfWaveFile(ReadWholeFile(*wave));
+  }
+  if (samples.empty()) return;  // the conversion has said why
+  if (!audio_) audio_ = MakeSystemAudioOutput();
+  if (!audio_->Start(std::move(samples))) {
+    ShowMessage(Sjis("音を鳴らせる出力が見つかりませんでした。"));
+    return;
+  }
+  playButton_->setText(QStringLiteral("停止"));
+  roll_->SetPlayhead(0);
+  playTimer_->start();
+}
+
+void CLirabellConvDlg::SetNatural(bool natural) {
+  StoreNaturalSinging(state_.options, natural);
+  if (!song_.empty()) ChooseSong(song_);
+}
+
+void CLirabellConvDlg::dragEnterEvent(QDragEnterEvent* event) {
+  const QMimeData* data = event->mimeData();
+  if (!busy_ && data->hasUrls() && data->urls().size() == 1 && data->urls().front().isLocalFile())
+    event->acceptProposedAction();
+}
+
+void CLirabellConvDlg::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (busy_ || urls.size() != 1 || !urls.front().isLocalFile()) return;
+  event->acceptProposedAction();
+  if (auto path = AcceptExternalPath(urls.front().toLocalFile().toStdString())) ChooseSong(*path);
+}
 
 void CLirabellConvDlg::done(int result) {
   if (busy_) return;
@@ -111,8 +303,11 @@ void CLirabellConvDlg::OnConvert() {
   if (busy_) return;
   std::string input;
   if (PromptOpenFile(picker_, this, input, "XF midi files|*.mid|") == 0) return;
+  // The roll shows the song while its output is chosen.
+  ChooseSong(input, false);
   std::string output;
   if (PromptSaveFile(picker_, this, output) == 0) return;
+  StopPlaying();
   BusyScope busy(*this);
   converter_(state_, input, output);
 }
@@ -125,6 +320,12 @@ void CLirabellConvDlg::OnSettings() {
   }
   // Whatever way the dialog was closed, the lists follow the record.
   LoadVoiceLists(JoinPath(state_.config.Folder(), "voice.csv"), state_);
+  {
+    const QSignalBlocker quiet(naturalBox_);
+    naturalBox_->setChecked(state_.options.natural);
+  }
+  // The voice or the natural switch may have changed what the song sings.
+  if (!song_.empty()) ChooseSong(song_, false);
 }
 
 void CLirabellConvDlg::OnAbout() {

@@ -1,4 +1,7 @@
-// The main window (template 102): convert, settings and exit.
+// The main window (template 102): convert, settings and exit; beside them
+// play / stop and the natural-singing switch, and above them, once a song is
+// chosen (in the convert command's open dialog, by play, or dropped on the
+// window), the plan of the song as a piano roll with a playhead.
 //
 // It owns the application state (settings record, its controller, the voice
 // and sample lists) for the whole run: the start-up sequence runs when the
@@ -8,17 +11,23 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/app_state.h"
 
 class QAction;
+class QCheckBox;
+class QLabel;
 class QMenu;
 class QPushButton;
+class QTimer;
 
 namespace lirabell {
 
+class AudioOutput;
 class FilePicker;
+class PlanRollView;
 
 class CLirabellConvDlg : public QDialog {
   Q_OBJECT
@@ -38,6 +47,8 @@ class CLirabellConvDlg : public QDialog {
   AppState& State() { return state_; }
   void SetConverter(Converter converter) { converter_ = std::move(converter); }
   void SetDialogRunner(DialogRunner runner) { runner_ = std::move(runner); }
+  // Where Play sends the song (by default the system's sound output).
+  void SetAudioOutput(std::unique_ptr<AudioOutput> output);
 
   // The window menu (opened with the right mouse button or the menu key; a
   // Linux window has no system menu of its own): a separator and the
@@ -49,6 +60,18 @@ class CLirabellConvDlg : public QDialog {
   void OnConvert();   // button 1000
   void OnSettings();  // button 1001
   void OnAbout();     // window-menu command 16
+  // Plays the chosen song (after asking for one when none is), converted
+  // with the settings into a temporary file, or stops it.
+  void OnPlay();
+
+  // Chooses a song (code page 932 path): plans it and shows the roll. False
+  // when it cannot be planned; its messages are shown when `report` says so.
+  bool ChooseSong(const std::string& path, bool report = true);
+  const std::string& ChosenSong() const { return song_; }
+  PlanRollView* Roll() const { return roll_; }
+  bool IsPlaying() const;
+  // Moves the playhead to where the sound output is (a timer calls it).
+  void FollowPlayback();
 
   bool IsBusy() const { return busy_; }
 
@@ -57,6 +80,8 @@ class CLirabellConvDlg : public QDialog {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   class BusyScope;
@@ -68,9 +93,20 @@ class CLirabellConvDlg : public QDialog {
   QPushButton* convertButton_ = nullptr;
   QPushButton* settingsButton_ = nullptr;
   QPushButton* exitButton_ = nullptr;
+  QPushButton* playButton_ = nullptr;
+  QCheckBox* naturalBox_ = nullptr;
+  QLabel* songName_ = nullptr;
+  PlanRollView* roll_ = nullptr;
+  QTimer* playTimer_ = nullptr;
+  std::unique_ptr<AudioOutput> audio_;
+  std::string song_;  // the chosen song (code page 932), empty before one is
   QMenu* windowMenu_ = nullptr;
   QAction* aboutAction_ = nullptr;
   bool busy_ = false;
+
+  void PlaceControls();
+  void StopPlaying();
+  void SetNatural(bool natural);
 };
 
 }  // namespace lirabell

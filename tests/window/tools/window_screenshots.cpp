@@ -16,6 +16,7 @@
 #include "app/window/about_dlg.h"
 #include "app/window/config_dlg.h"
 #include "app/window/lirabell_conv_dlg.h"
+#include "app/window/plan_roll.h"
 #include "app/window/pickers.h"
 #include "platform/files.h"
 
@@ -33,8 +34,8 @@ bool Save(QWidget& widget, const QString& file) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: window_screenshots LIBRARY-FOLDER OUTPUT-FOLDER\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: window_screenshots LIBRARY-FOLDER OUTPUT-FOLDER [SONG]\n");
     return 2;
   }
   auto library = lirabell::PathFromUtf8(argv[1]);
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
   // The settings name the library, so that the start-up loads its voices.
   lirabell::ConfigData start;
   start.SetFolder(*library);
-  start.voiceIndex = 1;
+  start.voiceIndex = argc == 4 ? 0 : 1;  // with a song: the library's first voice sings it
   start.reverbDelay = 25;
   start.reverbLevel = 40;
   start.reverbRepeats = 3;
@@ -68,6 +69,16 @@ int main(int argc, char** argv) {
   {
     lirabell::CAboutDlg about(&window);
     ok = Save(about, out.filePath(QStringLiteral("about.png"))) && ok;
+  }
+  if (argc == 4) {
+    // The main window with a song chosen: its roll, the playhead a third of
+    // the way into the song.
+    auto song = lirabell::PathFromUtf8(argv[3]);
+    if (!song || !window.ChooseSong(*song)) return 1;
+    window.resize(window.size());
+    const auto& rows = window.Roll()->Layout().rows;
+    if (!rows.empty()) window.Roll()->SetPlayhead(rows.back().toUs / 3);
+    ok = Save(window, out.filePath(QStringLiteral("main-roll.png"))) && ok;
   }
   return ok ? 0 : 1;
 }

@@ -1,0 +1,77 @@
+#include "app/window/plan_roll.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QWidget>
+#include <algorithm>
+
+namespace lirabell {
+
+// The drawing surface: the SVG scaled to its width, the playhead on top.
+class PlanRollView::Canvas : public QWidget {
+ public:
+  explicit Canvas(PlanRollView& view) : QWidget(&view), view_(view) {}
+
+  double Scale() const { return view_.layout_.width > 0 ? width() / view_.layout_.width : 1.0; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    if (!view_.renderer_.isValid()) return;
+    painter.setRenderHint(QPainter::Antialiasing);
+    view_.renderer_.render(&painter, QRectF(0, 0, width(), height()));
+    if (const auto& head = view_.playhead_) {
+      const double scale = Scale();
+      painter.setPen(QPen(QColor(0xd0, 0x20, 0x20), 2));
+      painter.drawLine(QPointF(head->x * scale, head->top * scale), QPointF(head->x * scale, head->bottom * scale));
+    }
+  }
+
+ private:
+  PlanRollView& view_;
+};
+
+PlanRollView::PlanRollView(QWidget* parent) : QScrollArea(parent) {
+  canvas_ = new Canvas(*this);
+  setWidget(canvas_);
+  setWidgetResizable(false);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setBackgroundRole(QPalette::Base);
+}
+
+void PlanRollView::ShowPlan(const SongSheet& sheet, const SongPlan& plan) {
+  layout_ = LayOutPlan(sheet, plan);
+  const std::string svg = DrawPlanSvg(sheet, plan);
+  renderer_.load(QByteArray(svg.data(), static_cast<qsizetype>(svg.size())));
+  playhead_.reset();
+  FitToWidth();
+  verticalScrollBar()->setValue(0);
+  canvas_->update();
+}
+
+void PlanRollView::SetPlayhead(std::optional<std::int64_t> us) {
+  playhead_ = us ? layout_.PlayheadAt(*us) : std::nullopt;
+  if (playhead_) {
+    const double scale = canvas_->Scale();
+    const int top = static_cast<int>(playhead_->top * scale);
+    const int bottom = static_cast<int>(playhead_->bottom * scale);
+    ensureVisible(0, (top + bottom) / 2, 0, std::max(0, (bottom - top) / 2 + 20));
+  }
+  canvas_->update();
+}
+
+void PlanRollView::resizeEvent(QResizeEvent* event) {
+  QScrollArea::resizeEvent(event);
+  FitToWidth();
+}
+
+void PlanRollView::FitToWidth() {
+  const int width = std::max(1, viewport()->width());
+  const double scale = layout_.width > 0 ? width / layout_.width : 1.0;
+  canvas_->resize(width, std::max(1, static_cast<int>(layout_.height * scale)));
+}
+
+}  // namespace lirabell
