@@ -29,9 +29,9 @@
 //             of the recording's vowel (the middle 40 % of its loud part) onto
 //             that of the middle 40 % of the line; printed as the mean size
 //   clicks    at every line start and end (measure/singing_measures.h)
-//   vibrato   lines of 0.7 s or more whose cents track from 0.3 s after the
-//             start to 0.1 s before the end has a 4.5-8 Hz part of 10 cents
-//             or more
+//   vibrato   lines of 0.7 s or more whose cents track from 0.25 s after the
+//             start to 50 ms before the end (at least two cycles) has a
+//             4.5-8 Hz part of 10 cents or more (measure::VibratoCents)
 //   portamento  joins of 2 semitones or more with 50 ms or more in a row of
 //             voiced frames more than 50 cents inside both notes (within
 //             200 ms of the join)
@@ -299,7 +299,7 @@ Figures MeasureSong(const std::string& wavPath, const std::string& planPath, con
     if (length >= 0.7) {
       ++fig.longNotes;
       std::vector<double> cents;
-      for (long k = std::lround(std::ceil((line.start + 0.3) / hop)); k * hop <= line.end - 0.1; ++k)
+      for (long k = std::lround(std::ceil((line.start + 0.25) / hop)); k * hop <= line.end - 0.05; ++k)
         cents.push_back(frameCents(k, line.note));
       fig.vibrato += measure::VibratoCents(cents, hop) >= 10.0;
     }
@@ -468,9 +468,9 @@ int Measure(const std::string& work, const std::string& voice, const std::vector
         return size.empty() ? NAN : measure::Median(size);
       },
       "%.1f", "<= 10");
-  row("pitch: lines measured / without a voiced middle",
+  row("  lines measured (150 ms or more)",
       [](const ModeResult& r) { return static_cast<double>(r.fig.pitchCents.size()); }, "%.0f", "");
-  row("  (without a voiced middle)", [](const ModeResult& r) { return static_cast<double>(r.fig.pitchUnvoiced); }, "%.0f", "");
+  row("  lines without a voiced middle", [](const ModeResult& r) { return static_cast<double>(r.fig.pitchUnvoiced); }, "%.0f", "");
   row("formant warp (semitones, mean size)", [](const ModeResult& r) { return r.warpMean; }, "%.2f", "<= 1");
   row("  lines shifted >= 4 semitones", [](const ModeResult& r) { return static_cast<double>(r.warpNotes); }, "%.0f", "");
   row("  their mean shift (semitones)", [](const ModeResult& r) { return r.shiftMean; }, "%.2f", "");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -150,16 +151,25 @@ TEST(SingingMeasures, FindsClicksAtBoundaries) {
 
 TEST(SingingMeasures, VibratoDepth) {
   const double hop = 0.005;
-  std::vector<double> vibrato, flat, glide;
+  std::vector<double> vibrato, flat, glide, slipping;
   for (int i = 0; i < 160; ++i) {
     const double t = i * hop;
     vibrato.push_back(30.0 * std::sin(2.0 * std::numbers::pi * 5.5 * t) + (i % 11 == 0 ? NAN : 0.0));
+    // A flat note whose tracker slipped an octave now and then.
+    slipping.push_back(i % 23 == 5 ? -1200.0 : 2.0 * std::sin(i * 1.3));
     flat.push_back(3.0 * std::sin(i * 1.7));  // tracker noise
     glide.push_back(200.0 * t);               // a straight rise is no vibrato
   }
   EXPECT_NEAR(VibratoCents(vibrato, hop), 30.0, 3.0);
   EXPECT_LT(VibratoCents(flat, hop), 5.0);
   EXPECT_LT(VibratoCents(glide, hop), 1.0);
+  EXPECT_LT(VibratoCents(slipping, hop), 5.0);
+  // What the evaluation sees of a 0.7 s note (0.25 s to 0.65 s) whose
+  // vibrato starts at 0.3 s and reaches its depth of 30 cents over 0.2 s.
+  std::vector<double> fadingIn;
+  for (double t = 0.25; t <= 0.65; t += hop)
+    fadingIn.push_back(30.0 * std::clamp((t - 0.3) / 0.2, 0.0, 1.0) * std::sin(2.0 * std::numbers::pi * 5.5 * (t - 0.3)));
+  EXPECT_GE(VibratoCents(fadingIn, hop), 10.0);
 }
 
 }  // namespace

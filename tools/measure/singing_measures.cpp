@@ -341,14 +341,20 @@ bool ClickAt(const Signal& s, double seconds, double floor) {
 }
 
 double VibratoCents(const std::vector<double>& cents, double hop) {
+  // Frames far from the note's middle (octave slips of the tracker) are left
+  // out: one of them alone would fill every frequency.
+  std::vector<double> voiced;
+  for (double c : cents)
+    if (!std::isnan(c)) voiced.push_back(c);
+  const double middle = Median(voiced);
   std::vector<double> t;
   std::vector<double> v;
   for (std::size_t i = 0; i < cents.size(); ++i)
-    if (!std::isnan(cents[i])) {
+    if (!std::isnan(cents[i]) && std::fabs(cents[i] - middle) <= 300.0) {
       t.push_back(static_cast<double>(i) * hop);
       v.push_back(cents[i]);
     }
-  if (v.size() < 8 || v.size() * 2 < cents.size()) return 0.0;
+  if (v.size() < 8 || v.size() * 4 < cents.size() * 3) return 0.0;
   const auto count = static_cast<double>(v.size());
   double mt = 0, mv = 0;
   for (std::size_t i = 0; i < v.size(); ++i) {

@@ -76,8 +76,10 @@ double EnvelopeWarpSemitones(const std::vector<double>& reference, const std::ve
 bool ClickAt(const Signal& s, double seconds, double floor = 4.0 / 32768.0);
 
 // The largest amplitude (cents) of a 4.5 .. 8 Hz sinusoid in a cents track
-// sampled every `hop` seconds (NaN where unvoiced, left out), after a straight
-// line is taken away. 0 when fewer than half the frames are voiced.
+// sampled every `hop` seconds (NaN where unvoiced, left out; so are frames
+// more than 300 cents from the median), after a straight line is taken away.
+// 0 when fewer than three quarters of the frames are left (a note that is
+// silent for a quarter of its length has no vibrato to hear).
 double VibratoCents(const std::vector<double>& cents, double hop);
 
 }  // namespace lirabell::measure
