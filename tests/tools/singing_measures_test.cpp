@@ -143,6 +143,14 @@ TEST(SingingMeasures, FindsClicksAtBoundaries) {
   }
   EXPECT_TRUE(ClickAt(hard, 0.05));
   EXPECT_FALSE(ClickAt(faded, 0.05));
+  // A plosive's burst (2 ms of noise) is many spikes, not an isolated one.
+  Signal burst = faded;
+  std::uint32_t state = 7;
+  for (std::size_t i = start - 88; i < start; ++i) {
+    state = state * 1664525u + 1013904223u;
+    burst.samples[i] = static_cast<float>(0.2 * ((state >> 8) / 16777216.0 - 0.5));
+  }
+  EXPECT_FALSE(ClickAt(burst, 0.05));
   // Quantisation noise in near-silence is no click.
   Signal quiet;
   for (int i = 0; i < 4410; ++i) quiet.samples.push_back(static_cast<float>((i % 7 == 0 ? 1 : 0) / 32768.0));
