@@ -425,11 +425,11 @@ int Measure(const std::string& work, const std::string& voice, const std::vector
   for (const std::string& mode : modes) results.push_back(MeasureMode(work, voice, mode, songs));
 
   std::printf("%d songs (clean and messy), %zu with pitch bends\n", pjsSongs, songs.size() - pjsSongs);
-  std::printf("%-44s", "measure");
+  std::printf("%-50s", "measure");
   for (const std::string& mode : modes) std::printf(" %12s", mode.c_str());
   std::printf("   goal\n");
   auto row = [&](const char* label, auto value, const char* format, const char* goal) {
-    std::printf("%-44s", label);
+    std::printf("%-50s", label);
     for (const ModeResult& r : results) {
       char cell[64];
       const double v = value(r);
