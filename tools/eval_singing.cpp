@@ -391,7 +391,12 @@ ModeResult MeasureMode(const std::string& work, const std::string& voice, const 
   double warpSum = 0, shiftSum = 0;
   for (const Figures::Warp& w : result.fig.warps) {
     auto found = references.find(w.sample);
-    if (found == references.end()) found = references.emplace(w.sample, VowelEnvelope(voice + "/" + w.sample)).first;
+    if (found == references.end()) {
+      found = references.emplace(w.sample, VowelEnvelope(voice + "/" + w.sample)).first;
+      if (found->second.empty())
+        std::fprintf(stderr, "eval_singing: the recording %s/%s cannot be read or has no vowel to measure\n",
+                     voice.c_str(), w.sample.c_str());
+    }
     if (found->second.empty()) continue;
     warpSum += std::fabs(measure::EnvelopeWarpSemitones(found->second, w.envelope));
     shiftSum += std::abs(w.shift);
