@@ -1,6 +1,8 @@
 #include "app/window/plan_roll.h"
 
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QWidget>
@@ -9,19 +11,43 @@
 namespace lirabell {
 
 // The drawing surface: the SVG scaled to its width, the playhead on top.
+// The drawn roll is kept as a picture while its size stays (so a moving
+// playhead does not draw the whole roll again), unless it is very tall.
 class PlanRollView::Canvas : public QWidget {
  public:
   explicit Canvas(PlanRollView& view) : QWidget(&view), view_(view) {}
 
   double Scale() const { return view_.layout_.width > 0 ? width() / view_.layout_.width : 1.0; }
+  void Forget() { cache_ = QPixmap(); }
+
+  // The widget's pixels a playhead covers.
+  QRect Covered(const std::optional<Playhead>& head) const {
+    if (!head) return {};
+    const double scale = Scale();
+    return QRectF(QPointF(head->x * scale - 2, head->top * scale - 1), QPointF(head->x * scale + 2, head->bottom * scale + 1))
+        .toAlignedRect();
+  }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(event->rect(), Qt::white);
     if (!view_.renderer_.isValid()) return;
-    painter.setRenderHint(QPainter::Antialiasing);
-    view_.renderer_.render(&painter, QRectF(0, 0, width(), height()));
+    constexpr int kMaxKeptHeight = 16000;
+    if (height() <= kMaxKeptHeight) {
+      if (cache_.size() != size()) {
+        cache_ = QPixmap(size());
+        cache_.fill(Qt::white);
+        QPainter cachePainter(&cache_);
+        cachePainter.setRenderHint(QPainter::Antialiasing);
+        view_.renderer_.render(&cachePainter, QRectF(0, 0, width(), height()));
+      }
+      painter.drawPixmap(event->rect(), cache_, event->rect());
+    } else {
+      painter.setClipRect(event->rect());
+      painter.setRenderHint(QPainter::Antialiasing);
+      view_.renderer_.render(&painter, QRectF(0, 0, width(), height()));
+    }
     if (const auto& head = view_.playhead_) {
       const double scale = Scale();
       painter.setPen(QPen(QColor(0xd0, 0x20, 0x20), 2));
@@ -31,6 +57,7 @@ class PlanRollView::Canvas : public QWidget {
 
  private:
   PlanRollView& view_;
+  QPixmap cache_;
 };
 
 PlanRollView::PlanRollView(QWidget* parent) : QScrollArea(parent) {
@@ -47,20 +74,22 @@ void PlanRollView::ShowPlan(const SongSheet& sheet, const SongPlan& plan) {
   const std::string svg = DrawPlanSvg(sheet, plan);
   renderer_.load(QByteArray(svg.data(), static_cast<qsizetype>(svg.size())));
   playhead_.reset();
+  canvas_->Forget();
   FitToWidth();
   verticalScrollBar()->setValue(0);
   canvas_->update();
 }
 
 void PlanRollView::SetPlayhead(std::optional<std::int64_t> us) {
+  canvas_->update(canvas_->Covered(playhead_));
   playhead_ = us ? layout_.PlayheadAt(*us) : std::nullopt;
+  canvas_->update(canvas_->Covered(playhead_));
   if (playhead_) {
     const double scale = canvas_->Scale();
     const int top = static_cast<int>(playhead_->top * scale);
     const int bottom = static_cast<int>(playhead_->bottom * scale);
     ensureVisible(0, (top + bottom) / 2, 0, std::max(0, (bottom - top) / 2 + 20));
   }
-  canvas_->update();
 }
 
 void PlanRollView::resizeEvent(QResizeEvent* event) {
