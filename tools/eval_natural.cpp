@@ -6,7 +6,8 @@
 //   eval_natural SONG_FOLDER [SEED]
 //
 // Exit status 1 when natural singing falls below its goals: 99.5 % of the
-// notes on the clean songs, 98 % on every messy variant.
+// notes on the clean songs, 98 % on every messy variant, and no note sung
+// with a syllable that is not kana.
 //
 // Every *.mid of the folder is read; for each variant the song is written to
 // a temporary file and planned in both modes (nothing is rendered, no voice
@@ -28,7 +29,15 @@
 //   melisma   long notes split in two; the second part has no lyric
 //   marks     "/" "%" at ends, "<" ">" at starts, "^" and blank events,
 //             blank events at the tick of a syllable
+//   okurigana words written as a kanji with its okurigana in the next
+//             event (閉 + じ), or a kanji over two notes and its okurigana
+//             (迷 + う); the reading service knows each such word
+//   comment   notes for the singer in parentheses, in events near notes,
+//             some closing in a later event
 //   all       all of them together
+//
+// It also counts the notes natural singing gives a syllable that is not
+// kana (a kanji, a Latin word), which should be none.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -44,6 +53,7 @@
 #include <vector>
 
 #include "sing/conversion.h"
+#include "lyrics/ime_reading.h"
 #include "lyrics/lyrics.h"
 #include "lyrics/mora.h"
 #include "platform/cp932.h"
@@ -64,6 +74,7 @@ struct Note {
 struct Lyric {
   std::int64_t tick = 0;
   std::string text;  // code page 932
+  bool wordGoesOn = false;  // the next lyric event holds the rest of its word
 };
 struct Tempo {
   std::int64_t tick = 0;
@@ -293,13 +304,141 @@ void SplitMelismas(Song& song, Random& random) {
   song.truth = truth;
 }
 
+// Words the variants write with a kanji (UTF-8): the kanji and its
+// okurigana, and their reading. The reading service of the evaluation reads
+// these and nothing else (a text without them has no reading).
+std::map<std::string, std::string>& KanjiWords() {
+  static std::map<std::string, std::string> words;
+  return words;
+}
+
+struct KanjiWordService : ReadingService {
+  bool Read(const std::string& text, std::string& reading) override {
+    reading.clear();
+    bool found = false;
+    std::size_t i = 0;
+    while (i < text.size()) {
+      std::size_t best = 0;
+      for (const auto& [word, kana] : KanjiWords())
+        if (word.size() > best && text.compare(i, word.size(), word) == 0) best = word.size();
+      if (best > 0) {
+        reading += KanjiWords().at(text.substr(i, best));
+        i += best;
+        found = true;
+        continue;
+      }
+      reading += text[i];
+      ++i;
+    }
+    if (!found) reading.clear();
+    return true;
+  }
+};
+
+// A lyric that is one plain kana mora and nothing else.
+bool PlainMora(const std::string& text) {
+  const auto morae = SplitMorae(text);
+  return morae.size() == 1 && !morae[0].lengthened && !morae[0].closed && !morae[0].glideOnly &&
+         FoldKana(text) == morae[0].kana && !MoraVowel(text).empty();
+}
+
+// Writes words of 2 or 3 consecutive notes without a rest between them as a
+// kanji and its okurigana: the first note's kana (or the first two notes'
+// kana, the kanji then covering both notes) become a kanji, the last note
+// keeps its kana.
+void SplitOkurigana(Song& song, Random& random) {
+  static const std::vector<std::string> pool = [] {
+    std::vector<std::string> kanji;
+    const std::u32string all = U"閉迷抱歌空海山川花鳥風月雪星夜朝昼心夢愛恋涙声光影道街森林雨雲虹波島橋窓扉鍵紙筆本色春夏秋冬";
+    for (char32_t c : all) {
+      std::string utf8;
+      if (c < 0x10000) {
+        utf8 += static_cast<char>(0xE0 | (c >> 12));
+        utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        utf8 += static_cast<char>(0x80 | (c & 0x3F));
+      }
+      kanji.push_back(utf8);
+    }
+    return kanji;
+  }();
+  std::map<std::int64_t, std::size_t> at;
+  for (std::size_t i = 0; i < song.lyrics.size(); ++i) at.emplace(song.lyrics[i].tick, i);
+  std::vector<bool> gone(song.lyrics.size(), false);
+  std::size_t next = 0;
+  for (std::size_t n = 0; n < song.notes.size(); ++n) {
+    if (!random.Chance(25)) continue;
+    const int size = random.Chance(60) ? 2 : 3;
+    if (n + size > song.notes.size()) continue;
+    std::vector<std::size_t> members;
+    bool ok = true;
+    for (int k = 0; k < size && ok; ++k) {
+      const Note& note = song.notes[n + k];
+      const auto found = at.find(note.tick);
+      ok = found != at.end() && !gone[found->second] && !song.lyrics[found->second].wordGoesOn &&
+           PlainMora(song.lyrics[found->second].text);
+      if (k > 0) ok = ok && song.notes[n + k - 1].tick + song.notes[n + k - 1].duration == note.tick;
+      if (ok) members.push_back(found->second);
+    }
+    if (!ok) continue;
+    std::string kana;
+    for (std::size_t m : members) kana += Cp932ToUtf8Lossy(song.lyrics[m].text);
+    const std::string okurigana = Cp932ToUtf8Lossy(song.lyrics[members.back()].text);
+    // A kanji whose word with this okurigana reads the same, or a new one.
+    std::string kanji;
+    for (std::size_t tries = 0; tries < pool.size() && kanji.empty(); ++tries) {
+      const std::string& candidate = pool[next++ % pool.size()];
+      const auto known = KanjiWords().find(candidate + okurigana);
+      if (known == KanjiWords().end() || known->second == kana) kanji = candidate;
+    }
+    if (kanji.empty()) continue;
+    KanjiWords()[kanji + okurigana] = kana;
+    Lyric& first = song.lyrics[members[0]];
+    first.text = Sjis(kanji);
+    first.wordGoesOn = true;
+    if (size == 3) gone[members[1]] = true;
+    if (random.Chance(30)) song.lyrics[members.back()].text = " " + song.lyrics[members.back()].text;
+    n += size - 1;
+  }
+  std::vector<Lyric> kept;
+  for (std::size_t i = 0; i < song.lyrics.size(); ++i)
+    if (!gone[i]) kept.push_back(song.lyrics[i]);
+  song.lyrics = kept;
+}
+
+// Notes for the singer in parentheses a little after a syllable, before
+// the next one; some close in a second event.
+void AddComments(Song& song, Random& random) {
+  static const std::vector<std::string> comments = {
+      "（ここからPitch Bendなどの抑揚情報を入れました）", "(2番)", "（くりかえし）", "（1番は歌詞を割り当てただけです）"};
+  std::vector<Lyric> added;
+  for (std::size_t i = 0; i < song.lyrics.size(); ++i) {
+    const Lyric& l = song.lyrics[i];
+    if (l.wordGoesOn || !random.Chance(4)) continue;
+    const std::int64_t until = i + 1 < song.lyrics.size() ? song.lyrics[i + 1].tick : l.tick + 240;
+    if (until - l.tick < 4) continue;
+    const std::int64_t tick = l.tick + random.Between(1, static_cast<int>(std::min<std::int64_t>(60, until - l.tick - 2)));
+    const std::string text = Sjis(comments[static_cast<std::size_t>(random.Between(0, 3))]);
+    if (random.Chance(30)) {
+      // The closing parenthesis in a second event.
+      const std::size_t half = text.size() / 2 / 2 * 2;
+      added.push_back({tick, text.substr(0, half)});
+      added.push_back({tick + 1, text.substr(half)});
+    } else {
+      added.push_back({tick, text});
+    }
+  }
+  song.lyrics.insert(song.lyrics.end(), added.begin(), added.end());
+  SortLyrics(song);
+}
+
 void AddMarks(Song& song, Random& random) {
   std::vector<Lyric> added;
   for (Lyric& l : song.lyrics) {
-    if (random.Chance(10)) l.text += random.Chance(50) ? "/" : "%";
+    // No line ends within a word.
+    if (random.Chance(10) && !l.wordGoesOn) l.text += random.Chance(50) ? "/" : "%";
     if (random.Chance(5)) l.text = (random.Chance(50) ? "<" : ">") + l.text;
     if (random.Chance(8)) added.push_back({l.tick, random.Chance(50) ? " " : Sjis("　")});
-    if (random.Chance(5)) added.push_back({l.tick + random.Between(1, 60), random.Chance(50) ? "^" : "/"});
+    if (random.Chance(5) && !l.wordGoesOn) added.push_back({l.tick + random.Between(1, 60), random.Chance(50) ? "^" : "/"});
   }
   // Blank events go before the syllable of their tick.
   std::vector<Lyric> merged = added;
@@ -315,6 +454,8 @@ Song MakeVariant(const Song& clean, const std::string& variant, std::uint64_t se
   if (variant == "melisma" || all) SplitMelismas(song, random);
   if (variant == "grouped" || (all && random.Chance(50))) GroupLyrics(song, random, false);
   else if (variant == "ruby" || all) GroupLyrics(song, random, true);
+  if (variant == "okurigana" || all) SplitOkurigana(song, random);
+  if (variant == "comment" || all) AddComments(song, random);
   if (variant == "marks" || all) AddMarks(song, random);
   if (variant == "offset" || all) MoveLyrics(song, random);
   return song;
@@ -325,6 +466,7 @@ Song MakeVariant(const Song& clean, const std::string& variant, std::uint64_t se
 struct Score {
   long right = 0;
   long scored = 0;
+  long notKana = 0;  // sung lines whose syllable is no kana mora
   double Percent() const { return scored == 0 ? 0.0 : 100.0 * static_cast<double>(right) / static_cast<double>(scored); }
 };
 
@@ -336,8 +478,16 @@ void ScoreMode(const std::string& dictionaryFolder, const Song& song, const std:
   options.dictionaryFolder = dictionaryFolder;
   const SongPlan plan = PlanSong(path, Voice{}, options);
   std::map<std::int64_t, std::vector<std::string>> sung;  // note tick -> syllables
-  for (const PlannedLine& r : plan.lines)
-    if (r.Sung()) sung[r.tick].push_back(FoldKana(r.syllable));
+  for (const PlannedLine& r : plan.lines) {
+    if (!r.Sung()) continue;
+    sung[r.tick].push_back(FoldKana(r.syllable));
+    if (natural && MoraVowel(r.syllable).empty()) {
+      ++score.notKana;
+      if (std::getenv("EVAL_NATURAL_SHOW"))
+        std::printf("%s line at %lld sings %s\n", label.c_str(), static_cast<long long>(r.tick),
+                    Cp932ToUtf8Lossy(r.syllable).c_str());
+    }
+  }
   for (std::size_t n = 0; n < song.notes.size(); ++n) {
     if (song.truth[n].empty()) continue;
     ++score.scored;
@@ -357,6 +507,7 @@ void ScoreMode(const std::string& dictionaryFolder, const Song& song, const std:
 }  // namespace
 }  // namespace lirabell
 
+static bool label_dump(const std::string& f, const std::string& v) { return f.find(std::getenv("EVAL_DUMP")) != std::string::npos && v == std::getenv("EVAL_VARIANT"); }
 int main(int argc, char** argv) {
   using namespace lirabell;
   if (argc < 2) {
@@ -381,7 +532,7 @@ int main(int argc, char** argv) {
 
   DiscardSink quiet;
   ScopedMessageSink sink(&quiet);
-  SetReadingServiceEnabled(false);
+  ScopedReadingService readings([] { return std::make_unique<KanjiWordService>(); });
   char work[] = "/tmp/eval_natural.XXXXXX";
   if (!mkdtemp(work)) return 1;
   const std::string workDir = work;
@@ -389,14 +540,20 @@ int main(int argc, char** argv) {
   std::ofstream(workDir + "/english.csv").flush();
   const std::string songPath = workDir + "/variant.mid";
 
-  const std::vector<std::string> variants = {"clean", "offset", "grouped", "ruby", "melisma", "marks", "all"};
+  const std::vector<std::string> variants = {"clean",   "offset",    "grouped", "ruby", "melisma",
+                                             "marks",   "okurigana", "comment", "all"};
   std::map<std::string, std::pair<Score, Score>> scores;  // variant -> (default, natural)
   for (std::size_t f = 0; f < files.size(); ++f) {
     Song clean;
     if (!ReadSong(files[f], clean)) continue;
     for (std::size_t v = 0; v < variants.size(); ++v) {
+      KanjiWords().clear();
       const Song song = MakeVariant(clean, variants[v], seed * 1000003 + f * 101 + v);
       WriteSongFile(song, songPath);
+      if (std::getenv("EVAL_DUMP") && label_dump(files[f], variants[v])) {
+        for (const Lyric& l : song.lyrics) std::printf("  %lld %s\n", (long long)l.tick, Cp932ToUtf8Lossy(l.text).c_str());
+        for (const auto& [w, r] : KanjiWords()) std::printf("  word %s = %s\n", w.c_str(), r.c_str());
+      }
       const std::string label = files[f] + " (" + variants[v] + ")";
       ScoreMode(workDir, song, songPath, label, false, scores[variants[v]].first);
       ScoreMode(workDir, song, songPath, label, true, scores[variants[v]].second);
@@ -415,6 +572,10 @@ int main(int argc, char** argv) {
     const auto& [standard, natural] = scores[v];
     std::printf("%-10s %8ld %9.2f%% %9.2f%%\n", v.c_str(), natural.scored, standard.Percent(), natural.Percent());
   }
+  long notKana = 0;
+  for (const std::string& v : variants) notKana += scores[v].second.notKana;
+  std::printf("natural singing: %ld sung line(s) with a syllable that is not kana\n", notKana);
+  if (notKana > 0) status = 1;
   for (const std::string& v : variants) {
     const double goal = v == "clean" ? 99.5 : 98.0;
     if (scores[v].second.Percent() < goal) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <map>
+#include <utility>
 
 #include "platform/cp932.h"
 #include "platform/utf8.h"
@@ -60,6 +62,117 @@ bool KanaMatch(const std::vector<Item>& items, std::size_t from, std::size_t to,
   return true;
 }
 
+// Matches the items against the reading: kana stand for themselves, each run
+// of kanji takes a part of the reading after which the rest still matches.
+// Of the ways that match, the one whose runs read the number of morae
+// expected of their texts wins (the notes of each event); among equals the
+// one whose first runs take the shortest parts. Each (run, place in the
+// reading) is worked out once.
+struct ReadingMatch {
+  static constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
+  struct Best {
+    std::size_t cost = kNoMatch;
+    std::size_t length = 0;
+  };
+
+  const std::vector<Item>& items;
+  const Text32& reading;
+  const std::vector<int>& expected;
+  const std::vector<int>& kanaMorae;  // per text, the morae of its own kana
+  std::vector<Text32>& given;
+  std::map<std::pair<std::size_t, std::size_t>, Best> known;
+
+  // The cost of the best match of the items from i with the reading from p.
+  std::size_t Cost(std::size_t i, std::size_t p) {
+    while (i < items.size() && items[i].kind == Kind::kKana) {
+      if (!KanaMatch(items, i, i + 1, reading, p)) return kNoMatch;
+      ++i;
+      ++p;
+    }
+    if (i == items.size()) return p == reading.size() ? 0 : kNoMatch;
+    if (p >= reading.size()) return kNoMatch;
+    const auto found = known.find({i, p});
+    if (found != known.end()) return found->second.cost;
+    std::size_t j = i;
+    while (j < items.size() && items[j].kind == Kind::kKanji) ++j;
+    std::size_t k = j;
+    while (k < items.size() && items[k].kind == Kind::kKana) ++k;
+    Best best;
+    if (j == items.size()) {
+      best = {Mismatch(i, j, p, reading.size() - p), reading.size() - p};
+    } else {
+      const std::size_t left = reading.size() - p;
+      const std::size_t most = std::min(left >= k - j ? left - (k - j) : 0, kMaxKanaPerKanji * (j - i));
+      for (std::size_t n = 1; n <= most; ++n) {
+        if (!KanaMatch(items, j, k, reading, p + n)) continue;
+        const std::size_t rest = Cost(j, p + n);
+        if (rest == kNoMatch) continue;
+        const std::size_t cost = rest + Mismatch(i, j, p, n);
+        if (cost < best.cost) best = {cost, n};
+        if (best.cost == 0) break;
+      }
+    }
+    known[{i, p}] = best;
+    return best.cost;
+  }
+
+  // Gives each run its part of the best match found by Cost(0, 0).
+  void GiveBest() {
+    std::size_t i = 0, p = 0;
+    while (i < items.size()) {
+      if (items[i].kind == Kind::kKana) {
+        ++i;
+        ++p;
+        continue;
+      }
+      std::size_t j = i;
+      while (j < items.size() && items[j].kind == Kind::kKanji) ++j;
+      const std::size_t length = known.at({i, p}).length;
+      Give(i, j, reading.substr(p, length));
+      i = j;
+      p += length;
+    }
+  }
+
+  // How far the morae of the run's part (`length` reading characters from
+  // p) are from the morae its texts expect beyond their own kana; 0 when
+  // they expect nothing.
+  std::size_t Mismatch(std::size_t i, std::size_t j, std::size_t p, std::size_t length) const {
+    std::size_t want = 0;
+    for (std::size_t m = i; m < j; ++m) {
+      const std::size_t t = items[m].text;
+      if ((m == i || t != items[m - 1].text) && t < expected.size() && expected[t] > 0)
+        want += static_cast<std::size_t>(std::max(1, expected[t] - kanaMorae[t]));
+    }
+    if (want == 0) return 0;
+    std::size_t morae = 0;
+    for (std::size_t m = p; m < p + length; ++m)
+      if (m == p || StartsMora(reading[m])) ++morae;
+    return morae > want ? morae - want : want - morae;
+  }
+
+  // The run of kanji [i, j) reads `part`: each text of the run takes its
+  // share of the morae by its number of kanji, on the first of its kanji.
+  void Give(std::size_t i, std::size_t j, const Text32& part) {
+    std::vector<std::size_t> moraStarts;
+    for (std::size_t m = 0; m < part.size(); ++m)
+      if (m == 0 || StartsMora(part[m])) moraStarts.push_back(m);
+    const std::size_t morae = moraStarts.size();
+    const std::size_t kanji = j - i;
+    std::size_t done = 0, previousCut = 0;
+    for (std::size_t first = i; first < j;) {
+      std::size_t last = first;
+      while (last < j && items[last].text == items[first].text) ++last;
+      done += last - first;
+      const std::size_t cutMora = last == j ? morae : (morae * done + kanji / 2) / kanji;
+      const std::size_t cut = cutMora >= morae ? part.size() : moraStarts[cutMora];
+      given[first] = cut > previousCut ? part.substr(previousCut, cut - previousCut) : Text32();
+      previousCut = std::max(previousCut, cut);
+      first = last;
+    }
+  }
+};
+
 }  // namespace
 
 bool NeedsReading(const std::string& cp932Text) {
@@ -93,7 +206,7 @@ std::string LineTextForReading(const std::vector<std::string>& cp932Texts) {
 }
 
 bool SplitLineReading(const std::vector<std::string>& cp932Texts, const std::string& cp932Reading,
-                      std::vector<std::string>& out) {
+                      std::vector<std::string>& out, const std::vector<int>& expectedMorae) {
   std::vector<Text32> texts;
   texts.reserve(cp932Texts.size());
   std::vector<Item> items;
@@ -114,55 +227,12 @@ bool SplitLineReading(const std::vector<std::string>& cp932Texts, const std::str
 
   // Per item, the reading it is replaced by; kanji items only.
   std::vector<Text32> given(items.size());
-  std::size_t p = 0;
-  std::size_t i = 0;
-  while (i < items.size()) {
-    if (items[i].kind == Kind::kKana) {
-      if (!KanaMatch(items, i, i + 1, reading, p)) return false;
-      ++p;
-      ++i;
-      continue;
-    }
-    // A run of kanji [i, j), then a run of kana [j, k).
-    std::size_t j = i;
-    while (j < items.size() && items[j].kind == Kind::kKanji) ++j;
-    std::size_t k = j;
-    while (k < items.size() && items[k].kind == Kind::kKana) ++k;
-    if (p >= reading.size()) return false;
-    std::size_t length = 0;
-    if (j == items.size()) {
-      length = reading.size() - p;
-    } else {
-      // The shortest reading after which the kana that follow stand.
-      const std::size_t left = reading.size() - p;
-      const std::size_t most = std::min(left >= k - j ? left - (k - j) : 0, kMaxKanaPerKanji * (j - i));
-      for (std::size_t n = 1; n <= most && length == 0; ++n)
-        if (KanaMatch(items, j, k, reading, p + n)) length = n;
-      if (length == 0) return false;
-    }
-    const Text32 part = reading.substr(p, length);
-    // Where the part's morae start, and how many kanji each text of the run holds.
-    std::vector<std::size_t> moraStarts;
-    for (std::size_t m = 0; m < part.size(); ++m)
-      if (m == 0 || StartsMora(part[m])) moraStarts.push_back(m);
-    const std::size_t morae = moraStarts.size();
-    const std::size_t kanji = j - i;
-    std::size_t done = 0, previousCut = 0;
-    for (std::size_t first = i; first < j;) {
-      std::size_t last = first;
-      while (last < j && items[last].text == items[first].text) ++last;
-      done += last - first;
-      // The morae up to this text's end, by its share of the run's kanji.
-      const std::size_t cutMora = last == j ? morae : (morae * done + kanji / 2) / kanji;
-      const std::size_t cut = cutMora >= morae ? part.size() : moraStarts[cutMora];
-      if (cut > previousCut) given[first] = part.substr(previousCut, cut - previousCut);
-      previousCut = std::max(previousCut, cut);
-      first = last;
-    }
-    p += length;
-    i = j;
-  }
-  if (p != reading.size()) return false;
+  std::vector<int> kanaMorae(texts.size(), 0);
+  for (const Item& item : items)
+    if (item.kind == Kind::kKana && StartsMora(item.c)) ++kanaMorae[item.text];
+  ReadingMatch match{items, reading, expectedMorae, kanaMorae, given, {}};
+  if (match.Cost(0, 0) == ReadingMatch::kNoMatch) return false;
+  match.GiveBest();
 
   std::vector<std::string> result;
   result.reserve(texts.size());

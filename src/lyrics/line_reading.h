@@ -39,8 +39,11 @@ std::string LineTextForReading(const std::vector<std::string>& cp932Texts);
 // kanji replaced by their part of the reading. False (and `out` untouched)
 // when the reading does not fit the texts: a kana of the texts missing from
 // the reading, a run of kanji with no reading, a kanji left in the reading,
-// or reading left over.
+// or reading left over. When the reading fits in more than one way, the way
+// in which each text reads the morae `expectedMorae` gives it (per text, the
+// notes it is sung on; 0 or missing: no guess) wins, then the one whose
+// first kanji take the shortest reading.
 bool SplitLineReading(const std::vector<std::string>& cp932Texts, const std::string& cp932Reading,
-                      std::vector<std::string>& out);
+                      std::vector<std::string>& out, const std::vector<int>& expectedMorae = {});
 
 }  // namespace lirabell

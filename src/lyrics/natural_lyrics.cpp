@@ -1,6 +1,8 @@
 #include "lyrics/natural_lyrics.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 #include "lyrics/convert_pipeline.h"
 #include "lyrics/english_words.h"
@@ -117,18 +119,53 @@ class CommentCutter {
 
 // Reads every line that holds a kanji as a whole, or event by event when
 // its reading does not fit its events.
-void ReadLines(MidiTrack& lyrics, const std::vector<Line>& lines, NaturalLyricsReport& report) {
+// Per lyric event with text, the melody notes it is likely sung on: those
+// starting from a little before its tick to a little before the next
+// event with text. 0 for the other events.
+std::vector<int> NotesPerEvent(const MidiSong& song, const std::vector<EventInfo>& info) {
+  const MidiTrack& lyrics = *song.lyricTrack;
+  std::vector<int> notes(info.size(), 0);
+  if (!song.melodyTrack) return notes;
+  std::vector<std::int64_t> starts;
+  WalkTicks(*song.melodyTrack, [&starts](const MidiEvent& event, std::int64_t tick) {
+    if (event.IsMelodyNote(kMelodyChannel)) starts.push_back(tick);
+  });
+  if (!std::is_sorted(starts.begin(), starts.end())) return notes;
+  const std::int64_t early = song.division / 4;
+  int previous = -1;
+  auto count = [&](int index, std::int64_t until) {
+    const std::int64_t from = info[static_cast<std::size_t>(index)].tick - early;
+    const auto first = std::lower_bound(starts.begin(), starts.end(), from);
+    const auto last = std::lower_bound(first, starts.end(), until - early);
+    notes[static_cast<std::size_t>(index)] = static_cast<int>(std::min<std::ptrdiff_t>(last - first, 1000));
+  };
+  for (int index = 0; index < lyrics.count(); ++index) {
+    const MidiEvent& event = lyrics.at(index);
+    if (!event.IsLyric() || event.Length() == 0 || event.Text().empty()) continue;
+    const std::int64_t tick = info[static_cast<std::size_t>(index)].tick;
+    if (previous >= 0 && tick >= info[static_cast<std::size_t>(previous)].tick) count(previous, tick);
+    previous = index;
+  }
+  if (previous >= 0) count(previous, std::numeric_limits<std::int64_t>::max() / 2);
+  return notes;
+}
+
+void ReadLines(const MidiSong& song, MidiTrack& lyrics, const std::vector<Line>& lines,
+               const std::vector<EventInfo>& info, NaturalLyricsReport& report) {
+  const std::vector<int> notes = NotesPerEvent(song, info);
   CImeLanguage ime;
   const bool connected = ime.Connect();
   for (const Line& line : lines) {
     std::vector<int> events;
     std::vector<std::string> texts;
+    std::vector<int> expected;
     bool needed = false;
     for (int index : line) {
       const MidiEvent& event = lyrics.at(index);
       if (event.Length() == 0) continue;
       events.push_back(index);
       texts.emplace_back(event.Text());
+      expected.push_back(notes[static_cast<std::size_t>(index)]);
       needed = needed || NeedsReading(texts.back());
     }
     if (!needed) continue;
@@ -136,7 +173,7 @@ void ReadLines(MidiTrack& lyrics, const std::vector<Line>& lines, NaturalLyricsR
     std::string reading;
     std::vector<std::string> split;
     if (connected && !whole.empty() && ime.GetReading(whole, reading) && !reading.empty() &&
-        SplitLineReading(texts, reading, split)) {
+        SplitLineReading(texts, reading, split, expected)) {
       for (std::size_t k = 0; k < events.size(); ++k)
         if (split[k] != texts[k]) WriteEventText(lyrics.at(events[k]), CutCp932(split[k], kTextLimit));
       continue;
@@ -255,7 +292,7 @@ NaturalLyricsReport ConvertLyricsForNatural(MidiSong& song, const std::string& d
   // Lyrics all in single bytes are sung as they are written.
   if (IsSingleByteLyrics(song)) return report;
   MidiTrack& lyrics = *song.lyricTrack;
-  ReadLines(lyrics, lines, report);
+  ReadLines(song, lyrics, lines, info, report);
   ConvertWords(lyrics, dictionaryFolder, info, report);
   DropUnread(lyrics, info, report);
   return report;

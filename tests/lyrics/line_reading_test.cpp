@@ -31,6 +31,8 @@ TEST(LineReading, EachEventGetsThePartOfTheReadingForItsCharacters) {
       // The okurigana's kana also stand inside the kanji's reading.
       {{"歌", "う"}, "うたう", {"うた", "う"}},
       {{"美", "しい"}, "うつくしい", {"うつく", "しい"}},
+      // The shortest reading for the kanji leaves the rest unmatched.
+      {{"歌", "う", "の"}, "うううの", {"うう", "う", "の"}},
       // A run of kanji over two events shares its morae by its characters.
       {{"大", "切", "な"}, "たいせつな", {"たい", "せつ", "な"}},
       {{"今日", "は"}, "きょうは", {"きょう", "は"}},
