@@ -433,10 +433,12 @@ void AddComments(Song& song, Random& random) {
 
 void AddMarks(Song& song, Random& random) {
   std::vector<Lyric> added;
+  bool inWord = false;
   for (Lyric& l : song.lyrics) {
     // No line ends within a word.
     if (random.Chance(10) && !l.wordGoesOn) l.text += random.Chance(50) ? "/" : "%";
-    if (random.Chance(5)) l.text = (random.Chance(50) ? "<" : ">") + l.text;
+    if (random.Chance(5) && !inWord) l.text = (random.Chance(50) ? "<" : ">") + l.text;
+    inWord = l.wordGoesOn;
     if (random.Chance(8)) added.push_back({l.tick, random.Chance(50) ? " " : Sjis("　")});
     if (random.Chance(5) && !l.wordGoesOn) added.push_back({l.tick + random.Between(1, 60), random.Chance(50) ? "^" : "/"});
   }
@@ -507,7 +509,6 @@ void ScoreMode(const std::string& dictionaryFolder, const Song& song, const std:
 }  // namespace
 }  // namespace lirabell
 
-static bool label_dump(const std::string& f, const std::string& v) { return f.find(std::getenv("EVAL_DUMP")) != std::string::npos && v == std::getenv("EVAL_VARIANT"); }
 int main(int argc, char** argv) {
   using namespace lirabell;
   if (argc < 2) {
@@ -550,10 +551,6 @@ int main(int argc, char** argv) {
       KanjiWords().clear();
       const Song song = MakeVariant(clean, variants[v], seed * 1000003 + f * 101 + v);
       WriteSongFile(song, songPath);
-      if (std::getenv("EVAL_DUMP") && label_dump(files[f], variants[v])) {
-        for (const Lyric& l : song.lyrics) std::printf("  %lld %s\n", (long long)l.tick, Cp932ToUtf8Lossy(l.text).c_str());
-        for (const auto& [w, r] : KanjiWords()) std::printf("  word %s = %s\n", w.c_str(), r.c_str());
-      }
       const std::string label = files[f] + " (" + variants[v] + ")";
       ScoreMode(workDir, song, songPath, label, false, scores[variants[v]].first);
       ScoreMode(workDir, song, songPath, label, true, scores[variants[v]].second);

@@ -78,8 +78,17 @@ class CommentCutter {
           ++depth_;
           comment_.text += character;
         } else if (character == ")" || character == close) {
-          // A closing one without its opening is display text as well.
-          if (depth_ == 0) continue;
+          if (depth_ == 0) {
+            // The end of a comment the line before left open: what this
+            // event holds up to here belongs to it. Any other closing one
+            // without its opening is display text as well.
+            if (carried_ && !report_.comments.empty()) {
+              report_.comments.back().text += kept + character;
+              kept.clear();
+              carried_ = false;
+            }
+            continue;
+          }
           comment_.text += character;
           if (--depth_ == 0) report_.comments.push_back(std::move(comment_));
         } else if (depth_ > 0 && character != "/" && character != "%" && character != "^") {
@@ -89,6 +98,8 @@ class CommentCutter {
           kept += character;
         }
       }
+      // Only the first event with text after the line end may close it.
+      if (!WithoutMarks(text).empty()) carried_ = false;
       // Labels of the display, not lyrics.
       const std::string shown = WithoutMarks(kept);
       if (shown == intro || shown == ending) kept.clear();
@@ -105,7 +116,10 @@ class CommentCutter {
  private:
   // An unclosed comment ends with its line.
   void EndLine() {
-    if (depth_ > 0) report_.comments.push_back(std::move(comment_));
+    if (depth_ > 0) {
+      report_.comments.push_back(std::move(comment_));
+      carried_ = true;
+    }
     depth_ = 0;
     comment_ = {};
   }
@@ -115,6 +129,7 @@ class CommentCutter {
   std::vector<Line>& lines_;
   int depth_ = 0;
   LyricNotice comment_;
+  bool carried_ = false;  // the last line ended inside a comment
 };
 
 // Reads every line that holds a kanji as a whole, or event by event when

@@ -133,6 +133,10 @@ TEST(NaturalLyrics, CommentsInParenthesesAreNotSung) {
        {"480 （ここからです）"}},
       // Never closed: the comment ends with its line, the next line is sung.
       {{{0, J("か")}, {480, J("（ずっと")}, {720, J("く/")}, {960, J("<き")}}, {"か", "あ", "き"}, {"480 （ずっとく"}},
+      // Unless the next line's first event closes it.
+      {{{0, J("か")}, {480, J("（くり/")}, {960, J("かえし）き")}, {1200, J("く")}},
+       {"か", "あ", "き", "く"},
+       {"480 （くりかえし）"}},
       // A closing one alone, nested ones, and texts that are all parentheses.
       {{{0, J("か)")}, {480, J("(（き）)")}, {960, J("（（")}, {1200, J("））く")}},
        {"か", "あ", "く"},
