@@ -156,7 +156,12 @@ SongPlan PlanNaturally(const MidiSong& song, const CListFile* sampleList) {
 
 namespace {
 
-std::string Quoted(const std::string& cp932) { return "\"" + Cp932ToUtf8Lossy(cp932) + "\""; }
+std::string Quoted(const std::string& cp932) {
+  std::string quoted(1, '"');
+  quoted += Cp932ToUtf8Lossy(cp932);
+  quoted += '"';
+  return quoted;
+}
 
 }  // namespace
 
