@@ -112,6 +112,18 @@ TEST(NaturalLyrics, AKanjiIsReadWithItsOkuriganaInTheFollowingEvents) {
   }
 }
 
+TEST(NaturalLyrics, MecabReadsTheLineAsAWhole) {
+  if (!OpenMecabService(kMecabDictionaryFolder)) GTEST_SKIP() << "MeCab with IPADIC is not installed";
+  const ScopedReadingService mecab([] { return OpenMecabService(kMecabDictionaryFolder); });
+  // 迷 and 君 over two notes each. (Not 抱く: IPADIC reads it いだく.)
+  const Result result =
+      Sing(test::Beats(12), {{0, J("目")}, {480, J("を")}, {960, J("閉")}, {1440, J("じ/")}, {1920, J(">迷")},
+                             {2880, J("う")}, {3360, J("<君")}, {4320, J("を")}, {4800, J("書")}, {5280, J(" く")}});
+  EXPECT_EQ(result.sung, (std::vector<std::string>{"め", "を", "と", "じ", "ま", "よ", "う", "き", "み", "を", "か",
+                                                   "く"}));
+  EXPECT_EQ(result.report.linesReadByEvent, 0);
+}
+
 TEST(NaturalLyrics, CommentsInParenthesesAreNotSung) {
   const ScopedReadingService service(Words(kDictionary));
   struct Case {
