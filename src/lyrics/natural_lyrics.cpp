@@ -59,7 +59,10 @@ class CommentCutter {
       if (!event.IsLyric()) return;
       const std::string text(event.Text());
       const bool pageMark = !text.empty() && (text[0] == '<' || text[0] == '>');
-      if (lineOpen && (pageMark || tick - lastTick > pause || tick < lastTick)) EndLine();
+      if (lineOpen && (pageMark || tick - lastTick > pause || tick < lastTick)) {
+        EndLine();
+        lineOpen = false;
+      }
       if (!lineOpen) {
         lines_.emplace_back();
         lineOpen = true;

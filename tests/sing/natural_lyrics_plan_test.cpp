@@ -112,6 +112,24 @@ TEST(NaturalLyrics, AKanjiIsReadWithItsOkuriganaInTheFollowingEvents) {
   }
 }
 
+TEST(NaturalLyrics, LinesEndAtLineAndPageMarksAndAtPauses) {
+  std::vector<std::string> asked;
+  const ScopedReadingService service(Words(kDictionary, &asked));
+  // A line mark, a page mark, a pause of more than two beats; blanks and
+  // texts without kanji are not read.
+  Sing(test::Beats(12), {{0, J("空")},
+                         {480, J("の/")},
+                         {960, J("閉")},
+                         {1440, J("じ")},
+                         {1920, J(">迷")},
+                         {2400, J(" ")},
+                         {2880, J("う")},
+                         {3840, J("か")},
+                         {4900, J("空")},
+                         {5280, J("を")}});
+  EXPECT_EQ(asked, (std::vector<std::string>{"空の", "閉じ", "迷うか", "空を"}));
+}
+
 TEST(NaturalLyrics, MecabReadsTheLineAsAWhole) {
   if (!OpenMecabService(kMecabDictionaryFolder)) GTEST_SKIP() << "MeCab with IPADIC is not installed";
   const ScopedReadingService mecab([] { return OpenMecabService(kMecabDictionaryFolder); });
