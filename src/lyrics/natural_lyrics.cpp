@@ -38,17 +38,39 @@ std::string WithoutMarks(const std::string& text) {
   return out;
 }
 
+// The middles of the melody's rests of at least kLineRestBeats beats, in
+// order.
+std::vector<std::int64_t> RestMiddles(const MidiSong& song) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> notes;
+  if (song.melodyTrack) {
+    WalkTicks(*song.melodyTrack, [&notes](const MidiEvent& event, std::int64_t tick) {
+      if (event.IsMelodyNote(kMelodyChannel)) notes.emplace_back(tick, tick + std::max(0, event.duration));
+    });
+  }
+  std::sort(notes.begin(), notes.end());
+  std::vector<std::int64_t> middles;
+  const std::int64_t rest = static_cast<std::int64_t>(kLineRestBeats) * song.division;
+  std::int64_t sounding = std::numeric_limits<std::int64_t>::min();
+  for (const auto& [start, end] : notes) {
+    if (sounding != std::numeric_limits<std::int64_t>::min() && start - sounding >= rest)
+      middles.push_back(sounding + (start - sounding) / 2);
+    sounding = std::max(sounding, end);
+  }
+  return middles;
+}
+
 // Splits the lyric events into display lines and takes the comments out of
 // their texts. A line ends after an event holding "/" or "%", before an
-// event starting with "<" or ">", and where the lyrics pause for more than
-// kLinePauseBeats beats.
+// event starting with "<" or ">", and at a rest of the melody (RestMiddles)
+// between two events.
 class CommentCutter {
  public:
   CommentCutter(MidiSong& song, NaturalLyricsReport& report, std::vector<EventInfo>& info, std::vector<Line>& lines)
       : report_(report), info_(info), lines_(lines) {
     MidiTrack& lyrics = *song.lyricTrack;
     info_.assign(lyrics.events.size(), EventInfo{});
-    const std::int64_t pause = static_cast<std::int64_t>(kLinePauseBeats) * song.division;
+    const std::vector<std::int64_t> rests = RestMiddles(song);
+    std::size_t nextRest = 0;
     static const std::string open = Sjis("（"), close = Sjis("）");
     static const std::string intro = Sjis("イントロ"), ending = Sjis("エンディング");
     int index = -1;
@@ -59,7 +81,9 @@ class CommentCutter {
       if (!event.IsLyric()) return;
       const std::string text(event.Text());
       const bool pageMark = !text.empty() && (text[0] == '<' || text[0] == '>');
-      if (lineOpen && (pageMark || tick - lastTick > pause || tick < lastTick)) {
+      bool rested = false;
+      for (; nextRest < rests.size() && rests[nextRest] <= tick; ++nextRest) rested = true;
+      if (lineOpen && (pageMark || rested || tick < lastTick)) {
         EndLine();
         lineOpen = false;
       }

@@ -42,9 +42,9 @@ struct NaturalLyricsReport {
   int linesReadByEvent = 0;  // display lines whose reading did not fit their events, read event by event
 };
 
-// Display lines of a song without line or page marks end where the lyrics
-// pause for more than this many beats.
-inline constexpr int kLinePauseBeats = 2;
+// Display lines also end where the melody rests for at least this many
+// beats (songs without line or page marks).
+inline constexpr int kLineRestBeats = 1;
 
 // Rewrites the lyric events of a loaded song in place: ruby readings, the
 // comments taken out, blanks and the marks "<", ">", "/", "%", "^", digits,

@@ -112,21 +112,24 @@ TEST(NaturalLyrics, AKanjiIsReadWithItsOkuriganaInTheFollowingEvents) {
   }
 }
 
-TEST(NaturalLyrics, LinesEndAtLineAndPageMarksAndAtPauses) {
+TEST(NaturalLyrics, LinesEndAtLineAndPageMarksAndAtRests) {
   std::vector<std::string> asked;
   const ScopedReadingService service(Words(kDictionary, &asked));
-  // A line mark, a page mark, a pause of more than two beats; blanks and
-  // texts without kanji are not read.
-  Sing(test::Beats(12), {{0, J("空")},
-                         {480, J("の/")},
-                         {960, J("閉")},
-                         {1440, J("じ")},
-                         {1920, J(">迷")},
-                         {2400, J(" ")},
-                         {2880, J("う")},
-                         {3840, J("か")},
-                         {4900, J("空")},
-                         {5280, J("を")}});
+  // A line mark, a page mark, a rest of a beat; a kanji over notes of two
+  // beats each stays in its line. Blanks and texts without kanji are not
+  // read.
+  Sing({{0, 480}, {480, 480}, {960, 480}, {1440, 480}, {1920, 960}, {2880, 960}, {3840, 480},
+        {4800, 480}, {5280, 480}},
+       {{0, J("空")},
+        {480, J("の/")},
+        {960, J("閉")},
+        {1440, J("じ")},
+        {1920, J(">迷")},
+        {2400, J(" ")},
+        {3840, J("う")},
+        {4320, J("か")},
+        {4800, J("空")},
+        {5280, J("を")}});
   EXPECT_EQ(asked, (std::vector<std::string>{"空の", "閉じ", "迷うか", "空を"}));
 }
 
