@@ -31,6 +31,13 @@ struct EventInfo {
 
 bool IsAsciiLetter(char32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// A full-width Latin letter (code page 932) at byte i of the text.
+bool IsFullWidthLetter(const std::string& text, std::size_t i) {
+  if (i + 1 >= text.size() || static_cast<unsigned char>(text[i]) != 0x82) return false;
+  const unsigned char second = static_cast<unsigned char>(text[i + 1]);
+  return (second >= 0x60 && second <= 0x79) || (second >= 0x81 && second <= 0x9A);
+}
+
 std::string WithoutMarks(const std::string& text) {
   std::string out = text;
   for (unsigned char mark : {'<', '>', '/', '%', '^', ' '}) DeleteCharacters(out, mark, std::string());
@@ -252,17 +259,12 @@ void ConvertWords(MidiTrack& lyrics, const std::string& dictionaryFolder, const 
     bool changed = false;
     std::size_t i = 0;
     while (i < text.size()) {
-      if (IsLeadByte(text[i]) && i + 1 < text.size()) {
-        // Full-width letters count as Latin letters.
-        const unsigned char second = static_cast<unsigned char>(text[i + 1]);
-        if (static_cast<unsigned char>(text[i]) == 0x82 && ((second >= 0x60 && second <= 0x79) ||
-                                                            (second >= 0x81 && second <= 0x9A))) {
-          // Handled with the ASCII ones below.
-        } else {
-          out.append(text, i, 2);
-          i += 2;
-          continue;
-        }
+      // Other double-byte characters are copied whole; full-width letters
+      // count as Latin letters.
+      if (IsLeadByte(text[i]) && i + 1 < text.size() && !IsFullWidthLetter(text, i)) {
+        out.append(text, i, 2);
+        i += 2;
+        continue;
       }
       std::string word;
       while (i < text.size()) {
@@ -270,11 +272,10 @@ void ConvertWords(MidiTrack& lyrics, const std::string& dictionaryFolder, const 
         if (IsAsciiLetter(b)) {
           word += static_cast<char>(b);
           ++i;
-        } else if (b == 0x82 && i + 1 < text.size()) {
+        } else if (IsFullWidthLetter(text, i)) {
+          // Ａ..Ｚ are 0x8260..0x8279, ａ..ｚ 0x8281..0x829A.
           const unsigned char second = static_cast<unsigned char>(text[i + 1]);
-          if (second >= 0x60 && second <= 0x79) word += static_cast<char>('A' + (second - 0x60));
-          else if (second >= 0x81 && second <= 0x9A) word += static_cast<char>('a' + (second - 0x81));
-          else break;
+          word += static_cast<char>(second <= 0x79 ? 'A' + (second - 0x60) : 'a' + (second - 0x81));
           i += 2;
         } else {
           break;
