@@ -1,6 +1,6 @@
 // Natural singing from arbitrary song bytes: the song is read, its lyrics go
-// through the natural text steps (small fixed dictionaries, no reading
-// service), their morae are aligned to the melody and the song is planned;
+// through the natural text steps (small fixed dictionaries, a reading
+// service that reads every kanji カン), their morae are aligned to the melody and the song is planned;
 // songs of a few notes are also rendered into an output held in memory with
 // a tiny generated voice whose rows lack most syllables (so the fallbacks
 // run) and spell some in katakana.
@@ -15,6 +15,7 @@
 #include "sing/natural_plan.h"
 #include "fuzz_support.h"
 #include "list/list_file.h"
+#include "lyrics/ime_reading.h"
 #include "lyrics/lyrics.h"
 #include "lyrics/natural_lyrics.h"
 #include "midi/song_reader.h"
@@ -40,6 +41,25 @@ std::string Wav(int channels, int frames, int period) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// A reading service that reads each kanji (U+4E00..U+9FFF) as カン and
+// gives back everything else as it is: the lines' readings are split back
+// over their events.
+struct KanjiAsKan : lirabell::ReadingService {
+  bool Read(const std::string& text, std::string& reading) override {
+    reading.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const unsigned char lead = static_cast<unsigned char>(text[i]);
+      if (lead >= 0xE4 && lead <= 0xE9 && i + 2 < text.size()) {
+        reading += "\xE3\x82\xAB\xE3\x83\xB3";  // カン
+        i += 2;
+        continue;
+      }
+      reading += text[i];
+    }
+    return true;
+  }
+};
+
 struct Fixture {
   std::string dictionaries;
   std::string voiceFolder;
@@ -58,7 +78,7 @@ struct Fixture {
                              Sjis("きょ") + ",-2147483648\r\nmissing.wav," + Sjis("ん") + ",60\r\na.wav,,40\r\n";
     lirabell::fuzz::Put(voiceFolder + "/samples.txt", rows);
     samples = lirabell::CListFile::Load(voiceFolder + "/samples.txt", 3);
-    lirabell::SetReadingServiceEnabled(false);
+    lirabell::SetReadingServiceFactory([] { return std::make_unique<KanjiAsKan>(); });
   }
 };
 

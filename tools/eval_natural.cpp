@@ -19,7 +19,11 @@
 // With EVAL_NATURAL_SHOW set, every note natural singing gets wrong is
 // printed.
 //
-// The variants are karaoke_song.h's.
+// The variants are karaoke_song.h's; the reading service of the evaluation
+// knows the words its okurigana variant writes, and nothing else.
+//
+// It also counts the notes natural singing gives a syllable that is not
+// kana (a kanji, a Latin word), which should be none.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -30,10 +34,12 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "karaoke_song.h"
+#include "lyrics/ime_reading.h"
 #include "lyrics/lyrics.h"
 #include "lyrics/mora.h"
 #include "platform/cp932.h"
@@ -45,11 +51,36 @@ namespace {
 
 using karaoke::Song;
 
+struct KanjiWordService : ReadingService {
+  bool Read(const std::string& text, std::string& reading) override {
+    reading.clear();
+    bool found = false;
+    std::size_t i = 0;
+    while (i < text.size()) {
+      std::size_t best = 0;
+      for (const auto& [word, kana] : karaoke::KanjiWords())
+        if (word.size() > best && text.compare(i, word.size(), word) == 0) best = word.size();
+      if (best > 0) {
+        reading += karaoke::KanjiWords().at(text.substr(i, best));
+        i += best;
+        found = true;
+        continue;
+      }
+      reading += text[i];
+      ++i;
+    }
+    if (!found) reading.clear();
+    return true;
+  }
+};
+
+
 // --- scoring -----------------------------------------------------------------
 
 struct Score {
   long right = 0;
   long scored = 0;
+  long notKana = 0;  // sung lines whose syllable is no kana mora
   double Percent() const { return scored == 0 ? 0.0 : 100.0 * static_cast<double>(right) / static_cast<double>(scored); }
 };
 
@@ -61,8 +92,16 @@ void ScoreMode(const std::string& dictionaryFolder, const Song& song, const std:
   options.dictionaryFolder = dictionaryFolder;
   const SongPlan plan = PlanSong(path, Voice{}, options);
   std::map<std::int64_t, std::vector<std::string>> sung;  // note tick -> syllables
-  for (const PlannedLine& r : plan.lines)
-    if (r.Sung()) sung[r.tick].push_back(FoldKana(r.syllable));
+  for (const PlannedLine& r : plan.lines) {
+    if (!r.Sung()) continue;
+    sung[r.tick].push_back(FoldKana(r.syllable));
+    if (natural && MoraVowel(r.syllable).empty()) {
+      ++score.notKana;
+      if (std::getenv("EVAL_NATURAL_SHOW"))
+        std::printf("%s line at %lld sings %s\n", label.c_str(), static_cast<long long>(r.tick),
+                    Cp932ToUtf8Lossy(r.syllable).c_str());
+    }
+  }
   for (std::size_t n = 0; n < song.notes.size(); ++n) {
     if (song.truth[n].empty()) continue;
     ++score.scored;
@@ -106,7 +145,7 @@ int main(int argc, char** argv) {
 
   DiscardSink quiet;
   ScopedMessageSink sink(&quiet);
-  SetReadingServiceEnabled(false);
+  ScopedReadingService readings([] { return std::make_unique<KanjiWordService>(); });
   char work[] = "/tmp/eval_natural.XXXXXX";
   if (!mkdtemp(work)) return 1;
   const std::string workDir = work;
@@ -114,7 +153,8 @@ int main(int argc, char** argv) {
   std::ofstream(workDir + "/english.csv").flush();
   const std::string songPath = workDir + "/variant.mid";
 
-  const std::vector<std::string> variants = {"clean", "offset", "grouped", "ruby", "melisma", "marks", "all"};
+  const std::vector<std::string> variants = {"clean",   "offset",    "grouped", "ruby", "melisma",
+                                             "marks",   "okurigana", "comment", "all"};
   std::map<std::string, std::pair<Score, Score>> scores;  // variant -> (default, natural)
   for (std::size_t f = 0; f < files.size(); ++f) {
     Song clean;
@@ -140,6 +180,10 @@ int main(int argc, char** argv) {
     const auto& [standard, natural] = scores[v];
     std::printf("%-10s %8ld %9.2f%% %9.2f%%\n", v.c_str(), natural.scored, standard.Percent(), natural.Percent());
   }
+  long notKana = 0;
+  for (const std::string& v : variants) notKana += scores[v].second.notKana;
+  std::printf("natural singing: %ld sung line(s) with a syllable that is not kana\n", notKana);
+  if (notKana > 0) status = 1;
   for (const std::string& v : variants) {
     const double goal = v == "clean" ? 99.5 : 98.0;
     if (scores[v].second.Percent() < goal) {

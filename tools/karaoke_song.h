@@ -12,6 +12,11 @@
 //   melisma   long notes split in two; the second part has no lyric
 //   marks     "/" "%" at ends, "<" ">" at starts, "^" and blank events,
 //             blank events at the tick of a syllable
+//   okurigana words written as a kanji with its okurigana in the next
+//             event (閉 + じ), or a kanji over two notes and its okurigana
+//             (迷 + う); KanjiWords() holds how each such word reads
+//   comment   notes for the singer in parentheses, in events near notes,
+//             some closing in a later event
 //   all       all of them together
 #pragma once
 
@@ -42,6 +47,7 @@ struct Note {
 struct Lyric {
   std::int64_t tick = 0;
   std::string text;  // code page 932
+  bool wordGoesOn = false;  // the next lyric event holds the rest of its word
 };
 struct Tempo {
   std::int64_t tick = 0;
@@ -329,13 +335,120 @@ inline void SplitMelismas(Song& song, Random& random) {
   song.truth = truth;
 }
 
+// Words the variants write with a kanji (UTF-8): the kanji and its
+// okurigana, and their reading. The reading service of the evaluation reads
+// these and nothing else (a text without them has no reading).
+inline std::map<std::string, std::string>& KanjiWords() {
+  static std::map<std::string, std::string> words;
+  return words;
+}
+
+// A lyric that is one plain kana mora and nothing else.
+inline bool PlainMora(const std::string& text) {
+  const auto morae = SplitMorae(text);
+  return morae.size() == 1 && !morae[0].lengthened && !morae[0].closed && !morae[0].glideOnly &&
+         FoldKana(text) == morae[0].kana && !MoraVowel(text).empty();
+}
+
+// Writes words of 2 or 3 consecutive notes without a rest between them as a
+// kanji and its okurigana: the first note's kana (or the first two notes'
+// kana, the kanji then covering both notes) become a kanji, the last note
+// keeps its kana.
+inline void SplitOkurigana(Song& song, Random& random) {
+  static const std::vector<std::string> pool = [] {
+    std::vector<std::string> kanji;
+    const std::u32string all = U"閉迷抱歌空海山川花鳥風月雪星夜朝昼心夢愛恋涙声光影道街森林雨雲虹波島橋窓扉鍵紙筆本色春夏秋冬";
+    for (char32_t c : all) {
+      std::string utf8;
+      if (c < 0x10000) {
+        utf8 += static_cast<char>(0xE0 | (c >> 12));
+        utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        utf8 += static_cast<char>(0x80 | (c & 0x3F));
+      }
+      kanji.push_back(utf8);
+    }
+    return kanji;
+  }();
+  std::map<std::int64_t, std::size_t> at;
+  for (std::size_t i = 0; i < song.lyrics.size(); ++i) at.emplace(song.lyrics[i].tick, i);
+  std::vector<bool> gone(song.lyrics.size(), false);
+  std::size_t next = 0;
+  for (std::size_t n = 0; n < song.notes.size(); ++n) {
+    if (!random.Chance(25)) continue;
+    const int size = random.Chance(60) ? 2 : 3;
+    if (n + size > song.notes.size()) continue;
+    std::vector<std::size_t> members;
+    bool ok = true;
+    for (int k = 0; k < size && ok; ++k) {
+      const Note& note = song.notes[n + k];
+      const auto found = at.find(note.tick);
+      ok = found != at.end() && !gone[found->second] && !song.lyrics[found->second].wordGoesOn &&
+           PlainMora(song.lyrics[found->second].text);
+      if (k > 0) ok = ok && song.notes[n + k - 1].tick + song.notes[n + k - 1].duration == note.tick;
+      if (ok) members.push_back(found->second);
+    }
+    if (!ok) continue;
+    std::string kana;
+    for (std::size_t m : members) kana += Cp932ToUtf8Lossy(song.lyrics[m].text);
+    const std::string okurigana = Cp932ToUtf8Lossy(song.lyrics[members.back()].text);
+    // A kanji whose word with this okurigana reads the same, or a new one.
+    std::string kanji;
+    for (std::size_t tries = 0; tries < pool.size() && kanji.empty(); ++tries) {
+      const std::string& candidate = pool[next++ % pool.size()];
+      const auto known = KanjiWords().find(candidate + okurigana);
+      if (known == KanjiWords().end() || known->second == kana) kanji = candidate;
+    }
+    if (kanji.empty()) continue;
+    KanjiWords()[kanji + okurigana] = kana;
+    Lyric& first = song.lyrics[members[0]];
+    first.text = Sjis(kanji);
+    first.wordGoesOn = true;
+    if (size == 3) gone[members[1]] = true;
+    if (random.Chance(30)) song.lyrics[members.back()].text = " " + song.lyrics[members.back()].text;
+    n += size - 1;
+  }
+  std::vector<Lyric> kept;
+  for (std::size_t i = 0; i < song.lyrics.size(); ++i)
+    if (!gone[i]) kept.push_back(song.lyrics[i]);
+  song.lyrics = kept;
+}
+
+// Notes for the singer in parentheses a little after a syllable, before
+// the next one; some close in a second event.
+inline void AddComments(Song& song, Random& random) {
+  static const std::vector<std::string> comments = {
+      "（ここからPitch Bendなどの抑揚情報を入れました）", "(2番)", "（くりかえし）", "（1番は歌詞を割り当てただけです）"};
+  std::vector<Lyric> added;
+  for (std::size_t i = 0; i < song.lyrics.size(); ++i) {
+    const Lyric& l = song.lyrics[i];
+    if (l.wordGoesOn || !random.Chance(4)) continue;
+    const std::int64_t until = i + 1 < song.lyrics.size() ? song.lyrics[i + 1].tick : l.tick + 240;
+    if (until - l.tick < 4) continue;
+    const std::int64_t tick = l.tick + random.Between(1, static_cast<int>(std::min<std::int64_t>(60, until - l.tick - 2)));
+    const std::string text = Sjis(comments[static_cast<std::size_t>(random.Between(0, 3))]);
+    if (random.Chance(30)) {
+      // The closing parenthesis in a second event.
+      const std::size_t half = text.size() / 2 / 2 * 2;
+      added.push_back({tick, text.substr(0, half)});
+      added.push_back({tick + 1, text.substr(half)});
+    } else {
+      added.push_back({tick, text});
+    }
+  }
+  song.lyrics.insert(song.lyrics.end(), added.begin(), added.end());
+  SortLyrics(song);
+}
+
 inline void AddMarks(Song& song, Random& random) {
   std::vector<Lyric> added;
+  bool inWord = false;
   for (Lyric& l : song.lyrics) {
-    if (random.Chance(10)) l.text += random.Chance(50) ? "/" : "%";
-    if (random.Chance(5)) l.text = (random.Chance(50) ? "<" : ">") + l.text;
+    // No line ends within a word.
+    if (random.Chance(10) && !l.wordGoesOn) l.text += random.Chance(50) ? "/" : "%";
+    if (random.Chance(5) && !inWord) l.text = (random.Chance(50) ? "<" : ">") + l.text;
+    inWord = l.wordGoesOn;
     if (random.Chance(8)) added.push_back({l.tick, random.Chance(50) ? " " : Sjis("　")});
-    if (random.Chance(5)) added.push_back({l.tick + random.Between(1, 60), random.Chance(50) ? "^" : "/"});
+    if (random.Chance(5) && !l.wordGoesOn) added.push_back({l.tick + random.Between(1, 60), random.Chance(50) ? "^" : "/"});
   }
   // Blank events go before the syllable of their tick.
   std::vector<Lyric> merged = added;
@@ -351,6 +464,8 @@ inline Song MakeVariant(const Song& clean, const std::string& variant, std::uint
   if (variant == "melisma" || all) SplitMelismas(song, random);
   if (variant == "grouped" || (all && random.Chance(50))) GroupLyrics(song, random, false);
   else if (variant == "ruby" || all) GroupLyrics(song, random, true);
+  if (variant == "okurigana" || all) SplitOkurigana(song, random);
+  if (variant == "comment" || all) AddComments(song, random);
   if (variant == "marks" || all) AddMarks(song, random);
   if (variant == "offset" || all) MoveLyrics(song, random);
   return song;

@@ -202,6 +202,7 @@ void PrintNaturalSummary(std::ostream& out, const std::string& outputArg, const 
   out << "samples sung: " << sung << ", skipped: " << skipped << "\n";
   if (summary.unplacedEvents > 0)
     out << "lyric events too far from every note: " << summary.unplacedEvents << " (not sung)\n";
+  for (const std::string& note : summary.lyricNotes) out << note << "\n";
   for (const auto& [mora, substitution] : summary.substitutions) {
     out << "no sample for \"" << Utf8(mora) << "\": " << substitution.count << " time(s) sang ";
     if (substitution.sungAs.empty()) out << "the first sample instead\n";
@@ -244,12 +245,18 @@ int Plan(const std::string& songArg, bool natural, std::ostream& out) {
   options.natural = NaturalMode(natural, state);
   options.dictionaryFolder = state.startDirectory;
   const SongPlan plan = PlanSong(*song, VoiceOf(state), options);
+  // Natural singing: the lyric text not sung, as "#" lines before the notes
+  // from its tick on.
+  const auto notSung = NotSungPlanLines(plan);
+  std::size_t shown = 0;
   for (const PlannedLine& n : plan.lines) {
     if (!n.Sung()) continue;
+    for (; shown < notSung.size() && notSung[shown].first <= n.tick; ++shown) out << notSung[shown].second << '\n';
     out << n.tick << '\t' << n.note << '\t' << n.duration << '\t' << n.startUs << '\t' << n.endUs << '\t'
         << Utf8(n.syllable) << '\t' << (n.haveSample ? Utf8(n.sampleFile) : "") << '\t'
         << (n.haveSample ? std::to_string(n.sampleNote) : "") << '\n';
   }
+  for (; shown < notSung.size(); ++shown) out << notSung[shown].second << '\n';
   state.Shutdown();
   out.flush();
   if (!out) {

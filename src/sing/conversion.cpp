@@ -55,7 +55,7 @@ class PreparedSong {
       return;
     }
     if (loaded) loaded(song_);
-    if (options.natural) ConvertLyricsForNatural(song_, options.dictionaryFolder);
+    if (options.natural) lyricsReport_ = ConvertLyricsForNatural(song_, options.dictionaryFolder);
     else ConvertLyrics(song_, options.dictionaryFolder);
     const MidiTrack& melody = *song_.melodyTrack;
     const std::int64_t lengthUs = TicksToMicroseconds(melody, SongLengthInTicks(melody), song_.division, 0);
@@ -75,11 +75,13 @@ class PreparedSong {
   bool ready() const { return ready_; }
   const MidiSong& song() const { return song_; }
   std::int64_t outputBytes() const { return outputBytes_; }
+  const NaturalLyricsReport& lyricsReport() const { return lyricsReport_; }
 
  private:
   MidiSong song_;
   bool ready_ = false;
   std::int64_t outputBytes_ = 0;
+  NaturalLyricsReport lyricsReport_;
 };
 
 // The song's plan: natural singing or one lyric per note.
@@ -87,6 +89,7 @@ SongPlan PlanPrepared(const PreparedSong& prepared, const Voice& voice, bool nat
   if (natural) {
     SongPlan plan = PlanNaturally(prepared.song(), voice.sampleList);
     plan.planned = true;
+    plan.lyrics = prepared.lyricsReport();
     return plan;
   }
   SongPlan plan;

@@ -154,8 +154,47 @@ SongPlan PlanNaturally(const MidiSong& song, const CListFile* sampleList) {
   return plan;
 }
 
+namespace {
+
+std::string Quoted(const std::string& cp932) {
+  std::string quoted(1, '"');
+  quoted += Cp932ToUtf8Lossy(cp932);
+  quoted += '"';
+  return quoted;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::int64_t, std::string>> NotSungPlanLines(const SongPlan& plan) {
+  std::vector<std::pair<std::int64_t, std::string>> out;
+  const NaturalLyricsReport& lyrics = plan.lyrics;
+  auto add = [&out](const std::vector<LyricNotice>& notices, const char* what) {
+    for (const LyricNotice& notice : notices)
+      out.emplace_back(notice.tick, "# not sung at tick " + std::to_string(notice.tick) + ": " + what + " " +
+                                        Quoted(notice.text));
+  };
+  add(lyrics.comments, "comment");
+  add(lyrics.unread, "no reading for");
+  add(lyrics.skippedWords, "word");
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  return out;
+}
+
 NaturalSummary SummarizeNaturalPlan(const SongPlan& plan) {
   NaturalSummary summary;
+  const NaturalLyricsReport& lyrics = plan.lyrics;
+  for (const LyricNotice& comment : lyrics.comments)
+    summary.lyricNotes.push_back("comment not sung at tick " + std::to_string(comment.tick) + ": " +
+                                 Quoted(comment.text));
+  for (const LyricNotice& event : lyrics.unread)
+    summary.lyricNotes.push_back("no reading for the kanji of " + Quoted(event.text) + " at tick " +
+                                 std::to_string(event.tick) + " (not sung; give it a ruby reading)");
+  for (const LyricNotice& word : lyrics.skippedWords)
+    summary.lyricNotes.push_back("word not sung at tick " + std::to_string(word.tick) + ": " + Quoted(word.text) +
+                                 " (not in english.csv)");
+  if (lyrics.linesReadByEvent > 0)
+    summary.lyricNotes.push_back("lyric lines read event by event (their reading did not fit their events): " +
+                                 std::to_string(lyrics.linesReadByEvent));
   summary.notes = plan.melodyNotes;
   summary.unplacedEvents = plan.unplacedEvents;
   for (const PlannedLine& line : plan.lines) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "list/list_file.h"
@@ -58,8 +59,17 @@ struct NaturalSummary {
   int melismaNotes = 0;  // notes that hold the vowel of the mora before them
   int unplacedEvents = 0;  // lyric events too far from every note to be sung
   std::map<std::string, Substitution> substitutions;  // by mora (code page 932)
+  // What the lyric steps left out, one UTF-8 line each (without its line
+  // end), for the user to fix: each comment, each kanji with no reading,
+  // each Latin word, and the lines read event by event.
+  std::vector<std::string> lyricNotes;
 };
 
 NaturalSummary SummarizeNaturalPlan(const SongPlan& plan);
+
+// The lyric text a natural plan does not sing, by tick (in tick order), as
+// lines of --plan (UTF-8, starting with "#", without their line end): each
+// comment, each kanji with no reading and each Latin word left out.
+std::vector<std::pair<std::int64_t, std::string>> NotSungPlanLines(const SongPlan& plan);
 
 }  // namespace lirabell

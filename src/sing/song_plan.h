@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lyrics/natural_lyrics.h"
 #include "render/note_render.h"
 #include "sing/voice.h"
 
@@ -56,6 +57,7 @@ struct SongPlan {
   std::vector<PlannedLine> lines;
   int melodyNotes = 0;     // the melody's notes
   int unplacedEvents = 0;  // natural singing: lyric events too far from every note (not sung)
+  NaturalLyricsReport lyrics;  // natural singing: what the lyric steps left out
 };
 
 }  // namespace lirabell

@@ -224,6 +224,47 @@ TEST(NaturalVoice, AMoraTheVoiceLacksFallsBackAndIsCounted) {
                            "no sample for \"ね\": 1 time(s) sang \"え\" instead\n");
 }
 
+TEST(NaturalVoice, WhatTheLyricsLeaveOutIsNamedInThePlanAndTheSummary) {
+  test::AppSandbox box;
+  test::WriteText(box.Work() + "/kanji.csv", "");
+  test::WriteText(box.Work() + "/english.csv", "");
+  box.MakeLibrary("a.wav," + J("あ") + ",60\r\n");
+  test::WriteBytes(box.VoiceFolder() + "/a.wav", test::MakeWav(std::vector<std::int16_t>(4410, 3000), 1, 44100));
+  box.WriteSettings();
+  // No reading service: the kanji stays unread.
+  const ScopedReadingService none([] { return std::unique_ptr<ReadingService>(); });
+  const std::string song = WriteSong(box, kFour,
+                                     {{0, "あ"}, {470, "<>>（ここからPitch Bendを"}, {500, "入れました）"},
+                                      {960, "閉"}, {1440, "PitchBend"}});
+  const std::string plan = Plan(song);
+  std::vector<std::string> notSung;
+  std::stringstream in(plan);
+  std::string line;
+  while (std::getline(in, line))
+    if (line[0] == '#') notSung.push_back(line);
+  EXPECT_EQ(notSung, (std::vector<std::string>{
+                         "# not sung at tick 470: comment \"（ここからPitch Bendを入れました）\"",
+                         "# not sung at tick 960: no reading for \"閉\"",
+                         "# not sung at tick 1440: word \"PitchBend\"",
+                     }))
+      << plan;
+  EXPECT_EQ(Sung(plan), "0:あ 480:あ 960:あ 1440:あ");
+
+  std::ostringstream summary;
+  testing::internal::CaptureStderr();
+  const CommandResult r = RunCommandLine({"--natural", song, box.dir().File("out.wav")}, summary);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(r.exitStatus, kExitWritten);
+  EXPECT_NE(summary.str().find("notes: 4 (3 holding a vowel, 0 silent)\n"
+                               "samples sung: 4, skipped: 0\n"
+                               "comment not sung at tick 470: \"（ここからPitch Bendを入れました）\"\n"
+                               "no reading for the kanji of \"閉\" at tick 960 (not sung; give it a ruby reading)\n"
+                               "word not sung at tick 1440: \"PitchBend\" (not in english.csv)\n"
+                               "lyric lines read event by event (their reading did not fit their events): 1\n"),
+            std::string::npos)
+      << summary.str();
+}
+
 TEST(NaturalMode, IsKeptInTheOptionsFileBesideTheRecord) {
   test::AppSandbox box;
   box.WriteSettings();
