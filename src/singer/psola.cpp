@@ -56,13 +56,21 @@ void RenderUnit(const SampleKnowledge& k, const SungUnit& unit, const Curve& pit
         // Keeps the harmonics' level (the envelope) whatever the spacing.
         const double weight = voiced * k.markGain[j] * std::clamp(outPeriod / inPeriod, 0.4, 2.0);
         const auto mark = static_cast<std::int64_t>(k.marks[j]);
-        for (std::int64_t d = -half; d <= half; ++d) {
-          const std::int64_t from = mark + d;
-          const std::int64_t to = n + d;
-          if (from < 0 || from >= static_cast<std::int64_t>(x.size()) || to < 0 || to >= static_cast<std::int64_t>(length))
-            continue;
-          const double w = 0.5 + 0.5 * std::cos(std::numbers::pi * static_cast<double>(d) / inPeriod);
-          voice[static_cast<std::size_t>(to)] += static_cast<float>(weight * w * x[static_cast<std::size_t>(from)]);
+        // The Hann window by rotation: cos(pi d / period) from d = -half on.
+        const double step = std::numbers::pi / inPeriod;
+        const double rc = std::cos(step), rs = std::sin(step);
+        double c = std::cos(step * static_cast<double>(-half)), sn = std::sin(step * static_cast<double>(-half));
+        const std::int64_t lo = std::max({-half, -mark, -n});
+        const std::int64_t hi = std::min({half, static_cast<std::int64_t>(x.size()) - 1 - mark,
+                                          static_cast<std::int64_t>(length) - 1 - n});
+        for (std::int64_t d = -half; d <= hi; ++d) {
+          if (d >= lo) {
+            const double w = 0.5 + 0.5 * c;
+            voice[static_cast<std::size_t>(n + d)] += static_cast<float>(weight * w * x[static_cast<std::size_t>(mark + d)]);
+          }
+          const double c2 = c * rc - sn * rs;
+          sn = sn * rc + c * rs;
+          c = c2;
         }
       }
       t += outPeriod;
