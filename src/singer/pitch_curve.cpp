@@ -70,7 +70,10 @@ Curve PitchCurve(const std::vector<SingerNote>& notes, const std::vector<SungUni
     const SungUnit& unit = units[u];
     for (std::size_t i = 0; i < unit.notes.size(); ++i) {
       const SingerNote& note = notes[unit.notes[i]];
-      const std::size_t from = i == 0 ? PointOfSample(unit.begin, size) : PointOfUs(note.startUs, size);
+      // After a rest the consonant takes the note's pitch; in legato the
+      // note before goes on until the beat.
+      const bool afterRest = i == 0 && (u == 0 || !units[u - 1].legatoAfter);
+      const std::size_t from = afterRest ? PointOfSample(unit.begin, size) : PointOfUs(note.startUs, size);
       const std::size_t to = PointOfUs(note.endUs, size);
       held.push_back({from, std::max(from, to), static_cast<float>(note.note),
                       i + 1 < unit.notes.size() || unit.legatoAfter});
