@@ -64,7 +64,7 @@ Curve PitchCurve(const std::vector<SingerNote>& notes, const std::vector<SungUni
   Curve curve(size, units.empty() ? 60.0f : static_cast<float>(notes[units.front().notes.front()].note));
   std::vector<float>& pitch = curve.values();
   // Each note's pitch from its start (a unit's first from its consonant) to the next.
-  struct Held { std::size_t from; std::size_t to; float note; bool legatoAfter; };
+  struct Held { std::size_t from; std::size_t to; float note; bool legatoAfter; bool unvoicedLead; };
   std::vector<Held> held;
   for (std::size_t u = 0; u < units.size(); ++u) {
     const SungUnit& unit = units[u];
@@ -76,14 +76,15 @@ Curve PitchCurve(const std::vector<SingerNote>& notes, const std::vector<SungUni
       const std::size_t from = afterRest ? PointOfSample(unit.begin, size) : PointOfUs(note.startUs, size);
       const std::size_t to = PointOfUs(note.endUs, size);
       held.push_back({from, std::max(from, to), static_cast<float>(note.note),
-                      i + 1 < unit.notes.size() || unit.legatoAfter});
+                      i + 1 < unit.notes.size() || unit.legatoAfter, i == 0 && unit.unvoicedLead});
     }
   }
   for (std::size_t h = 0; h < held.size(); ++h) {
     const std::size_t to = h + 1 < held.size() ? held[h + 1].from : size;
     for (std::size_t p = held[h].from; p < std::max(held[h].from, to) && p < size; ++p) pitch[p] = held[h].note;
   }
-  // Glides over legato joins, and vibrato on long notes.
+  // Glides over legato joins (from a little before the beat, or from the
+  // beat when an unvoiced consonant leads into it), and vibrato on long notes.
   const double pointsPerSecond = 1.0 / kCurveStepSeconds;
   for (std::size_t h = 0; h < held.size(); ++h) {
     const Held& a = held[h];
@@ -92,15 +93,16 @@ Curve PitchCurve(const std::vector<SingerNote>& notes, const std::vector<SungUni
       const Held& b = held[h + 1];
       const double interval = std::abs(b.note - a.note);
       if (interval > 0) {
-        double glide = std::min(settings.glideMs, 50.0 + 15.0 * interval) / 1000.0 * pointsPerSecond;
-        const double room = 0.45 * static_cast<double>(std::min(a.to - std::min(a.to, a.from), b.to - std::min(b.to, b.from)));
-        glide = std::min(glide, std::max(room, 10.0));
-        const auto centre = static_cast<double>(b.from);
-        const auto from = static_cast<std::size_t>(std::max(0.0, centre - 0.4 * glide));
-        const auto to = std::min(size, static_cast<std::size_t>(centre + 0.6 * glide) + 1);
+        double glide = std::min(settings.glideMs, 60.0 + 15.0 * interval) / 1000.0 * pointsPerSecond;
+        const double room = 0.5 * static_cast<double>(std::min(a.to - std::min(a.to, a.from), b.to - std::min(b.to, b.from)));
+        glide = std::max(1.0, std::min(glide, room));
+        const double start = static_cast<double>(b.from) - (b.unvoicedLead ? 0.0 : 0.3 * glide);
+        const auto from = static_cast<std::size_t>(std::max(0.0, start));
+        const auto to = std::min(size, static_cast<std::size_t>(start + glide) + 1);
+        // Nearly straight, its ends rounded.
         for (std::size_t p = from; p < to; ++p) {
-          const double t = std::clamp((static_cast<double>(p) - (centre - 0.4 * glide)) / glide, 0.0, 1.0);
-          const double w = 0.5 - 0.5 * std::cos(std::numbers::pi * t);
+          const double t = std::clamp((static_cast<double>(p) - start) / glide, 0.0, 1.0);
+          const double w = 0.8 * t + 0.2 * (0.5 - 0.5 * std::cos(std::numbers::pi * t));
           pitch[p] = static_cast<float>(a.note + (b.note - a.note) * w);
         }
         vibratoEnd = from;

@@ -52,6 +52,14 @@ std::vector<SungUnit> PlanUnits(const std::vector<SingerNote>& notes,
     const std::int64_t pre = std::max<std::int64_t>(0, std::min({consonant, room, unit.noteEnd - unit.beat}));
     unit.begin = unit.beat - pre;
     unit.sourceBegin = static_cast<std::int64_t>(k.vowelStart) - pre;
+    if (pre > 0) {
+      double voiced = 0;
+      int frames = 0;
+      for (std::int64_t s = unit.sourceBegin; s < static_cast<std::int64_t>(k.vowelStart);
+           s += static_cast<std::int64_t>(SampleKnowledge::kFrameHop), ++frames)
+        voiced += k.VoicingAt(static_cast<double>(s));
+      unit.unvoicedLead = frames > 0 && voiced < 0.5 * frames;
+    }
     const double overlap = k.overlapSeconds >= 0 ? std::clamp(k.overlapSeconds, 0.005, 0.08) : kDefaultOverlapSeconds;
     unit.fadeIn = legatoBefore ? SecondsToSamples(overlap) : SecondsToSamples(0.005);
     if (legatoBefore) units[u - 1].legatoAfter = true;
