@@ -101,12 +101,13 @@ SongPlan PlanPrepared(const PreparedSong& prepared, const Voice& voice, bool nat
 // Sings a natural plan with the natural singer (it may lengthen the output
 // by the release of notes that end after the song), and marks each line sung
 // or not.
-void SingPlan(SongPlan& plan, const MidiSong& song, WaveData& output, const Voice& voice, int jobs) {
+void SingPlan(SongPlan& plan, const MidiSong& song, WaveData& output, const Voice& voice,
+              const ConvertOptions& options) {
   std::vector<std::size_t> lineOf;
   const std::vector<singer::SingerNote> notes = SingerNotesOf(plan, song, lineOf);
   SampleCache samples(voice.folder);
   const std::vector<bool> sung =
-      singer::SingNotes(notes, SingingControlsOf(song), singer::SingerSettings{}, samples, output, jobs);
+      singer::SingNotes(notes, SingingControlsOf(song), options.singing, samples, output, options.jobs);
   for (std::size_t k = 0; k < sung.size(); ++k) plan.lines[lineOf[k]].rendered = sung[k];
 }
 
@@ -173,7 +174,7 @@ ConversionReport ConvertSong(const std::string& songPath, const std::string& out
   if (!CreateSilentOutput(output, static_cast<std::uint32_t>(prepared.outputBytes() / 4))) return report;
   report.converted = true;
   report.plan = PlanPrepared(prepared, voice, options.natural);
-  if (report.plan.natural) SingPlan(report.plan, prepared.song(), output, voice, options.jobs);
+  if (report.plan.natural) SingPlan(report.plan, prepared.song(), output, voice, options);
   else RenderPlan(report.plan, output, voice, options.jobs);
 
   if (echo.On()) {

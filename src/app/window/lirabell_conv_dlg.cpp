@@ -53,6 +53,7 @@ CLirabellConvDlg::CLirabellConvDlg(FilePicker& picker, QWidget* parent)
       converter_([](AppState& state, const std::string& in, const std::string& out) {
         ConvertOptions options;
         options.natural = state.options.natural;
+        options.singing = state.options.singing;
         options.dictionaryFolder = state.startDirectory;
         ConvertSong(in, out, VoiceOf(state), EchoOf(state.config), options);
       }),
