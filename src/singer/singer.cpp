@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <thread>
 
@@ -61,7 +62,7 @@ std::vector<bool> SingNotes(const std::vector<SingerNote>& notes, const SongCont
     if (w.decoded) work.emplace_back(&file, &w);
   const std::size_t threads = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(1, jobs)), 1, work.size() + 1);
   {
-    std::vector<std::jthread> pool;
+    std::vector<std::thread> pool;
     for (std::size_t t = 0; t < threads; ++t) {
       pool.emplace_back([&, t] {
         for (std::size_t i = t; i < work.size(); i += threads) {
@@ -75,6 +76,7 @@ std::vector<bool> SingNotes(const std::vector<SingerNote>& notes, const SongCont
         }
       });
     }
+    for (std::thread& thread : pool) thread.join();
   }
   std::vector<const SampleKnowledge*> knowledge(notes.size(), nullptr);
   for (std::size_t n = 0; n < notes.size(); ++n) {

@@ -7,6 +7,9 @@
 // 16-bit stereo output.
 #pragma once
 
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "render/sample_cache.h"
