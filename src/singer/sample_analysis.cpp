@@ -133,6 +133,8 @@ SampleKnowledge AnalyseSample(std::vector<float> input, double rate, int nominal
                               const std::optional<SampleTiming>& timing) {
   SampleKnowledge k;
   k.wave = ToSingRate(std::move(input), rate);
+  // No syllable is longer; a longer file costs no more than this.
+  if (k.wave.size() > kMaxRecordingSamples) k.wave.resize(kMaxRecordingSamples);
   const std::vector<float>& x = k.wave;
   const std::size_t frames = x.size() / kHop + 1;
   // Level per frame (two hops centred on the frame).

@@ -18,6 +18,8 @@ namespace lirabell::singer {
 
 // The rate everything is sung at: the output's.
 inline constexpr double kSingRate = 44100.0;
+// The part of a recording the singer uses (30 s, as the importer cuts).
+inline constexpr std::size_t kMaxRecordingSamples = 30 * 44100;
 
 // The oto.ini timing of a recording, in milliseconds from the start of the
 // file as the voice folder holds it.
