@@ -110,6 +110,8 @@ int ShowSettings(std::ostream& out) {
         << config.reverbRepeats << "; the values above are used)\n";
   }
   out << "natural singing: " << (stored.options.natural ? "on" : "off") << "\n";
+  out << "natural singer: " << ShownSingingSettings(stored.options.singing) << " (" << Display(OptionsFilePath())
+      << ")\n";
   return kExitWritten;
 }
 
@@ -285,6 +287,7 @@ int Convert(const std::string& inArg, const std::string& outArg, bool quiet, boo
   RunStartup(state);
   ConvertOptions options;
   options.natural = NaturalMode(natural, state);
+  options.singing = state.options.singing;
   options.jobs = jobs;
   options.dictionaryFolder = state.startDirectory;
   ConversionReport report = ConvertSong(*in, *outPath, VoiceOf(state), EchoOf(state.config), options);

@@ -1,6 +1,11 @@
 #include "app/options_file.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <locale>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "app/settings.h"
@@ -64,7 +69,48 @@ std::string Shown(const std::string& path) {
   return Cp932ToUtf8Lossy(path);
 }
 
+// The singing keys: how each reads and writes its setting.
+struct SingingKey {
+  const char* key;
+  double low, high;  // a number's range; low == high: on/off
+  double singer::SingerSettings::*number;
+  bool singer::SingerSettings::*flag;
+};
+constexpr SingingKey kSingingKeys[] = {
+    {"vibrato-depth", 0, 100, &singer::SingerSettings::vibratoCents, nullptr},
+    {"vibrato-rate", 0, 12, &singer::SingerSettings::vibratoHz, nullptr},
+    {"glide", 0, 300, &singer::SingerSettings::glideMs, nullptr},
+    {"follow-bends", 0, 0, nullptr, &singer::SingerSettings::followBends},
+    {"follow-expression", 0, 0, nullptr, &singer::SingerSettings::followExpression},
+};
+
+void ReadSinging(const SingingKey& key, const std::string& value, singer::SingerSettings& settings) {
+  if (key.flag) {
+    if (value == "on") settings.*key.flag = true;
+    else if (value == "off") settings.*key.flag = false;
+    return;
+  }
+  std::istringstream in(value);
+  in.imbue(std::locale::classic());
+  double number = 0;
+  if (!(in >> number) || !std::isfinite(number) || !(in >> std::ws).eof()) return;
+  settings.*key.number = std::clamp(number, key.low, key.high);
+}
+
+std::string SingingValue(const SingingKey& key, const singer::SingerSettings& settings) {
+  if (key.flag) return settings.*key.flag ? "on" : "off";
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", settings.*key.number);
+  return text;
+}
+
 }  // namespace
+
+std::string ShownSingingSettings(const singer::SingerSettings& settings) {
+  std::string text;
+  for (const SingingKey& key : kSingingKeys) text += std::string(text.empty() ? "" : ", ") + key.key + " " + SingingValue(key, settings);
+  return text;
+}
 
 std::string OptionsFilePath() { return JoinPath(GetSettingsFolder(), "lirabell_conv_options.ini"); }
 
@@ -77,8 +123,11 @@ ExtraOptions ReadOptionsFile(const std::string& path) {
   }
   for (const std::string& line : LinesWithEnds(*text)) {
     const std::string content = Content(line);
-    if (KeyOf(content) != "natural") continue;
-    const std::string value = Trim(content.substr(content.find('=') + 1));
+    const std::string key = KeyOf(content);
+    const std::string value = key.empty() ? std::string() : Trim(content.substr(content.find('=') + 1));
+    for (const SingingKey& singing : kSingingKeys)
+      if (key == singing.key) ReadSinging(singing, value, options.singing);
+    if (key != "natural") continue;
     if (value == "on") options.natural = true;
     else if (value == "off") options.natural = false;
   }
@@ -91,20 +140,29 @@ OptionsWrite WriteOptionsFile(const std::string& path, const ExtraOptions& optio
   if (!old) return OptionsWrite::kUnreadable;
   // New lines end as the file's lines do.
   const std::string end = old->find("\r\n") != std::string::npos ? "\r\n" : "\n";
-  const std::string ours = std::string("natural=") + (options.natural ? "on" : "off");
+  // Each key of ours: its first line takes the value, later ones go; a
+  // missing one is added at the end (a singing key only when it is not the default).
+  std::vector<std::pair<std::string, std::string>> ours = {{"natural", options.natural ? "on" : "off"}};
+  const singer::SingerSettings defaults;
+  for (const SingingKey& key : kSingingKeys) ours.emplace_back(key.key, SingingValue(key, options.singing));
+  std::vector<bool> placed(ours.size(), false);
   std::string text;
-  bool placed = false;
   for (const std::string& line : LinesWithEnds(*old)) {
-    if (KeyOf(Content(line)) != "natural") {
+    const std::string key = KeyOf(Content(line));
+    std::size_t k = 0;
+    while (k < ours.size() && ours[k].first != key) ++k;
+    if (k == ours.size()) {
       text += line;
-    } else if (!placed) {
-      text += ours + line.substr(Content(line).size());
-      placed = true;
+    } else if (!placed[k]) {
+      text += ours[k].first + "=" + ours[k].second + line.substr(Content(line).size());
+      placed[k] = true;
     }
   }
-  if (!placed) {
+  for (std::size_t k = 0; k < ours.size(); ++k) {
+    if (placed[k]) continue;
+    if (k > 0 && ours[k].second == SingingValue(kSingingKeys[k - 1], defaults)) continue;
     if (!text.empty() && text.back() != '\n') text += end;
-    text += ours + end;
+    text += ours[k].first + "=" + ours[k].second + end;
   }
   const auto slash = path.find_last_of('\\');
   if (slash != std::string::npos) CreateFolderTree(path.substr(0, slash));

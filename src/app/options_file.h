@@ -4,15 +4,31 @@
 // does not know are kept byte for byte, line ends and all.
 //
 //   natural=on|off    natural singing (sing/natural_plan.h); off by default
+//
+// How the natural singer sings (singer/pitch_curve.h), each written only
+// once it differs from its default or the file already has it:
+//   vibrato-depth=CENTS    0-100 either way, 30 by default; 0: no vibrato
+//   vibrato-rate=HZ        0-12, 5.5 by default; 0: no vibrato
+//   glide=MS               the longest glide between legato notes, 0-300, 120 by default; 0: none
+//   follow-bends=on|off    sing the melody channel's pitch bends (on)
+//   follow-expression=on|off  follow its velocity, volume and expression (on)
+// A value out of its range is taken at the nearest end; one that is not a
+// number (or on/off) leaves the default.
 #pragma once
 
 #include <string>
+
+#include "singer/pitch_curve.h"
 
 namespace lirabell {
 
 struct ExtraOptions {
   bool natural = false;
+  singer::SingerSettings singing;
 };
+
+// The singing settings as --show-settings gives them ("vibrato-depth 30, ...").
+std::string ShownSingingSettings(const singer::SingerSettings& settings);
 
 // The file in the settings folder (code page 932 path).
 std::string OptionsFilePath();

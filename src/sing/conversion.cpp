@@ -19,6 +19,8 @@
 #include "render/wave_data.h"
 #include "sing/melody_plan.h"
 #include "sing/natural_plan.h"
+#include "sing/singing_controls.h"
+#include "singer/singer.h"
 
 namespace lirabell {
 namespace {
@@ -99,6 +101,19 @@ SongPlan PlanPrepared(const PreparedSong& prepared, const Voice& voice, bool nat
   return plan;
 }
 
+// Sings a natural plan with the natural singer (it may lengthen the output
+// by the release of notes that end after the song), and marks each line sung
+// or not.
+void SingPlan(SongPlan& plan, const MidiSong& song, WaveData& output, const Voice& voice,
+              const ConvertOptions& options) {
+  std::vector<std::size_t> lineOf;
+  const std::vector<singer::SingerNote> notes = SingerNotesOf(plan, song, lineOf);
+  SampleCache samples(voice.folder);
+  const std::vector<bool> sung =
+      singer::SingNotes(notes, SingingControlsOf(song), options.singing, samples, output, options.jobs);
+  for (std::size_t k = 0; k < sung.size(); ++k) plan.lines[lineOf[k]].rendered = sung[k];
+}
+
 // Mixes the plan's sung lines into the output, on `jobs` threads, and marks
 // each line mixed or not.
 void RenderPlan(SongPlan& plan, WaveData& output, const Voice& voice, int jobs) {
@@ -162,7 +177,8 @@ ConversionReport ConvertSong(const std::string& songPath, const std::string& out
   if (!CreateSilentOutput(output, static_cast<std::uint32_t>(prepared.outputBytes() / 4))) return report;
   report.converted = true;
   report.plan = PlanPrepared(prepared, voice, options.natural);
-  RenderPlan(report.plan, output, voice, options.jobs);
+  if (report.plan.natural) SingPlan(report.plan, prepared.song(), output, voice, options);
+  else RenderPlan(report.plan, output, voice, options.jobs);
 
   if (echo.On()) {
     // The echo is worked out on the way to the file.

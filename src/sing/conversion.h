@@ -11,6 +11,7 @@
 #include "midi/event_list.h"
 #include "sing/song_plan.h"
 #include "sing/voice.h"
+#include "singer/pitch_curve.h"
 
 namespace lirabell {
 
@@ -32,6 +33,7 @@ struct ConvertOptions {
   bool natural = false;   // natural singing (sing/natural_plan.h) instead of one lyric per note
   int jobs = AllCores();  // threads that shift and stretch samples (the bytes are the same for any number)
   std::string dictionaryFolder = ".";  // where kanji.csv and english.csv are read (code page 932)
+  singer::SingerSettings singing;      // how natural singing sings
 };
 
 // What a conversion did, for the batch summary.

@@ -153,6 +153,11 @@ struct SampleRow {
   int note = -1;     // -1 until known
   int group = 0;
   int order = 0;     // first appearance of its kana
+  // The entry's oto timing, in milliseconds from the start of the sample
+  // (which starts at the entry's offset).
+  double consonantMs = 0;
+  double preutteranceMs = 0;
+  double overlapMs = 0;
 };
 
 // The source file of the candidates in hand, read once for all entries that
@@ -400,6 +405,9 @@ class Importer {
       std::snprintf(name, sizeof name, "%04d.wav", static_cast<int>(rows_.size()) + 1);
       row.file = name;
       row.note = groups_[c.group].note;
+      row.consonantMs = c.entry->consonantMs - (slice.startMs - c.entry->offsetMs);
+      row.preutteranceMs = c.entry->preutteranceMs - (slice.startMs - c.entry->offsetMs);
+      row.overlapMs = c.entry->overlapMs;
       if (row.note < 0) {
         PitchEstimate estimate = EstimatePitch(cut, kVoiceSampleRate);
         if (estimate.found && estimate.confidence >= kMinConfidence) {
@@ -477,7 +485,25 @@ class Importer {
       return false;
     }
     folder_.Wrote("samples.txt");
+    // The oto timing of each sample, for natural singing (samples.txt stays
+    // as the default conversion reads it).
+    std::string timing;
+    for (const SampleRow& r : rows_)
+      timing += r.file + "," + Ms(r.consonantMs) + "," + Ms(r.preutteranceMs) + "," + Ms(r.overlapMs) + "\r\n";
+    const std::string timingPath = JoinPath(folder_.path(), "timing.txt");
+    if (!WriteFileReplacing(timingPath, reinterpret_cast<const std::uint8_t*>(timing.data()), timing.size())) {
+      failure = "writing " + Display(timingPath) + " failed (the disk may be full); the new voice folder was removed";
+      return false;
+    }
+    folder_.Wrote("timing.txt");
     return true;
+  }
+
+  // A time in milliseconds as the timing file writes it (three decimals, a point).
+  static std::string Ms(double ms) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.3f", std::isfinite(ms) ? ms : 0.0);
+    return text;
   }
 
   bool AppendVoiceRow(std::string& failure) {

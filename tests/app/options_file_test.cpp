@@ -50,6 +50,48 @@ TEST(OptionsFile, SettingTheModeChangesOnlyItsOwnLine) {
   }
 }
 
+TEST(OptionsFile, TheSingersSettingsReadInRangeAndAreWrittenOnlyWhenTheyDiffer) {
+  struct Case {
+    std::string text;
+    double depth, rate, glide;
+    bool bends, expression;
+  };
+  const std::vector<Case> cases = {
+      {"", 30, 5.5, 120, true, true},
+      {"vibrato-depth=0\nvibrato-rate=6.25\nglide=80\nfollow-bends=off\nfollow-expression=off\n", 0, 6.25, 80, false,
+       false},
+      {"vibrato-depth=500\nvibrato-rate=-3\nglide=1e9\n", 100, 0, 300, true, true},
+      {"vibrato-depth=lots\nvibrato-rate=nan\nglide=12ms\nfollow-bends=yes\n", 30, 5.5, 120, true, true},
+  };
+  test::AppSandbox box;
+  const std::string file = box.dir().File("options.ini");
+  const std::string path = PathFromUtf8(file).value();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Put(file, c.text);
+    const ExtraOptions read = ReadOptionsFile(path);
+    EXPECT_EQ(read.singing.vibratoCents, c.depth);
+    EXPECT_EQ(read.singing.vibratoHz, c.rate);
+    EXPECT_EQ(read.singing.glideMs, c.glide);
+    EXPECT_EQ(read.singing.followBends, c.bends);
+    EXPECT_EQ(read.singing.followExpression, c.expression);
+  }
+  // Defaults add no line; a changed setting adds its own; a line there takes the value.
+  Put(file, "");
+  ExtraOptions options;
+  EXPECT_EQ(WriteOptionsFile(path, options), OptionsWrite::kWritten);
+  EXPECT_EQ(Text(file), "natural=off\n");
+  options.singing.vibratoCents = 0;
+  options.singing.followExpression = false;
+  EXPECT_EQ(WriteOptionsFile(path, options), OptionsWrite::kWritten);
+  EXPECT_EQ(Text(file), "natural=off\nvibrato-depth=0\nfollow-expression=off\n");
+  options.singing.vibratoCents = 30;
+  EXPECT_EQ(WriteOptionsFile(path, options), OptionsWrite::kWritten);
+  EXPECT_EQ(Text(file), "natural=off\nvibrato-depth=30\nfollow-expression=off\n");
+  EXPECT_EQ(ShownSingingSettings(ReadOptionsFile(path).singing),
+            "vibrato-depth 30, vibrato-rate 5.5, glide 120, follow-bends on, follow-expression off");
+}
+
 TEST(OptionsFile, ALargeFileIsReadAndRewrittenWhole) {
   // Keys of other programs fill megabytes; ours stands after them.
   std::string before = "first=1\r\n";

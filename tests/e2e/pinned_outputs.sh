@@ -23,14 +23,14 @@ declare -A expected=(
   [pjs.wav]=e65ebe4810c4a316ed7ce34fd2ccf4c28d0b4a5d978ca91d953dcc53a5aa0b67
   [pjs.plan]=9fb5ad68d3bc168c6740c434375d3f76ad26a2e4dde1929a3304e8d9f823b4aa
   [pjs.messages]=e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855
-  [demo-natural.wav]=e9a14ed476fa220aebd9beba493e08c45a2ca103bae935cd283bfb9938e126e6
-  [demo-natural-echo.wav]=0748c752b5e83be6d544dc2afc3d1a7226b4f00ae64fbb593b9661af9054fdca
+  [demo-natural.wav]=580378ac60065d66a7abfb33ef3b69edbc3495ce93d954d285f1107949c01abe
+  [demo-natural-echo.wav]=29ce92e2c28b19fa35dc3fde3fe6580fe9393c590cfb87105a3aa75e12e6d748
   [demo-natural.plan]=742c76c020de16800c942120dc061a252c20bc045878ae180ced6627d45d3caa
   [demo-natural.summary]=a7a0e470c1aac4a2bda3a0c4007603b561283f75b8ef07b8b284b3e4d3cefb2e
   [demo-natural.messages]=e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855
-  [pjs-natural.wav]=e6d9e86b4c5dc89d6515a2e5cd0f50b265c91c92cbebb5002d25196562d35e24
+  [pjs-natural.wav]=1ef5273513b1e462d0b2cdcc451244a7524ea5b91963c2700cf6e65188613323
   [pjs-natural.plan]=f17d220a2c8b9bb04bed13ef2d6bb72a9e29b48d095e76b5e5f96ad06bb7c17a
-  [pjs-natural.summary]=c56bef40f8a1cc2d68b7b314d0ed964d9d2c98983c4e092f24c4b22f6907c1eb
+  [pjs-natural.summary]=8198fd026e9a54ac4d91d4cff6c7ee8a23dd62d0268eb3e69d6c05f13c72b46c
   [pjs-natural.messages]=e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855
 )
 

@@ -58,6 +58,12 @@ TEST_F(ImportTest, AShiftJisBankWithTwoPitchFolders) {
   std::string rows = J("0001.wav,あ,57\r\n0003.wav,あ,60\r\n0002.wav,か,57\r\n0004.wav,き,60\r\n");
   auto samples = test::ReadBytes(voice + "/samples.txt");
   EXPECT_EQ(std::string(samples.begin(), samples.end()), rows);
+  // Beside it, each sample's oto timing (consonant, preutterance, overlap in
+  // ms from the sample's start), for natural singing.
+  auto timing = test::ReadBytes(voice + "/timing.txt");
+  EXPECT_EQ(std::string(timing.begin(), timing.end()),
+            "0001.wav,50.000,60.000,20.000\r\n0003.wav,50.000,60.000,20.000\r\n"
+            "0002.wav,50.000,60.000,20.000\r\n0004.wav,50.000,60.000,20.000\r\n");
 
   // 44.1 kHz 16-bit: the exact slice. あ from 100 ms for 400 ms; か (the
   // plain form, not "- か") from 80 ms for 300 ms.

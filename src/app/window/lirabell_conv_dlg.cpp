@@ -51,6 +51,7 @@ constexpr int kRollMinWidth = 1100;
 ConvertOptions OptionsOf(const AppState& state) {
   ConvertOptions options;
   options.natural = state.options.natural;
+  options.singing = state.options.singing;
   options.dictionaryFolder = state.startDirectory;
   return options;
 }

@@ -125,6 +125,7 @@ void CLirabellConvDlg::OnConvert() {
   BusyScope busy(*this);
   ConvertOptions options;
   options.natural = state_.options.natural;
+  options.singing = state_.options.singing;
   options.dictionaryFolder = state_.startDirectory;
   ConvertSong(input, output, VoiceOf(state_), EchoOf(state_.config), options);
 }

@@ -1,0 +1,71 @@
+// The continuous curves a song is sung along, on a grid of one millisecond:
+// the pitch (in semitones, MIDI note numbers) and the level (a gain).
+//
+// Pitch: each note's own, a glide across legato joins (longer for wider
+// intervals), the melody channel's pitch bends, and vibrato on long notes
+// (after a delay, fading in). Level: velocity, channel volume and
+// expression of the melody channel, smoothed and taken relative to the
+// song's usual level.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "singer/voice_line.h"
+
+namespace lirabell::singer {
+
+// A control's value from a time on (microseconds).
+struct ControlPoint {
+  std::int64_t us = 0;
+  double value = 0;
+};
+
+// The melody channel's expression, as the song gives it.
+struct SongControls {
+  std::vector<ControlPoint> bends;       // semitones (the range applied), in time order
+  std::vector<ControlPoint> volume;      // CC 7, 0..127
+  std::vector<ControlPoint> expression;  // CC 11, 0..127
+};
+
+struct SingerSettings {
+  double vibratoCents = 30;   // depth either way; 0: none
+  double vibratoHz = 5.5;     // 0: none
+  double vibratoDelay = 0.3;  // seconds into a note
+  double glideMs = 120;       // the longest glide; 0: none
+  bool followBends = true;
+  bool followExpression = true;
+};
+
+// A curve on a 1 ms grid.
+class Curve {
+ public:
+  Curve() = default;
+  Curve(std::size_t points, float value) : values_(points, value) {}
+  // At an output sample (kSingRate), linear between points, held past the ends.
+  double AtSample(std::int64_t sample) const;
+  std::vector<float>& values() { return values_; }
+  const std::vector<float>& values() const { return values_; }
+
+ private:
+  std::vector<float> values_;
+};
+
+inline constexpr double kCurveStepSeconds = 0.001;
+
+// The pitch curve (semitones) for `length` output samples.
+Curve PitchCurve(const std::vector<SingerNote>& notes, const std::vector<SungUnit>& units,
+                 const SongControls& controls, const SingerSettings& settings, std::int64_t length);
+
+// The level curve (a gain around 1) for `length` output samples.
+Curve LevelCurve(const std::vector<SungUnit>& units,
+                 const SongControls& controls, const SingerSettings& settings, std::int64_t length);
+
+// Each unit's gain from its first note's velocity, relative to the song's usual velocity.
+std::vector<float> UnitGains(const std::vector<SingerNote>& notes, const std::vector<SungUnit>& units,
+                             const SingerSettings& settings);
+
+// The f0 (Hz) of a pitch in semitones, kept to what a voice can sing.
+double PitchHz(double semitones);
+
+}  // namespace lirabell::singer

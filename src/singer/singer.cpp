@@ -1,0 +1,123 @@
+#include "singer/singer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <thread>
+
+#include "singer/limiter.h"
+#include "singer/psola.h"
+
+namespace lirabell::singer {
+namespace {
+
+// A decoded recording (16-bit, half level, stereo) as mono floats.
+std::vector<float> MonoOf(const WaveData& decoded) {
+  const std::size_t channels = std::max<std::size_t>(1, decoded.channels);
+  const std::size_t frames = decoded.data.size() / 2 / channels;
+  std::vector<float> out(frames);
+  for (std::size_t f = 0; f < frames; ++f) {
+    double sum = 0;
+    for (std::size_t c = 0; c < channels; ++c) {
+      const std::uint8_t* p = decoded.data.data() + 2 * (f * channels + c);
+      sum += static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+    }
+    out[f] = static_cast<float>(sum / static_cast<double>(channels) / 32768.0);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::shared_ptr<const SampleKnowledge> KnowRecording(SampleCache& samples, const std::string& file, int nominalNote,
+                                                     const std::optional<SampleTiming>& timing) {
+  const std::shared_ptr<const WaveData> decoded = samples.Decoded(file);
+  if (!decoded || decoded->bitsPerSample != 16) return nullptr;
+  return std::make_shared<SampleKnowledge>(AnalyseSample(MonoOf(*decoded), decoded->sampleRate, nominalNote, timing));
+}
+
+std::vector<bool> SingNotes(const std::vector<SingerNote>& notes, const SongControls& controls,
+                            const SingerSettings& settings, SampleCache& samples, WaveData& output, int jobs) {
+  std::vector<bool> sung(notes.size(), false);
+  if (notes.empty()) return sung;
+  // Each recording read here (its messages shown in order), analysed on the threads.
+  const std::map<std::string, SampleTiming> timings = ReadTimingFile(samples.voiceFolder());
+  struct Wanted {
+    std::shared_ptr<const WaveData> decoded;
+    int note = 60;
+    std::shared_ptr<const SampleKnowledge> knowledge;
+  };
+  std::map<std::string, Wanted> wanted;
+  for (const SingerNote& note : notes) {
+    if (note.sampleFile.empty() || note.holdsVowel || wanted.count(note.sampleFile)) continue;
+    Wanted w;
+    w.decoded = samples.Decoded(note.sampleFile);
+    if (w.decoded && w.decoded->bitsPerSample != 16) w.decoded = nullptr;
+    w.note = note.sampleNote;
+    wanted.emplace(note.sampleFile, std::move(w));
+  }
+  std::vector<std::pair<const std::string*, Wanted*>> work;
+  for (auto& [file, w] : wanted)
+    if (w.decoded) work.emplace_back(&file, &w);
+  const std::size_t threads = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(1, jobs)), 1, work.size() + 1);
+  {
+    std::vector<std::thread> pool;
+    for (std::size_t t = 0; t < threads; ++t) {
+      pool.emplace_back([&, t] {
+        for (std::size_t i = t; i < work.size(); i += threads) {
+          const auto found = timings.find(*work[i].first);
+          const std::optional<SampleTiming> timing =
+              found == timings.end() ? std::nullopt : std::optional<SampleTiming>(found->second);
+          work[i].second->knowledge = std::make_shared<SampleKnowledge>(
+              AnalyseSample(MonoOf(*work[i].second->decoded), work[i].second->decoded->sampleRate,
+                            work[i].second->note, timing));
+          work[i].second->decoded.reset();
+        }
+      });
+    }
+    for (std::thread& thread : pool) thread.join();
+  }
+  std::vector<const SampleKnowledge*> knowledge(notes.size(), nullptr);
+  for (std::size_t n = 0; n < notes.size(); ++n) {
+    const auto found = wanted.find(notes[n].sampleFile);
+    if (found != wanted.end() && !notes[n].holdsVowel) knowledge[n] = found->second.knowledge.get();
+  }
+
+  // The output's frames, and how far it may grow.
+  const std::size_t frames = output.data.size() / 4;
+  const auto maxFrames = static_cast<std::int64_t>(
+      std::min<std::uint64_t>(std::numeric_limits<std::int32_t>::max() / 4,
+                              frames + static_cast<std::uint64_t>(kMaxTailSeconds * kSingRate)));
+  const std::vector<SungUnit> units = PlanUnits(notes, knowledge, maxFrames);
+  std::int64_t length = static_cast<std::int64_t>(frames);
+  for (const SungUnit& unit : units) length = std::max(length, unit.end);
+  const Curve pitch = PitchCurve(notes, units, controls, settings, length);
+  const Curve level = LevelCurve(units, controls, settings, length);
+  const std::vector<float> gains = UnitGains(notes, units, settings);
+
+  std::vector<float> mix(static_cast<std::size_t>(length), 0.0f);
+  for (std::size_t u = 0; u < units.size(); ++u) {
+    const SungUnit& unit = units[u];
+    if (unit.end <= unit.begin) continue;
+    RenderUnit(*knowledge[unit.notes.front()], unit, pitch, level, gains[u], mix);
+    for (std::size_t n : unit.notes) sung[n] = true;
+  }
+  if (static_cast<std::size_t>(length) > frames) {
+    output.data.resize(static_cast<std::size_t>(length) * 4, 0);
+    output.length = static_cast<std::uint32_t>(output.data.size());
+  }
+  for (std::size_t f = 0; f < mix.size(); ++f) {
+    if (mix[f] == 0.0f) continue;
+    std::uint8_t* p = output.data.data() + 4 * f;
+    for (int c = 0; c < 2; ++c, p += 2) {
+      const int old = static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+      const auto value = static_cast<std::uint16_t>(ToSample16(static_cast<double>(old) / 32768.0 + mix[f]));
+      p[0] = static_cast<std::uint8_t>(value & 0xFF);
+      p[1] = static_cast<std::uint8_t>(value >> 8);
+    }
+  }
+  return sung;
+}
+
+}  // namespace lirabell::singer

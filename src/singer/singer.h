@@ -1,0 +1,37 @@
+// The natural singer: sings a melody's notes with a voice's recordings the
+// way a singer would (render/ is the plain note-by-note mix of the default
+// conversion). Each recording is analysed once per conversion
+// (sample_analysis.h); the notes become legato units (voice_line.h) sung
+// along continuous pitch and level curves (pitch_curve.h) by TD-PSOLA
+// (psola.h), and the mix goes through a soft limiter (limiter.h) into the
+// 16-bit stereo output.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "render/sample_cache.h"
+#include "render/wave_data.h"
+#include "singer/pitch_curve.h"
+#include "singer/voice_line.h"
+
+namespace lirabell::singer {
+
+// How far past the song's end the last notes may ring (the output grows by it).
+inline constexpr double kMaxTailSeconds = 30.0;
+
+// Sings the notes (in time order) into the output (16-bit stereo at 44100 Hz,
+// added to what it holds), growing it when the last notes end after it.
+// Recordings come from `samples` (their messages shown there); the timing
+// file of the voice folder is read when it has one. `jobs` threads analyse
+// the recordings. Returns, for each note, whether it was sung.
+std::vector<bool> SingNotes(const std::vector<SingerNote>& notes, const SongControls& controls,
+                            const SingerSettings& settings, SampleCache& samples, WaveData& output, int jobs);
+
+// The knowledge of one recording read from the cache (null when it cannot be used).
+std::shared_ptr<const SampleKnowledge> KnowRecording(SampleCache& samples, const std::string& file, int nominalNote,
+                                                     const std::optional<SampleTiming>& timing);
+
+}  // namespace lirabell::singer

@@ -1,0 +1,56 @@
+// Timing like a singer: the notes of the melody grouped into sung units (a
+// note and the melisma notes that hold its vowel), each placed so that its
+// vowel lands on the beat, its consonant before it, overlapping the unit
+// before with an equal-power crossfade, and held until the next consonant
+// (legato) or to the note's end and a short release before a rest.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "singer/sample_analysis.h"
+
+namespace lirabell::singer {
+
+// One note as the singer gets it (times in microseconds).
+struct SingerNote {
+  std::int64_t startUs = 0;
+  std::int64_t endUs = 0;
+  int note = 60;
+  int velocity = 100;
+  std::string sampleFile;    // empty: nothing to sing
+  int sampleNote = 60;       // the note the voice says it was recorded at
+  bool holdsVowel = false;   // a melisma note: the vowel of the note before goes on
+};
+
+// Joins closer than this are legato.
+inline constexpr double kLegatoGapSeconds = 0.05;
+// The release after a note that a rest follows.
+inline constexpr double kReleaseSeconds = 0.05;
+// The crossfade of a voice whose timing says nothing.
+inline constexpr double kDefaultOverlapSeconds = 0.03;
+
+// A sung unit, in output samples at kSingRate.
+struct SungUnit {
+  std::vector<std::size_t> notes;  // indices into the notes, the first one sings the sample
+  std::int64_t begin = 0;          // its sound begins (the consonant)
+  std::int64_t beat = 0;           // the first note's start: the vowel lands here
+  std::int64_t noteEnd = 0;        // the last note's end
+  std::int64_t end = 0;            // its sound ends
+  std::int64_t sourceBegin = 0;    // the recording's position at `begin`
+  std::int64_t fadeIn = 0;         // equal-power fade at the start, samples
+  std::int64_t fadeOut = 0;        // and at the end
+  bool legatoAfter = false;        // the next unit joins it
+  bool unvoicedLead = false;       // its consonant before the beat is mostly unvoiced
+};
+
+std::int64_t SecondsToSamples(double seconds);
+std::int64_t MicrosecondsToSamples(std::int64_t us);
+
+// The units of the notes (in time order), with the knowledge of each note's
+// recording (null: the note is not sung). `maxEnd` bounds every unit's end.
+std::vector<SungUnit> PlanUnits(const std::vector<SingerNote>& notes,
+                                const std::vector<const SampleKnowledge*>& knowledge, std::int64_t maxEnd);
+
+}  // namespace lirabell::singer

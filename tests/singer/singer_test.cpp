@@ -1,0 +1,431 @@
+// The natural singer heard as a listener would: a long note holds one vowel
+// at one level, the pitch lands where the note and its bend say whatever the
+// recording's own pitch, the consonant comes before the beat, a legato join
+// has no gap, an unvoiced consonant keeps its own pitch, vibrato comes and
+// goes with its setting; and recordings or notes that make no sense give a
+// plain result.
+#include "singer/singer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "singer/limiter.h"
+#include "singer/psola.h"
+#include "support/test_support.h"
+#include "support/wav_fixture.h"
+
+namespace lirabell::singer {
+namespace {
+
+constexpr double kRate = 44100;
+
+double NoteHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+
+// A small random source, the same every run.
+struct Noise {
+  std::uint32_t state = 12345;
+  double Next() {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<double>(state >> 8) / 8388608.0 - 1.0;
+  }
+};
+
+// A sung syllable: `consonant` seconds of hiss, then a vowel (a pulse train
+// through two formant resonators) at `hz` with an attack and a decay of its
+// own, `seconds` long in all.
+std::vector<float> Syllable(double hz, double seconds, double consonant) {
+  const auto total = static_cast<std::size_t>(seconds * kRate);
+  const auto hiss = static_cast<std::size_t>(consonant * kRate);
+  std::vector<float> out(total, 0.0f);
+  Noise noise;
+  double previous = 0;
+  for (std::size_t i = 0; i < hiss && i < total; ++i) {
+    const double n = noise.Next();
+    out[i] = static_cast<float>(0.25 * (n - previous));  // bright, like s
+    previous = n;
+  }
+  // Resonators at 700 and 1200 Hz.
+  struct Resonator {
+    double a1, a2, y1 = 0, y2 = 0;
+    Resonator(double f, double bw) {
+      const double r = std::exp(-std::numbers::pi * bw / kRate);
+      a1 = 2 * r * std::cos(2 * std::numbers::pi * f / kRate);
+      a2 = -r * r;
+    }
+    double Step(double x) {
+      const double y = x + a1 * y1 + a2 * y2;
+      y2 = y1;
+      y1 = y;
+      return y;
+    }
+  } f1(700, 90), f2(1200, 110);
+  double phase = 0;
+  const std::size_t vowel = total - std::min(total, hiss);
+  for (std::size_t i = 0; i < vowel; ++i) {
+    phase += hz / kRate;
+    double pulse = 0;
+    if (phase >= 1) {
+      phase -= 1;
+      pulse = 1;
+    }
+    const double t = static_cast<double>(i) / kRate;
+    const double left = static_cast<double>(vowel - i) / kRate;
+    const double envelope = std::min({1.0, t / 0.03, left / 0.08});
+    out[hiss + i] = static_cast<float>(0.02 * envelope * (f1.Step(pulse) + 0.6 * f2.Step(pulse)));
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> WavOf(const std::vector<float>& wave) {
+  std::vector<std::int16_t> pcm;
+  for (float v : wave) pcm.push_back(static_cast<std::int16_t>(std::clamp(std::lround(v * 32767.0), -32768L, 32767L)));
+  return test::MakeWav(pcm);
+}
+
+// A voice folder of recordings and the singer's results.
+class Singing {
+ public:
+  void Add(const std::string& file, const std::vector<float>& wave) { test::WriteBytes(dir_.File(file), WavOf(wave)); }
+  void AddTiming(const std::string& text) { test::WriteText(dir_.File(kTimingFileName), text); }
+
+  // Sings the notes into `seconds` of silence; the left channel as floats.
+  std::vector<float> Sing(const std::vector<SingerNote>& notes, double seconds, const SingerSettings& settings = {},
+                          const SongControls& controls = {}) {
+    SampleCache samples(dir_.path());
+    WaveData output;
+    EXPECT_TRUE(CreateSilentOutput(output, static_cast<std::uint32_t>(seconds * kRate)));
+    sung = SingNotes(notes, controls, settings, samples, output, 2);
+    std::vector<float> left(output.data.size() / 4);
+    extremes = 0;
+    for (std::size_t f = 0; f < left.size(); ++f) {
+      const auto v = static_cast<std::int16_t>(output.data[4 * f] | (output.data[4 * f + 1] << 8));
+      if (v == 32767 || v == -32768) ++extremes;
+      left[f] = static_cast<float>(v / 32768.0);
+    }
+    return left;
+  }
+
+  std::vector<bool> sung;
+  int extremes = 0;  // samples at full scale (clipped)
+
+ private:
+  test::TempDir dir_;
+};
+
+SingerNote NoteAt(double start, double end, int note, const std::string& file, int sampleNote = 57) {
+  SingerNote n;
+  n.startUs = static_cast<std::int64_t>(start * 1e6);
+  n.endUs = static_cast<std::int64_t>(end * 1e6);
+  n.note = note;
+  n.sampleFile = file;
+  n.sampleNote = sampleNote;
+  return n;
+}
+
+SingerSettings NoVibrato() {
+  SingerSettings s;
+  s.vibratoCents = 0;
+  return s;
+}
+
+double Rms(const std::vector<float>& x, double from, double to) {
+  const auto a = static_cast<std::size_t>(std::max(0.0, from) * kRate);
+  const auto b = std::min(x.size(), static_cast<std::size_t>(to * kRate));
+  double sum = 0;
+  for (std::size_t i = a; i < b; ++i) sum += static_cast<double>(x[i]) * x[i];
+  return b > a ? std::sqrt(sum / static_cast<double>(b - a)) : 0;
+}
+
+double Db(double ratio) { return 20 * std::log10(std::max(ratio, 1e-12)); }
+
+// f0 of 40 ms around `t` (a YIN-style difference function); 0 unvoiced.
+double F0At(const std::vector<float>& x, double t) {
+  const std::size_t window = 1200, maxLag = 600, minLag = 40;
+  const auto centre = static_cast<std::size_t>(t * kRate);
+  if (centre < window / 2 || centre + window / 2 + maxLag >= x.size()) return 0;
+  const std::size_t s = centre - window / 2;
+  std::vector<double> d(maxLag + 2, 0.0), norm(maxLag + 2, 1.0);
+  double running = 0;
+  for (std::size_t lag = 1; lag <= maxLag + 1; ++lag) {
+    for (std::size_t j = 0; j < window; ++j) {
+      const double e = x[s + j] - x[s + j + lag];
+      d[lag] += e * e;
+    }
+    running += d[lag];
+    norm[lag] = running > 0 ? d[lag] * static_cast<double>(lag) / running : 1;
+  }
+  // The deepest dip, or a shorter one nearly as deep (the period, not a multiple).
+  std::size_t best = minLag;
+  for (std::size_t lag = minLag; lag < maxLag; ++lag)
+    if (norm[lag] < norm[best]) best = lag;
+  if (norm[best] >= 0.25) return 0;
+  for (std::size_t lag = minLag; lag < best; ++lag) {
+    if (norm[lag] < norm[best] + 0.04 && norm[lag] <= norm[lag - 1] && norm[lag] <= norm[lag + 1]) {
+      best = lag;
+      break;
+    }
+  }
+  const double a = norm[best - 1], b = norm[best], c = norm[best + 1];
+  const double den = a - 2 * b + c;
+  return kRate / (static_cast<double>(best) + (den > 0 ? 0.5 * (a - c) / den : 0));
+}
+
+double Cents(double hz, double note) { return 1200 * std::log2(hz / NoteHz(note)); }
+
+TEST(Singer, ALongNoteFromAShortRecordingHoldsOneVowelAtOneLevel) {
+  Singing singing;
+  singing.Add("a.wav", Syllable(NoteHz(57), 0.4, 0.0));
+  const std::vector<float> out = singing.Sing({NoteAt(0.5, 3.5, 57, "a.wav")}, 4.5, NoVibrato());
+  ASSERT_TRUE(singing.sung[0]);
+  // Every 100 ms from just after the attack to the end: one level (the
+  // recording's own decay is not heard) and one pitch.
+  const double reference = Rms(out, 1.5, 2.5);
+  ASSERT_GT(reference, 0.005);
+  for (double t = 0.6; t < 3.4; t += 0.1) {
+    SCOPED_TRACE(t);
+    EXPECT_NEAR(Db(Rms(out, t, t + 0.1) / reference), 0.0, 1.5);
+    EXPECT_NEAR(Cents(F0At(out, t + 0.05), 57), 0.0, 10.0);
+  }
+  // And it ends with the note (a short release), not 3 s of silence after 0.4 s.
+  EXPECT_LT(Rms(out, 3.6, 4.4), reference * 0.01);
+}
+
+TEST(Singer, SingsInTuneWhateverTheRecordingsOwnPitch) {
+  // A recording 30 cents flat of the note it says, sung at that note and at
+  // others: the f0 is the note's.
+  Singing singing;
+  singing.Add("flat.wav", Syllable(NoteHz(57 - 0.3), 0.6, 0.0));
+  for (int note : {57, 50, 64, 69}) {
+    SCOPED_TRACE(note);
+    const std::vector<float> out = singing.Sing({NoteAt(0.2, 1.2, note, "flat.wav")}, 1.6, NoVibrato());
+    for (double t : {0.5, 0.7, 1.0}) EXPECT_NEAR(Cents(F0At(out, t), note), 0.0, 8.0) << t;
+  }
+}
+
+TEST(Singer, FollowsTheSongsPitchBends) {
+  Singing singing;
+  singing.Add("a.wav", Syllable(NoteHz(57), 0.5, 0.0));
+  SongControls controls;
+  controls.bends = {{0, 0.0}, {1000000, 2.0}, {1500000, -1.0}};
+  const std::vector<float> out = singing.Sing({NoteAt(0.2, 2.0, 57, "a.wav")}, 2.4, NoVibrato(), controls);
+  EXPECT_NEAR(Cents(F0At(out, 0.7), 57), 0.0, 8.0);
+  EXPECT_NEAR(Cents(F0At(out, 1.25), 57), 200.0, 8.0);
+  EXPECT_NEAR(Cents(F0At(out, 1.75), 57), -100.0, 8.0);
+  // Not followed when asked not to.
+  SingerSettings ignore = NoVibrato();
+  ignore.followBends = false;
+  const std::vector<float> plain = singing.Sing({NoteAt(0.2, 2.0, 57, "a.wav")}, 2.4, ignore, controls);
+  EXPECT_NEAR(Cents(F0At(plain, 1.25), 57), 0.0, 8.0);
+}
+
+TEST(Singer, TheConsonantStartsBeforeTheNoteSoTheVowelLandsOnTheBeat) {
+  Singing singing;
+  singing.Add("sa.wav", Syllable(NoteHz(57), 0.6, 0.1));
+  const std::vector<float> out = singing.Sing({NoteAt(1.0, 1.8, 57, "sa.wav")}, 2.2, NoVibrato());
+  const double vowel = Rms(out, 1.2, 1.6);
+  EXPECT_LT(Rms(out, 0.5, 0.88), vowel * 0.01);        // nothing long before
+  EXPECT_GT(Rms(out, 0.91, 0.99), vowel * 0.1);        // the hiss just before the beat
+  EXPECT_EQ(F0At(out, 0.95), 0.0);                     // unvoiced there
+  EXPECT_NEAR(Cents(F0At(out, 1.05), 57), 0.0, 15.0);  // the vowel from the beat
+}
+
+TEST(Singer, ALegatoJoinHasNoGapAndGlides) {
+  Singing singing;
+  singing.Add("a.wav", Syllable(NoteHz(57), 0.4, 0.0));
+  singing.Add("sa.wav", Syllable(NoteHz(57), 0.4, 0.06));
+  const std::vector<float> out =
+      singing.Sing({NoteAt(0.3, 1.0, 57, "a.wav"), NoteAt(1.0, 1.7, 62, "sa.wav")}, 2.0, NoVibrato());
+  const double level = Rms(out, 0.5, 0.8);
+  for (double t = 0.8; t < 1.2; t += 0.01) EXPECT_GT(Rms(out, t, t + 0.01), level * 0.05) << t;
+  // Between the two notes around the join, on each note away from it.
+  EXPECT_NEAR(Cents(F0At(out, 0.7), 57), 0.0, 10.0);
+  EXPECT_NEAR(Cents(F0At(out, 1.4), 62), 0.0, 10.0);
+  // A melisma note goes on with the vowel and glides too.
+  SingerNote held = NoteAt(1.0, 1.7, 60, "");
+  held.holdsVowel = true;
+  const std::vector<float> melisma = singing.Sing({NoteAt(0.3, 1.0, 57, "a.wav"), held}, 2.0, NoVibrato());
+  EXPECT_TRUE(singing.sung[1]);
+  const double middle = Cents(F0At(melisma, 1.0), 57);
+  EXPECT_GT(middle, 30.0);
+  EXPECT_LT(middle, 270.0);
+  EXPECT_NEAR(Cents(F0At(melisma, 1.4), 60), 0.0, 10.0);
+  for (double t = 0.8; t < 1.2; t += 0.01) EXPECT_GT(Rms(melisma, t, t + 0.01), level * 0.3) << t;
+}
+
+TEST(Singer, AnUnvoicedConsonantIsNotPitchShifted) {
+  Singing singing;
+  const std::vector<float> source = Syllable(NoteHz(57), 0.6, 0.12);
+  singing.Add("sa.wav", source);
+  // An octave above the recording: the hiss comes out sample for sample.
+  const std::vector<float> out = singing.Sing({NoteAt(1.0, 1.8, 69, "sa.wav")}, 2.2, NoVibrato());
+  const auto first = std::find_if(out.begin(), out.end(), [](float v) { return std::abs(v) > 1e-4f; });
+  ASSERT_NE(first, out.end());
+  const auto at = static_cast<std::size_t>(first - out.begin());
+  // 40 ms from 20 ms in (past the fade), against the recording at half level.
+  double dot = 0, a = 0, b = 0;
+  const std::size_t lead = static_cast<std::size_t>(0.02 * kRate);
+  for (std::size_t i = lead; i < lead + static_cast<std::size_t>(0.04 * kRate); ++i) {
+    dot += out[at + i] * source[i + 1];
+    a += out[at + i] * out[at + i];
+    b += source[i + 1] * source[i + 1];
+  }
+  double best = dot / std::sqrt(a * b);
+  for (int shift : {0, 2}) {
+    double d = 0, bb = 0;
+    for (std::size_t i = lead; i < lead + static_cast<std::size_t>(0.04 * kRate); ++i) {
+      d += out[at + i] * source[i + static_cast<std::size_t>(shift)];
+      bb += source[i + static_cast<std::size_t>(shift)] * source[i + static_cast<std::size_t>(shift)];
+    }
+    best = std::max(best, d / std::sqrt(a * bb));
+  }
+  EXPECT_GT(best, 0.95);
+  EXPECT_NEAR(Cents(F0At(out, 1.3), 69), 0.0, 10.0);
+}
+
+TEST(Singer, VibratoOnLongNotesAsSetAndAFlatPitchWhenOff) {
+  Singing singing;
+  singing.Add("a.wav", Syllable(NoteHz(57), 0.5, 0.0));
+  struct Case {
+    double cents;
+    double minSwing, maxSwing;  // peak to peak, cents, over the held part
+  };
+  for (const Case& c : {Case{30, 40, 75}, Case{0, 0, 6}, Case{60, 90, 140}}) {
+    SCOPED_TRACE(c.cents);
+    SingerSettings settings;
+    settings.vibratoCents = c.cents;
+    const std::vector<float> out = singing.Sing({NoteAt(0.2, 2.2, 57, "a.wav")}, 2.6, settings);
+    double low = 1e9, high = -1e9;
+    for (double t = 1.0; t < 2.0; t += 0.01) {
+      const double cents = Cents(F0At(out, t), 57);
+      low = std::min(low, cents);
+      high = std::max(high, cents);
+    }
+    EXPECT_GE(high - low, c.minSwing);
+    EXPECT_LE(high - low, c.maxSwing);
+    // Not in the first 0.3 s of the note.
+    double early = 0;
+    for (double t = 0.25; t < 0.45; t += 0.01) early = std::max(early, std::abs(Cents(F0At(out, t), 57)));
+    EXPECT_LT(early, 8.0);
+  }
+}
+
+TEST(Singer, RecordingsThatCannotBeSungWellGiveAPlainResult) {
+  struct Case {
+    const char* what;
+    std::vector<float> wave;
+    bool sung;
+  };
+  std::vector<float> noise(22050);
+  Noise n;
+  for (float& v : noise) v = static_cast<float>(0.5 * n.Next());
+  std::vector<float> onePeriod(200);
+  for (std::size_t i = 0; i < onePeriod.size(); ++i)
+    onePeriod[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * static_cast<double>(i) / 200.0));
+  std::vector<float> clipped = Syllable(NoteHz(57), 0.5, 0.0);
+  for (float& v : clipped) v = std::clamp(v * 40.0f, -1.0f, 1.0f);
+  std::vector<float> unvoiced = Syllable(NoteHz(57), 0.3, 0.3);
+  const std::vector<Case> cases = {{"silent", std::vector<float>(22050, 0.0f), false},
+                                   {"noise", noise, true},
+                                   {"one period", onePeriod, true},
+                                   {"clipped", clipped, true},
+                                   {"unvoiced", unvoiced, true},
+                                   {"empty of samples", {}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Singing singing;
+    singing.Add("x.wav", c.wave);
+    const std::vector<float> out = singing.Sing({NoteAt(0.2, 1.5, 60, "x.wav"), NoteAt(1.5, 1.6, 64, "x.wav")}, 2.0);
+    EXPECT_EQ(singing.sung[0], c.sung);
+    EXPECT_EQ(singing.extremes, 0);
+    if (!c.sung) {
+      EXPECT_EQ(Rms(out, 0, 2), 0.0);
+    }
+  }
+}
+
+TEST(Singer, OddTimingBendsAndNoteLengthsStayInBounds) {
+  Singing singing;
+  singing.Add("a.wav", Syllable(NoteHz(57), 0.4, 0.05));
+  singing.Add("b.wav", Syllable(NoteHz(57), 0.4, 0.05));
+  singing.Add("c.wav", Syllable(NoteHz(57), 0.4, 0.05));
+  // Timing outside the file, in the wrong order, not numbers.
+  singing.AddTiming("a.wav,99999,-50,1e300\r\nb.wav,300,10,-20\r\nc.wav,x,1,2\r\n");
+  SongControls controls;
+  for (std::int64_t us = 0; us < 3000000; us += 200) controls.bends.push_back({us, (us / 200 % 2) ? 24.0 : -24.0});
+  // A note of no length, one ending after the output, overlapping notes.
+  const std::vector<float> out = singing.Sing({NoteAt(0.1, 0.1, 60, "a.wav"), NoteAt(0.3, 1.0, 60, "b.wav"),
+                                               NoteAt(0.5, 0.9, 72, "c.wav"), NoteAt(1.5, 9.0, 65, "a.wav")},
+                                              2.0, SingerSettings{}, controls);
+  EXPECT_EQ(singing.extremes, 0);
+  EXPECT_TRUE(singing.sung[1]);
+  EXPECT_TRUE(singing.sung[3]);
+  // The last note is sung to its end and its release: the output grew.
+  EXPECT_NEAR(static_cast<double>(out.size()) / kRate, 9.0 + kReleaseSeconds, 0.01);
+  EXPECT_GT(Rms(out, 8.0, 8.9), 0.001);
+}
+
+TEST(Singer, ATenMinuteNoteIsHeldToTheEnd) {
+  Singing singing;
+  singing.Add("a.wav", Syllable(NoteHz(57), 0.4, 0.0));
+  const std::vector<float> out = singing.Sing({NoteAt(0.1, 600.1, 57, "a.wav")}, 601);
+  const double level = Rms(out, 1.0, 2.0);
+  EXPECT_GT(level, 0.005);
+  EXPECT_NEAR(Db(Rms(out, 599.0, 600.0) / level), 0.0, 1.5);
+  EXPECT_EQ(singing.extremes, 0);
+}
+
+TEST(SoftLimit, PassesQuietSamplesAndBendsLoudOnesUnderFullScale) {
+  EXPECT_EQ(SoftLimit(0.5), 0.5);
+  EXPECT_EQ(SoftLimit(-0.7), -0.7);
+  double last = 0;
+  for (double x = 0; x < 20; x += 0.01) {
+    const double y = SoftLimit(x);
+    EXPECT_GE(y, last);
+    EXPECT_LT(y, 1.0);
+    EXPECT_EQ(SoftLimit(-x), -y);
+    last = y;
+  }
+  EXPECT_EQ(ToSample16(1e9), ToSample16(5.0));
+  EXPECT_LT(ToSample16(1e9), 32767);
+  EXPECT_GT(ToSample16(-1e9), -32768);
+  EXPECT_EQ(ToSample16(std::nan("")), 0);
+}
+
+TEST(TimingText, ReadsEachWellFormedLine) {
+  const auto timings = ParseTimingText("0001.wav,50.000,60.5,30\r\nbad line\r\n0002.wav,1,2\r\n0003.wav,a,2,3\n0004.wav,-5,7,8\n");
+  ASSERT_EQ(timings.size(), 2u);
+  EXPECT_EQ(timings.at("0001.wav").consonantMs, 50.0);
+  EXPECT_EQ(timings.at("0001.wav").preutteranceMs, 60.5);
+  EXPECT_EQ(timings.at("0001.wav").overlapMs, 30.0);
+  EXPECT_EQ(timings.at("0004.wav").consonantMs, -5.0);
+}
+
+TEST(PlanUnits, ConsonantBeforeTheBeatShortenedForShortNotesAndLegatoHeldToTheNext) {
+  SampleKnowledge k;
+  k.wave.assign(44100, 0.1f);
+  k.soundStart = 0;
+  k.soundEnd = 44100;
+  k.vowelStart = 4410;  // a 100 ms consonant
+  const std::vector<SingerNote> notes = {NoteAt(1.0, 1.5, 60, "a"), NoteAt(1.5, 1.55, 62, "a"),
+                                         NoteAt(1.55, 2.0, 64, "a"), NoteAt(3.0, 3.5, 64, "a")};
+  const std::vector<const SampleKnowledge*> knowledge(notes.size(), &k);
+  const std::vector<SungUnit> units = PlanUnits(notes, knowledge, 1000000);
+  ASSERT_EQ(units.size(), 4u);
+  EXPECT_EQ(units[0].begin, 44100 - 4410);            // the whole consonant before the beat
+  EXPECT_EQ(units[1].beat - units[1].begin, 2205);    // a 50 ms note: a 50 ms consonant
+  EXPECT_EQ(units[1].sourceBegin, 4410 - 2205);       // the consonant's end, not its start
+  EXPECT_LE(units[2].beat - units[2].begin, 2205 * 6 / 10 + 1);  // not over most of the note before
+  EXPECT_EQ(units[0].end, units[1].begin + units[1].fadeIn);    // legato: held into the next
+  EXPECT_TRUE(units[0].legatoAfter);
+  EXPECT_FALSE(units[2].legatoAfter);
+  EXPECT_EQ(units[2].end, MicrosecondsToSamples(2000000) + SecondsToSamples(kReleaseSeconds));
+  EXPECT_EQ(units[3].begin, MicrosecondsToSamples(3000000) - 4410);
+}
+
+}  // namespace
+}  // namespace lirabell::singer
