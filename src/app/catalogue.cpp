@@ -78,7 +78,7 @@ bool OutputFolderUsable(const std::string& dir) {
 struct Song {
   std::string arg;     // as given (UTF-8)
   std::string prefix;  // "<file name>: ", in front of its messages
-  std::string output;  // UTF-8, DIR/<name>.wav or .plan
+  std::string output;  // UTF-8, DIR/<name>.wav (or the --format's extension) or .plan
   std::unique_ptr<ChildProcess> child;
   bool refused = false;  // not started: its output name is taken
   bool written = false;
@@ -93,7 +93,8 @@ std::vector<Song> ChooseSongs(const Arguments& request) {
   std::map<std::string, std::size_t> byArgument;  // argument -> index into `chosen`
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> byFile;
   std::map<std::string, std::size_t> byOutput;
-  const std::string extension = Planning(request) ? ".plan" : ".wav";
+  const std::string extension =
+      Planning(request) ? ".plan" : std::string(".") + AudioFormatName(request.band.format.value_or(AudioFormat::kWav));
   // Every song given, by its file: no output may be written over one of
   // them, whichever comes first and whatever --overwrite says.
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> listed;  // file -> argument
@@ -277,6 +278,7 @@ class CatalogueRun {
     Arguments single;
     single.messagesToStderr = true;
     single.natural = request_.natural;
+    if (!Planning(request_)) single.band = request_.band;
     single.song = song.arg;
     if (Planning(request_)) {
       single.action = Action::Plan;

@@ -64,6 +64,28 @@ std::string Shown(const std::string& path) {
   return Cp932ToUtf8Lossy(path);
 }
 
+// `text` with its first `key`= line saying `value` and its later ones gone;
+// without one, the line is added at the end when `add`.
+std::string WithKey(const std::string& text, const std::string& key, const std::string& value, bool add,
+                    const std::string& end) {
+  const std::string ours = key + "=" + value;
+  std::string out;
+  bool placed = false;
+  for (const std::string& line : LinesWithEnds(text)) {
+    if (KeyOf(Content(line)) != key) {
+      out += line;
+    } else if (!placed) {
+      out += ours + line.substr(Content(line).size());
+      placed = true;
+    }
+  }
+  if (!placed && add) {
+    if (!out.empty() && out.back() != '\n') out += end;
+    out += ours + end;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string OptionsFilePath() { return JoinPath(GetSettingsFolder(), "lirabell_conv_options.ini"); }
@@ -77,10 +99,16 @@ ExtraOptions ReadOptionsFile(const std::string& path) {
   }
   for (const std::string& line : LinesWithEnds(*text)) {
     const std::string content = Content(line);
-    if (KeyOf(content) != "natural") continue;
+    const std::string key = KeyOf(content);
+    if (key != "natural" && key != "accompaniment" && key != "soundfont") continue;
     const std::string value = Trim(content.substr(content.find('=') + 1));
-    if (value == "on") options.natural = true;
-    else if (value == "off") options.natural = false;
+    if (key == "soundfont") {
+      options.soundfont = value;
+      continue;
+    }
+    bool& flag = key == "natural" ? options.natural : options.accompaniment;
+    if (value == "on") flag = true;
+    else if (value == "off") flag = false;
   }
   return options;
 }
@@ -91,21 +119,10 @@ OptionsWrite WriteOptionsFile(const std::string& path, const ExtraOptions& optio
   if (!old) return OptionsWrite::kUnreadable;
   // New lines end as the file's lines do.
   const std::string end = old->find("\r\n") != std::string::npos ? "\r\n" : "\n";
-  const std::string ours = std::string("natural=") + (options.natural ? "on" : "off");
-  std::string text;
-  bool placed = false;
-  for (const std::string& line : LinesWithEnds(*old)) {
-    if (KeyOf(Content(line)) != "natural") {
-      text += line;
-    } else if (!placed) {
-      text += ours + line.substr(Content(line).size());
-      placed = true;
-    }
-  }
-  if (!placed) {
-    if (!text.empty() && text.back() != '\n') text += end;
-    text += ours + end;
-  }
+  std::string text = *old;
+  text = WithKey(text, "natural", options.natural ? "on" : "off", true, end);
+  text = WithKey(text, "accompaniment", options.accompaniment ? "on" : "off", options.accompaniment, end);
+  text = WithKey(text, "soundfont", options.soundfont, !options.soundfont.empty(), end);
   const auto slash = path.find_last_of('\\');
   if (slash != std::string::npos) CreateFolderTree(path.substr(0, slash));
   return WriteFileReplacing(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size())

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "band/accompaniment.h"
 #include "platform/limits.h"
 #include "lyrics/lyrics.h"
 #include "lyrics/natural_lyrics.h"
@@ -15,6 +16,7 @@
 #include "platform/messages.h"
 #include "render/echo_writer.h"
 #include "render/note_render.h"
+#include "render/reverb.h"
 #include "render/sample_cache.h"
 #include "render/wave_data.h"
 #include "sing/melody_plan.h"
@@ -150,6 +152,7 @@ ConversionReport ConvertSong(const std::string& songPath, const std::string& out
     return report;
   }
   if (!OutputMayBeWritten(songPath, outputPath)) return report;
+  if (!SongAudioPossible(options.band, outputPath)) return report;
   const PreparedSong prepared(songPath, options);
   if (!prepared.ready()) return report;
 
@@ -161,6 +164,15 @@ ConversionReport ConvertSong(const std::string& songPath, const std::string& out
   report.plan = PlanPrepared(prepared, voice, options.natural);
   RenderPlan(report.plan, output, voice, options.jobs);
 
+  if (NeedsSongAudio(options.band, outputPath)) {
+    // The accompaniment or another format: the echoed voice in memory first.
+    if (echo.On()) ApplyReverb(output, echo.repeats, echo.delay / 100.0, echo.level / 100.0);
+    const SongAudioWrite written =
+        WriteSongAudio(prepared.song(), output, prepared.outputBytes() / 4, outputPath, options.band, options.jobs);
+    report.dataBytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(written.dataBytes, UINT32_MAX));
+    report.written = written.written;
+    return report;
+  }
   if (echo.On()) {
     // The echo is worked out on the way to the file.
     const EchoedWrite echoed = WriteWaveFileWithEcho(outputPath, output, echo.repeats, echo.delay / 100.0,

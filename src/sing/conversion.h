@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "band/band_options.h"
 #include "midi/event_list.h"
 #include "sing/song_plan.h"
 #include "sing/voice.h"
@@ -32,6 +33,7 @@ struct ConvertOptions {
   bool natural = false;   // natural singing (sing/natural_plan.h) instead of one lyric per note
   int jobs = AllCores();  // threads that shift and stretch samples (the bytes are the same for any number)
   std::string dictionaryFolder = ".";  // where kanji.csv and english.csv are read (code page 932)
+  BandOptions band;  // the accompaniment, the stems, the output's format (band/accompaniment.h)
 };
 
 // What a conversion did, for the batch summary.

@@ -10,6 +10,7 @@
 #include "app/dialog_layout.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "platform/files.h"
 #include "app/window/about_dlg.h"
 #include "app/window/config_dlg.h"
 #include "app/window/control_ids.h"
@@ -54,6 +55,8 @@ CLirabellConvDlg::CLirabellConvDlg(FilePicker& picker, QWidget* parent)
         ConvertOptions options;
         options.natural = state.options.natural;
         options.dictionaryFolder = state.startDirectory;
+        options.band.accompaniment = state.options.accompaniment;
+        options.band.soundfont = PathFromUtf8(state.options.soundfont).value_or("");
         ConvertSong(in, out, VoiceOf(state), EchoOf(state.config), options);
       }),
       runner_([](QDialog& dialog) { return dialog.exec(); }) {
