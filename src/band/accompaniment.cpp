@@ -101,8 +101,9 @@ SongMix MixSong(const std::vector<float>& voice, const std::vector<float>& band,
   return out;
 }
 
-SongAudioWrite WriteSongAudio(const MidiSong& song, const WaveData& voice, std::int64_t songFrames,
-                              const std::string& outputPath, const BandOptions& options, int threads) {
+SongAudioWrite WriteSongAudio(const MidiSong& song, const std::vector<BandEvent>& bandEvents, const WaveData& voice,
+                              std::int64_t songFrames, const std::string& outputPath, const BandOptions& options,
+                              int threads) {
   SongAudioWrite result;
   const AudioFormat format = OutputFormat(options, outputPath);
   const AudioTags tags = TagsOfSong(song);
@@ -119,7 +120,7 @@ SongAudioWrite WriteSongAudio(const MidiSong& song, const WaveData& voice, std::
   request.soundfont = SoundFontPath(options.soundfont);
   request.keepMelody = options.keepMelody;
   request.threads = threads;
-  const auto band = RenderBand(song, songFrames, request);
+  const auto band = RenderBand(bandEvents, song, songFrames, request);
   if (!band) return result;
   SongMix mixed = MixSong(VoiceSamples(voice), *band, options.voiceLevel);
   const std::vector<std::int16_t> mix = ToPcm16(mixed.mix);

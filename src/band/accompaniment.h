@@ -10,6 +10,7 @@
 
 #include "band/audio_file.h"
 #include "band/band_options.h"
+#include "band/band_render.h"
 #include "midi/event_list.h"
 #include "render/wave_data.h"
 
@@ -54,9 +55,12 @@ struct SongAudioWrite {
 
 // Writes the output: the voice (16-bit stereo, its echo worked in), with
 // the accompaniment under it when asked for, in the output's format, and
-// the stems when asked for. `songFrames` is the song's length (the end of
-// its track). Nothing is written when the accompaniment cannot be made.
-SongAudioWrite WriteSongAudio(const MidiSong& song, const WaveData& voice, std::int64_t songFrames,
-                              const std::string& outputPath, const BandOptions& options, int threads);
+// the stems when asked for. `bandEvents` are the song's as it was read
+// (BandEventsOf), `song` the song as it was sung (its timeline), and
+// `songFrames` its length (the end of its track). Nothing is written when
+// the accompaniment cannot be made.
+SongAudioWrite WriteSongAudio(const MidiSong& song, const std::vector<BandEvent>& bandEvents, const WaveData& voice,
+                              std::int64_t songFrames, const std::string& outputPath, const BandOptions& options,
+                              int threads);
 
 }  // namespace lirabell

@@ -32,7 +32,37 @@ void ReportSoundFont(const std::string& cp932Path, const char* after) {
   ShowUtf8Message(std::string(band_msg::kNoSoundFontBefore) + Shown(cp932Path) + after);
 }
 
+// A system-exclusive message as stored (F0, its length, the bytes, F7)
+// without its frame, as the synthesizer takes it.
+std::vector<char> SysExBody(const MidiEvent& event) {
+  std::vector<char> body;
+  const int length = event.Length();
+  if (length < 2 || event.ByteAt(0) != 0xF0) return body;
+  int pos = 1;
+  // The stored length, a variable-length number.
+  while (pos < length && (event.ByteAt(pos) & 0x80)) ++pos;
+  ++pos;
+  int end = length;
+  if (end > pos && event.ByteAt(end - 1) == 0xF7) --end;
+  for (int i = pos; i < end; ++i) body.push_back(static_cast<char>(event.ByteAt(i)));
+  return body;
+}
+
 }  // namespace
+
+std::vector<BandEvent> BandEventsOf(const MidiTrack& track) {
+  std::vector<BandEvent> events;
+  WalkTicks(track, [&events](const MidiEvent& e, std::int64_t tick) {
+    const bool wanted = e.kind == kKindPairedNote || e.kind == kKindControl || e.kind == kKindProgram ||
+                        e.kind == kKindPitchBend || e.kind == kKindChannelPressure || e.kind == kKindKeyPressure ||
+                        e.kind == kKindSysEx;
+    if (!wanted) return;
+    BandEvent event{tick, e.kind, e.channel, e.note, e.velocity, e.subtype, e.value, e.duration, {}};
+    if (e.kind == kKindSysEx) event.sysex = SysExBody(e);
+    events.push_back(std::move(event));
+  });
+  return events;
+}
 
 std::string SoundFontPath(const std::string& chosen) {
   if (!chosen.empty()) return chosen;
@@ -69,7 +99,7 @@ struct SynthDeleter {
 struct Cue {
   std::int64_t frame = 0;
   int order = 0;  // at the same frame: note-offs (0) before everything else (1)
-  const MidiEvent* event = nullptr;
+  const BandEvent* event = nullptr;
   bool off = false;  // the end of a paired note
 };
 
@@ -81,29 +111,29 @@ std::int64_t FrameAt(std::int64_t microseconds) {
   return microseconds * kOutputByteRate / 1000 / 1000 / 4;
 }
 
-// A system-exclusive message as stored (F0, its length, the bytes, F7)
-// without its frame, as the synthesizer takes it.
-std::vector<char> SysExBody(const MidiEvent& event) {
-  std::vector<char> body;
-  const int length = event.Length();
-  if (length < 2 || event.ByteAt(0) != 0xF0) return body;
-  int pos = 1;
-  // The stored length, a variable-length number.
-  while (pos < length && (event.ByteAt(pos) & 0x80)) ++pos;
-  ++pos;
-  int end = length;
-  if (end > pos && event.ByteAt(end - 1) == 0xF7) --end;
-  for (int i = pos; i < end; ++i) body.push_back(static_cast<char>(event.ByteAt(i)));
-  return body;
-}
+// Times on the sung track's tempo map: a tick where the track has an event
+// is timed as the voice times it; any other from the last event before it.
+class SongClock {
+ public:
+  SongClock(const MidiTrack& track, int division) : map_(track, division), ticks_(AbsoluteTicks(track)) {}
+  std::int64_t Microseconds(std::int64_t tick, std::int64_t extra) const {
+    const auto after = std::upper_bound(ticks_.begin(), ticks_.end(), tick);
+    if (after == ticks_.begin()) return map_.Microseconds(ticks_.empty() ? 0 : ticks_.front(), tick + extra);
+    const std::int64_t at = *(after - 1);
+    return map_.Microseconds(at, tick - at + extra);
+  }
+
+ private:
+  TempoMap map_;
+  std::vector<std::int64_t> ticks_;
+};
 
 void Play(fluid_synth_t* synth, const Cue& cue, const BandRender& request) {
-  const MidiEvent& e = *cue.event;
+  const BandEvent& e = *cue.event;
   const int channel = e.channel;
   if (e.kind == kKindSysEx) {
-    const std::vector<char> body = SysExBody(e);
-    if (!body.empty())
-      fluid_synth_sysex(synth, body.data(), static_cast<int>(body.size()), nullptr, nullptr, nullptr, 0);
+    if (!e.sysex.empty())
+      fluid_synth_sysex(synth, e.sysex.data(), static_cast<int>(e.sysex.size()), nullptr, nullptr, nullptr, 0);
     return;
   }
   if (channel < 0 || channel > 15) return;
@@ -134,23 +164,18 @@ void Play(fluid_synth_t* synth, const Cue& cue, const BandRender& request) {
   }
 }
 
-// The cues of the track in time order, none after the song's end (a note
-// still sounding there is let go at the end).
-std::vector<Cue> CuesOf(const MidiSong& song, std::int64_t songFrames) {
+// The cues in time order, none after the song's end (a note still sounding
+// there is let go at the end).
+std::vector<Cue> CuesOf(const std::vector<BandEvent>& events, const MidiSong& song, std::int64_t songFrames) {
   std::vector<Cue> cues;
-  const MidiTrack& track = *song.melodyTrack;
-  const TempoMap times(track, song.division);
-  WalkTicks(track, [&](const MidiEvent& event, std::int64_t tick) {
-    const bool wanted = event.kind == kKindPairedNote || event.kind == kKindControl || event.kind == kKindProgram ||
-                        event.kind == kKindPitchBend || event.kind == kKindChannelPressure ||
-                        event.kind == kKindKeyPressure || event.kind == kKindSysEx;
-    if (!wanted) return;
-    const std::int64_t frame = FrameAt(times.Microseconds(tick, 0));
-    if (frame > songFrames) return;
+  const SongClock clock(*song.melodyTrack, song.division);
+  for (const BandEvent& event : events) {
+    const std::int64_t frame = FrameAt(clock.Microseconds(event.tick, 0));
+    if (frame > songFrames) continue;
     cues.push_back({frame, 1, &event, false});
     if (event.kind == kKindPairedNote)
-      cues.push_back({std::min(FrameAt(times.Microseconds(tick, event.duration)), songFrames), 0, &event, true});
-  });
+      cues.push_back({std::min(FrameAt(clock.Microseconds(event.tick, event.duration)), songFrames), 0, &event, true});
+  }
   std::stable_sort(cues.begin(), cues.end(), [](const Cue& a, const Cue& b) {
     return a.frame != b.frame ? a.frame < b.frame : a.order < b.order;
   });
@@ -194,8 +219,8 @@ bool SoundFontUsable(const std::string& cp932Path) {
   return true;
 }
 
-std::optional<std::vector<float>> RenderBand(const MidiSong& song, std::int64_t songFrames,
-                                             const BandRender& request) {
+std::optional<std::vector<float>> RenderBand(const std::vector<BandEvent>& events, const MidiSong& song,
+                                             std::int64_t songFrames, const BandRender& request) {
   if (songFrames < 0 || songFrames > kMaxBandFrames) {
     ShowUtf8Message(band_msg::kSongTooLongForBand);
     return std::nullopt;
@@ -232,7 +257,7 @@ std::optional<std::vector<float>> RenderBand(const MidiSong& song, std::int64_t 
   std::vector<float> out;
   out.assign(static_cast<std::size_t>(2 * (songFrames + kMaxTailFrames)), 0.0f);
   std::int64_t now = 0;
-  for (const Cue& cue : CuesOf(song, songFrames)) {
+  for (const Cue& cue : CuesOf(events, song, songFrames)) {
     RenderFrames(synth.get(), out, now, cue.frame);
     now = std::max(now, cue.frame);
     Play(synth.get(), cue, request);
@@ -267,7 +292,8 @@ bool SoundFontUsable(const std::string&) {
   return false;
 }
 
-std::optional<std::vector<float>> RenderBand(const MidiSong&, std::int64_t, const BandRender&) {
+std::optional<std::vector<float>> RenderBand(const std::vector<BandEvent>&, const MidiSong&, std::int64_t,
+                                             const BandRender&) {
   ShowUtf8Message(band_msg::kBandUnavailable);
   return std::nullopt;
 }

@@ -26,6 +26,23 @@ struct BandRender {
   int threads = 1;  // the synthesizer's threads
 };
 
+// One event of the song's track for the band, as the song was read (before
+// its lyrics were worked on, which may shorten notes).
+struct BandEvent {
+  std::int64_t tick = 0;
+  int kind = 0;  // a MidiEvent kind: paired note, control, program, pitch bend, pressures, system exclusive
+  int channel = 0;
+  int note = 0;
+  int velocity = 0;
+  int subtype = 0;
+  int value = 0;
+  int duration = 0;         // ticks, of a paired note
+  std::vector<char> sysex;  // the message's bytes without F0 and F7
+};
+
+// The events of `track` (paired) that the band plays.
+std::vector<BandEvent> BandEventsOf(const MidiTrack& track);
+
 // The SoundFont to use: `chosen` (code page 932), or the system's when empty.
 std::string SoundFontPath(const std::string& chosen);
 
@@ -34,12 +51,15 @@ std::string SoundFontPath(const std::string& chosen);
 // package to install; a folder or FIFO; too large; no SoundFont).
 bool SoundFontUsable(const std::string& cp932Path);
 
-// The accompaniment of the song's track, interleaved stereo at 44.1 kHz:
+// The accompaniment of `events`, interleaved stereo at 44.1 kHz:
 // `songFrames` frames (the voice's length, the end of the track) and then
 // the tail (the last notes' release and the reverb) until it is silent, at
-// most kMaxTailFrames more. Event times are those of the voice: the track's
-// tempo map, ticks to microseconds to frames the same way. nullopt after a
-// message when the synthesizer or the SoundFont fails.
-std::optional<std::vector<float>> RenderBand(const MidiSong& song, std::int64_t songFrames, const BandRender& request);
+// most kMaxTailFrames more. Event times are those of the voice: the tempo
+// map of the song's track as it is sung, ticks to microseconds to frames
+// the same way (a note starts and ends where the voice's note of that tick
+// and length would). nullopt after a message when the synthesizer or the
+// SoundFont fails.
+std::optional<std::vector<float>> RenderBand(const std::vector<BandEvent>& events, const MidiSong& song,
+                                             std::int64_t songFrames, const BandRender& request);
 
 }  // namespace lirabell

@@ -153,7 +153,12 @@ ConversionReport ConvertSong(const std::string& songPath, const std::string& out
   }
   if (!OutputMayBeWritten(songPath, outputPath)) return report;
   if (!SongAudioPossible(options.band, outputPath)) return report;
-  const PreparedSong prepared(songPath, options);
+  // The band plays the song as it was read, before its lyrics are worked on.
+  std::vector<BandEvent> bandEvents;
+  const auto keepBand = [&](const MidiSong& song) {
+    if (options.band.accompaniment) bandEvents = BandEventsOf(*song.melodyTrack);
+  };
+  const PreparedSong prepared(songPath, options, keepBand);
   if (!prepared.ready()) return report;
 
   // The output starts as silence: B / 4 whole stereo frames (4 x (B / 4)
@@ -168,7 +173,7 @@ ConversionReport ConvertSong(const std::string& songPath, const std::string& out
     // The accompaniment or another format: the echoed voice in memory first.
     if (echo.On()) ApplyReverb(output, echo.repeats, echo.delay / 100.0, echo.level / 100.0);
     const SongAudioWrite written =
-        WriteSongAudio(prepared.song(), output, prepared.outputBytes() / 4, outputPath, options.band, options.jobs);
+        WriteSongAudio(prepared.song(), bandEvents, output, prepared.outputBytes() / 4, outputPath, options.band, options.jobs);
     report.dataBytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(written.dataBytes, UINT32_MAX));
     report.written = written.written;
     return report;
