@@ -23,12 +23,12 @@ namespace {
 // 30-150 MB; the samples of what a song plays are loaded, not the whole file).
 constexpr std::uint64_t kMaxSoundFontBytes = std::uint64_t{2} * 1024 * 1024 * 1024;
 
-std::string Shown(const std::string& cp932Path) {
+[[maybe_unused]] std::string Shown(const std::string& cp932Path) {
   if (auto native = NativePath(cp932Path)) return *native;
   return Cp932ToUtf8Lossy(cp932Path);
 }
 
-void ReportSoundFont(const std::string& cp932Path, const char* after) {
+[[maybe_unused]] void ReportSoundFont(const std::string& cp932Path, const char* after) {
   ShowUtf8Message(std::string(band_msg::kNoSoundFontBefore) + Shown(cp932Path) + after);
 }
 
