@@ -1,5 +1,7 @@
 #include "app/catalogue.h"
 
+#include "band/audio_file.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -12,6 +14,7 @@
 
 #include "app/cli.h"
 #include "app/command_errors.h"
+#include "band/audio_file.h"
 #include "platform/child_process.h"
 #include "platform/files.h"
 #include "platform/limits.h"
@@ -334,8 +337,12 @@ class CatalogueRun {
       song.written = true;
       auto path = PathFromUtf8(song.output);
       auto size = path ? FileSize(*path) : std::nullopt;
-      if (size && *size >= kWavHeaderBytes)
+      if (request_.band.format.value_or(AudioFormat::kWav) != AudioFormat::kWav) {
+        // A compressed file: its length as the decoder reads it.
+        if (auto seconds = path ? AudioFileSeconds(*path) : std::nullopt) song.seconds = *seconds;
+      } else if (size && *size >= kWavHeaderBytes) {
         song.seconds = static_cast<double>(*size - kWavHeaderBytes) / static_cast<double>(kOutputByteRate);
+      }
     } else if (status >= 128) {
       Show(song, "the conversion stopped (signal " + std::to_string(status - 128) + "); nothing was written.");
     } else if (!song.heard) {

@@ -132,7 +132,20 @@ bool WriteAudioFile(const std::string& cp932Path, const std::vector<std::int16_t
   return true;
 }
 
+std::optional<double> AudioFileSeconds(const std::string& cp932Path) {
+  const auto native = NativePath(cp932Path);
+  if (!native) return std::nullopt;
+  SF_INFO info{};
+  SNDFILE* file = sf_open(native->c_str(), SFM_READ, &info);
+  if (!file) return std::nullopt;
+  sf_close(file);
+  if (info.samplerate <= 0) return std::nullopt;
+  return static_cast<double>(info.frames) / info.samplerate;
+}
+
 #else
+
+std::optional<double> AudioFileSeconds(const std::string&) { return std::nullopt; }
 
 bool WriteAudioFile(const std::string&, const std::vector<std::int16_t>&, AudioFormat, const AudioTags&) {
   ShowUtf8Message(band_msg::kFormatsUnavailable);

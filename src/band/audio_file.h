@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,5 +27,9 @@ std::vector<std::int16_t> ToPcm16(const std::vector<float>& samples);
 // false when it could not; nothing is left behind then.
 bool WriteAudioFile(const std::string& cp932Path, const std::vector<std::int16_t>& samples, AudioFormat format,
                     const AudioTags& tags);
+
+// The length in seconds of the audio in the file (any format libsndfile
+// reads); nullopt when it cannot be read (or in a build without libsndfile).
+std::optional<double> AudioFileSeconds(const std::string& cp932Path);
 
 }  // namespace lirabell
