@@ -15,6 +15,7 @@
 
 #include "app_fixture.h"
 #include "band/band_render.h"
+#include "band/loudness.h"
 #include "cli_run.h"
 #include "support/song_builder.h"
 #include "support/wav_fixture.h"
@@ -116,6 +117,13 @@ TEST_F(Accompaniment, MixIsTheSongAndItsTailAndTheStemsSumToIt) {
   EXPECT_LE(worst, 2);
   // The limiter keeps the mix under -1 dBFS.
   EXPECT_LE(Peak(mix.samples), 29300);
+  // The voice 4 dB of loudness over the band, as measured.
+  const auto loudness = [](const Decoded& d) {
+    std::vector<float> f(d.samples.begin(), d.samples.end());
+    for (float& s : f) s /= 32768.0f;
+    return IntegratedLoudness(f).value_or(-100.0);
+  };
+  EXPECT_NEAR(loudness(voice) - loudness(band), 4.0, 0.3);
 }
 
 TEST_F(Accompaniment, MelodyChannelIsSilentInTheBandUnlessKept) {
