@@ -78,25 +78,31 @@ std::vector<float> VoiceSamples(const WaveData& voice) {
   return samples;
 }
 
-SongMix MixSong(const std::vector<float>& voice, const std::vector<float>& band, double voiceLevel) {
+SongMix MixSong(std::vector<float> voice, std::vector<float> band, double voiceLevel, bool stems) {
   SongMix out;
   const auto voiceLoudness = IntegratedLoudness(voice);
   const auto bandLoudness = IntegratedLoudness(band);
   if (voiceLoudness && bandLoudness) out.bandGain = std::pow(10.0, (*voiceLoudness - voiceLevel - *bandLoudness) / 20.0);
   const std::size_t size = std::max(voice.size(), band.size());
-  out.voice.assign(size, 0.0f);
-  out.band.assign(size, 0.0f);
-  std::copy(voice.begin(), voice.end(), out.voice.begin());
+  voice.resize(size, 0.0f);
+  band.resize(size, 0.0f);
   const float gain = static_cast<float>(out.bandGain);
-  for (std::size_t i = 0; i < band.size(); ++i) out.band[i] = band[i] * gain;
+  for (float& s : band) s *= gain;
   out.mix.resize(size);
-  for (std::size_t i = 0; i < size; ++i) out.mix[i] = out.voice[i] + out.band[i];
+  for (std::size_t i = 0; i < size; ++i) out.mix[i] = voice[i] + band[i];
+  if (!stems) {
+    std::vector<float>().swap(voice);
+    std::vector<float>().swap(band);
+  }
   const std::vector<float> limit = LimiterGain(out.mix);
-  for (std::size_t i = 0; i < size; ++i) {
-    const float g = limit[i / 2];
-    out.mix[i] *= g;
-    out.voice[i] *= g;
-    out.band[i] *= g;
+  for (std::size_t i = 0; i < size; ++i) out.mix[i] *= limit[i / 2];
+  if (stems) {
+    for (std::size_t i = 0; i < size; ++i) {
+      voice[i] *= limit[i / 2];
+      band[i] *= limit[i / 2];
+    }
+    out.voice = std::move(voice);
+    out.band = std::move(band);
   }
   return out;
 }
@@ -120,13 +126,16 @@ SongAudioWrite WriteSongAudio(const MidiSong& song, const std::vector<BandEvent>
   request.soundfont = SoundFontPath(options.soundfont);
   request.keepMelody = options.keepMelody;
   request.threads = threads;
-  const auto band = RenderBand(bandEvents, song, songFrames, request);
+  auto band = RenderBand(bandEvents, song, songFrames, request);
   if (!band) return result;
-  SongMix mixed = MixSong(VoiceSamples(voice), *band, options.voiceLevel);
-  const std::vector<std::int16_t> mix = ToPcm16(mixed.mix);
+  SongMix mixed = MixSong(VoiceSamples(voice), std::move(*band), options.voiceLevel, options.stems);
+  band.reset();
+  std::vector<std::int16_t> mix = ToPcm16(mixed.mix);
+  std::vector<float>().swap(mixed.mix);
   if (!WriteAudioFile(outputPath, mix, format, tags)) return result;
   result.written = true;
   result.dataBytes = mix.size() * 2;
+  std::vector<std::int16_t>().swap(mix);
   if (options.stems) {
     AudioTags voiceTags = tags;
     AudioTags bandTags = tags;

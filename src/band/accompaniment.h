@@ -37,13 +37,15 @@ std::string StemPath(const std::string& outputPath, const char* part);
 // part padded with silence), then the limiter's gain on all of it.
 struct SongMix {
   std::vector<float> mix;    // what is written
-  std::vector<float> voice;  // the voice stem (the limiter's gain applied)
-  std::vector<float> band;   // the band stem (its level and the limiter's gain applied)
+  std::vector<float> voice;  // the voice stem (the limiter's gain applied); empty without stems
+  std::vector<float> band;   // the band stem (its level and the limiter's gain applied); empty without stems
   double bandGain = 1.0;
 };
 // `voiceLevel` dB of loudness between the voice and the band (the band is
-// moved; nothing moves when either part is silent).
-SongMix MixSong(const std::vector<float>& voice, const std::vector<float>& band, double voiceLevel);
+// moved; nothing moves when either part is silent). The parts are taken
+// over (and given back as the stems when `stems`), so that a long song is
+// held in memory as few times as may be.
+SongMix MixSong(std::vector<float> voice, std::vector<float> band, double voiceLevel, bool stems);
 
 // The 16-bit stereo voice as float samples (full scale 1.0).
 std::vector<float> VoiceSamples(const WaveData& voice);

@@ -22,7 +22,7 @@ inline constexpr const char* kSoundFontBrokenAfter =
 inline constexpr const char* kSynthFailed = "伴奏のシンセサイザーを起動できませんでした。何も書き出していません。";
 // A song too long for an accompaniment.
 inline constexpr const char* kSongTooLongForBand =
-    "曲が 60 分を超えるため、伴奏を付けられません。何も書き出していません。";
+    "曲が 30 分を超えるため、伴奏を付けられません。何も書き出していません。";
 // A file not written; the reason follows.
 inline constexpr const char* kNotWrittenBefore = "ファイル「";
 inline constexpr const char* kNotWrittenAfter = "」を書き出せませんでした: ";

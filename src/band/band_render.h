@@ -15,7 +15,7 @@ namespace lirabell {
 // Where Debian's fluid-soundfont-gm puts its General MIDI SoundFont.
 inline constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 // The longest song an accompaniment is rendered for (its samples are held in memory).
-inline constexpr std::int64_t kMaxBandFrames = std::int64_t{60} * 60 * 44100;
+inline constexpr std::int64_t kMaxBandFrames = std::int64_t{30} * 60 * 44100;
 // The most the reverb and the last notes' release may add after the song.
 inline constexpr std::int64_t kMaxTailFrames = std::int64_t{10} * 44100;
 
