@@ -1,6 +1,7 @@
 // make_demo_song: writes an XF karaoke song file from a plain-text score.
 //
 //   make_demo_song SCORE.txt OUT.mid
+//   make_demo_song --band SCORE.txt OUT.mid
 //
 // The score is UTF-8 text, one item per line; "#" starts a comment.
 //
@@ -18,7 +19,15 @@
 // The file written: MThd (format 0, one track), MTrk (tempo, note on and
 // note off on channel 0, end of track), XFIH (end of track only) and XFKM
 // (the lyric meta events, end of track), in that order with nothing between.
+//
+// With --band the song gets an accompaniment of its own, written from the
+// melody, in 4/4 bars of four quarter notes: on channel 2 a chord a bar
+// (strings, the triad of A minor's chords that holds most of the bar's
+// melody), on channel 3 its root as a bass line (fingered bass, on beats 1
+// and 3), on channel 10 a soft brush of drums; and the XF header names the
+// song (XFln). The melody stays on channel 1 (the sung one).
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -176,11 +185,140 @@ std::string BuildSong(const Score& score, int& notes, int& lyrics, uint32_t& end
   return file + melody.Chunk("MTrk") + info.Chunk("XFIH") + karaoke.Chunk("XFKM");
 }
 
+// One event of the band version's track, at its absolute tick.
+struct TimedEvent {
+  uint32_t tick = 0;
+  int order = 0;  // at the same tick: note-offs first, then the rest in writing order
+  std::string bytes;
+};
+
+struct Chord {
+  int root;  // MIDI note of the bass (octave 2)
+  std::vector<int> notes;  // the triad (octave 3-4)
+};
+
+// The chords of A minor a bar may take, each with its pitch classes.
+const std::vector<Chord>& Chords() {
+  static const std::vector<Chord> chords = {
+      {45, {57, 60, 64}},  // Am
+      {50, {57, 62, 65}},  // Dm
+      {40, {56, 59, 64}},  // E
+      {41, {57, 60, 65}},  // F
+      {48, {55, 60, 64}},  // C
+  };
+  return chords;
+}
+
+// The chord that holds most of the melody's time in [from, to).
+const Chord& ChordOfBar(const Score& score, uint32_t from, uint32_t to) {
+  const Chord* best = &Chords()[0];
+  uint32_t bestTime = 0;
+  for (const Chord& chord : Chords()) {
+    uint32_t held = 0, tick = 0;
+    for (const ScoreItem& item : score.items) {
+      const uint32_t a = std::max(tick, from), b = std::min(tick + item.ticks, to);
+      if (item.note >= 0 && a < b) {
+        for (int n : chord.notes)
+          if (n % 12 == item.note % 12) held += b - a;
+      }
+      tick += item.ticks;
+    }
+    if (held > bestTime) {
+      bestTime = held;
+      best = &chord;
+    }
+  }
+  return *best;
+}
+
+std::string BuildBandSong(const Score& score, int& notes, int& lyrics, uint32_t& endTick) {
+  std::vector<TimedEvent> events;
+  auto add = [&events](uint32_t tick, int order, std::initializer_list<int> values) {
+    std::string bytes;
+    for (int v : values) bytes.push_back(static_cast<char>(v));
+    events.push_back({tick, order, bytes});
+  };
+  const uint32_t tempo = score.microsecondsPerQuarter;
+  add(0, 1, {0xFF, 0x51, 3, static_cast<int>(tempo >> 16), static_cast<int>((tempo >> 8) & 0xFF),
+             static_cast<int>(tempo & 0xFF)});
+  // Programs, volumes and reverb sends of the band.
+  add(0, 1, {0xC0, 52});        // melody guide: choir aahs (muted under the voice)
+  add(0, 1, {0xC1, 48});        // strings
+  add(0, 1, {0xB1, 7, 70});
+  add(0, 1, {0xB1, 91, 60});
+  add(0, 1, {0xC2, 33});        // fingered bass
+  add(0, 1, {0xB2, 7, 95});
+  add(0, 1, {0xB9, 7, 60});
+  TrackWriter info, karaoke;
+  uint32_t tick = 0, lyricTick = 0;
+  notes = lyrics = 0;
+  for (const ScoreItem& item : score.items) {
+    if (!item.lyric.empty()) {
+      karaoke.Meta(tick - lyricTick, 0x05, item.lyric);
+      lyricTick = tick;
+      ++lyrics;
+    }
+    if (item.note >= 0) {
+      add(tick, 1, {0x90, item.note, 100});
+      add(tick + item.ticks, 0, {0x80, item.note, 64});
+      ++notes;
+    }
+    tick += item.ticks;
+  }
+  const uint32_t bar = 4 * score.division;
+  for (uint32_t from = 0; from < tick; from += bar) {
+    const Chord& chord = ChordOfBar(score, from, from + bar);
+    for (int n : chord.notes) {
+      add(from, 1, {0x91, n, 70});
+      add(from + bar, 0, {0x81, n, 64});
+    }
+    for (uint32_t beat = 0; beat < 4; beat += 2) {
+      const uint32_t at = from + beat * score.division;
+      add(at, 1, {0x92, chord.root, 100});
+      add(at + 2 * score.division - score.division / 8, 0, {0x82, chord.root, 64});
+    }
+    for (uint32_t beat = 0; beat < 4; ++beat) {
+      const uint32_t at = from + beat * score.division;
+      add(at, 1, {0x99, beat % 2 == 0 ? 36 : 38, beat % 2 == 0 ? 70 : 45});  // kick, snare (brushed softly)
+      add(at + score.division / 4, 0, {0x89, beat % 2 == 0 ? 36 : 38, 64});
+      add(at, 1, {0x99, 42, 40});  // closed hi-hat
+      add(at + score.division / 4, 0, {0x89, 42, 64});
+    }
+  }
+  endTick = ((tick + bar - 1) / bar) * bar + score.tail;
+  std::stable_sort(events.begin(), events.end(), [](const TimedEvent& a, const TimedEvent& b) {
+    return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
+  });
+  TrackWriter track;
+  uint32_t at = 0;
+  for (const TimedEvent& event : events) {
+    track.Delta(event.tick - at);
+    for (char c : event.bytes) track.Bytes({static_cast<unsigned char>(c)});
+    at = event.tick;
+  }
+  track.Meta(endTick - at, 0x2F, "");
+  info.Meta(0, 0x01, lirabell::Sjis("XFln:JP:さくら さくら (伴奏つき):日本古謡:日本古謡::リラベル:lirabell-conv:"));
+  info.Meta(0, 0x2F, "");
+  karaoke.Meta(endTick - lyricTick, 0x2F, "");
+
+  std::string file = "MThd";
+  lirabell::AppendBe32(file, 6);
+  file += std::string{0, 0, 0, 1};  // format 0, one track
+  file.push_back(static_cast<char>(score.division >> 8));
+  file.push_back(static_cast<char>(score.division & 0xFF));
+  return file + track.Chunk("MTrk") + info.Chunk("XFIH") + karaoke.Chunk("XFKM");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool band = argc == 4 && std::string(argv[1]) == "--band";
+  if (band) {
+    --argc;
+    ++argv;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: make_demo_song SCORE.txt OUT.mid\n");
+    std::fprintf(stderr, "usage: make_demo_song [--band] SCORE.txt OUT.mid\n");
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -197,7 +335,8 @@ int main(int argc, char** argv) {
   }
   int notes = 0, lyrics = 0;
   uint32_t endTick = 0;
-  const std::string song = BuildSong(score, notes, lyrics, endTick);
+  const std::string song =
+      band ? BuildBandSong(score, notes, lyrics, endTick) : BuildSong(score, notes, lyrics, endTick);
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
   out.write(song.data(), static_cast<std::streamsize>(song.size()));
   out.close();

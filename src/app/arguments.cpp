@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <optional>
 
 #include "platform/files.h"
@@ -41,6 +43,44 @@ std::optional<Arguments> ReadJobs(const std::string& value, int& jobs) {
   return std::nullopt;
 }
 
+// The options of the accompaniment and the output's format: how many
+// arguments `a` took (0 when it is none of them), or the refusal.
+std::optional<Arguments> ReadBandOption(const std::vector<std::string>& args, std::size_t& i, BandOptions& band,
+                                        bool& taken) {
+  const std::string& a = args[i];
+  taken = true;
+  if (a == "--accompaniment") {
+    band.accompaniment = true;
+  } else if (a == "--keep-melody") {
+    band.keepMelody = true;
+  } else if (a == "--stems") {
+    band.stems = true;
+  } else if (a == "--soundfont" || a == "--voice-level" || a == "--format") {
+    if (i + 1 >= args.size()) return NeedsArguments(a, 1);
+    const std::string& value = args[++i];
+    if (a == "--soundfont") {
+      if (value.empty()) return Refused("--soundfont needs a SoundFont file (.sf2); an empty name names none.");
+      band.soundfont = value;
+    } else if (a == "--format") {
+      const auto format = AudioFormatNamed(value);
+      if (!format) return Refused("--format needs wav, flac, ogg or mp3, not \"" + value + "\".");
+      band.format = format;
+    } else {
+      double level = 0;
+      const char* begin = value.data();
+      const char* end = begin + value.size();
+      auto [ptr, ec] = std::from_chars(begin, end, level);
+      if (value.empty() || ec != std::errc() || ptr != end || !(std::fabs(level) <= kMaxVoiceLevel))
+        return Refused("--voice-level needs a number of decibels from -" + std::to_string(int(kMaxVoiceLevel)) +
+                       " to " + std::to_string(int(kMaxVoiceLevel)) + ", not \"" + value + "\".");
+      band.voiceLevel = level;
+    }
+  } else {
+    taken = false;
+  }
+  return std::nullopt;
+}
+
 // A run with --out-dir: every argument is read, and only the options of a
 // conversion (and --overwrite) are taken.
 Arguments ParseCatalogue(const std::vector<std::string>& args) {
@@ -49,6 +89,9 @@ Arguments ParseCatalogue(const std::vector<std::string>& args) {
   bool haveDir = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    bool band = false;
+    if (auto refused = ReadBandOption(args, i, request.band, band)) return *refused;
+    if (band) continue;
     if (!IsOption(a)) {
       request.songs.push_back(a);
     } else if (a == "--out-dir" || a == "--jobs") {
@@ -113,6 +156,9 @@ Arguments ParseSingle(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const auto has = [&](std::size_t n) { return i + n < args.size(); };
+    bool band = false;
+    if (auto refused = ReadBandOption(args, i, request.band, band)) return *refused;
+    if (band) continue;
     if (!IsOption(a)) {
       paths.push_back(a);
     } else if (IsMessagesOption(a)) {
@@ -143,6 +189,19 @@ Arguments ParseSingle(const std::vector<std::string>& args) {
       if (value != "on" && value != "off") return Refused("--set-natural needs on or off, not \"" + value + "\".");
       Arguments set = Only(Action::SetNatural);
       set.value = value;
+      return set;
+    } else if (a == "--set-accompaniment") {
+      if (!has(1)) return NeedsArguments(a, 1);
+      const std::string& value = args[i + 1];
+      if (value != "on" && value != "off")
+        return Refused("--set-accompaniment needs on or off, not \"" + value + "\".");
+      Arguments set = Only(Action::SetAccompaniment);
+      set.value = value;
+      return set;
+    } else if (a == "--set-soundfont") {
+      if (!has(1)) return NeedsArguments(a, 1);
+      Arguments set = Only(Action::SetSoundFont);
+      set.value = args[i + 1];
       return set;
     } else if (a == "--set-folder") {
       if (!has(1)) return NeedsArguments(a, 1);
@@ -252,6 +311,12 @@ std::vector<std::string> ToArguments(const Arguments& request) {
     case Action::SetNatural:
       args.insert(args.end(), {"--set-natural", request.value});
       return args;
+    case Action::SetAccompaniment:
+      args.insert(args.end(), {"--set-accompaniment", request.value});
+      return args;
+    case Action::SetSoundFont:
+      args.insert(args.end(), {"--set-soundfont", request.value});
+      return args;
     case Action::SetReverb:
       args.push_back("--set-reverb");
       for (int v : request.reverb) args.push_back(std::to_string(v));
@@ -272,6 +337,17 @@ std::vector<std::string> ToArguments(const Arguments& request) {
   if (request.quiet) args.push_back("--quiet");
   if (request.jobs > 0) args.insert(args.end(), {"--jobs", std::to_string(request.jobs)});
   if (request.natural) args.push_back("--natural");
+  const BandOptions& band = request.band;
+  if (band.accompaniment) args.push_back("--accompaniment");
+  if (!band.soundfont.empty()) args.insert(args.end(), {"--soundfont", band.soundfont});
+  if (band.keepMelody) args.push_back("--keep-melody");
+  if (band.voiceLevel != kDefaultVoiceLevel) {
+    char level[32];
+    std::snprintf(level, sizeof level, "%.17g", band.voiceLevel);
+    args.insert(args.end(), {"--voice-level", level});
+  }
+  if (band.stems) args.push_back("--stems");
+  if (band.format) args.insert(args.end(), {"--format", AudioFormatName(*band.format)});
   if (request.action == Action::Convert) {
     args.insert(args.end(), {request.song, request.output});
   } else if (request.action == Action::Plan || request.action == Action::PlanPicture) {

@@ -8,11 +8,14 @@
 //   lirabell-conv --plan-picture OUT.svg [OPTIONS] SONG   draw its plan
 //   lirabell-conv [--plan] [OPTIONS] [--overwrite] --out-dir DIR SONG...
 //                                                      a catalogue
-//   OPTIONS: --quiet, --natural, --jobs N (1-256), --messages=stderr, in
-//   any order, before or after the paths.
+//   OPTIONS: --quiet, --natural, --jobs N (1-256), --messages=stderr,
+//   --accompaniment, --soundfont FILE, --keep-melody, --voice-level DB,
+//   --stems, --format wav|flac|ogg|mp3, in any order, before or after the
+//   paths (--plan takes and ignores the accompaniment's).
 //   lirabell-conv --help | --version | --show-settings | --set-folder DIR |
 //                 --set-voice N | --set-reverb DELAY LEVEL REPEATS |
-//                 --set-natural on|off | --import-voice DIR [--name NAME]
+//                 --set-natural on|off | --set-accompaniment on|off |
+//                 --set-soundfont FILE | --import-voice DIR [--name NAME]
 //   lirabell-conv [SONG]                               the window
 //
 // Without --out-dir the arguments are read from the left, and the first of
@@ -24,6 +27,8 @@
 #include <array>
 #include <string>
 #include <vector>
+
+#include "band/band_options.h"
 
 namespace lirabell {
 
@@ -43,6 +48,8 @@ enum class Action {
   SetVoice,     // voice (value: the number as given)
   SetReverb,    // reverb: delay, level, repeats
   SetNatural,   // value: "on" or "off"
+  SetAccompaniment,  // value: "on" or "off"
+  SetSoundFont,      // value: the SoundFont file as given (empty: the system's)
   ImportVoice,  // value: the bank's folder; name (may be empty)
   Help,
   Version,
@@ -62,6 +69,8 @@ struct Arguments {
   bool quiet = false;
   bool natural = false;
   bool overwrite = false;  // catalogue only
+  // The accompaniment, the stems and the format (its soundfont UTF-8 as given).
+  BandOptions band;
 
   // The settings options and the import.
   std::string value;

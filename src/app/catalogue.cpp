@@ -1,5 +1,7 @@
 #include "app/catalogue.h"
 
+#include "band/audio_file.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -12,6 +14,7 @@
 
 #include "app/cli.h"
 #include "app/command_errors.h"
+#include "band/audio_file.h"
 #include "platform/child_process.h"
 #include "platform/files.h"
 #include "platform/limits.h"
@@ -90,7 +93,7 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> IdentityOf(const std::str
 struct Song {
   std::string arg;     // as given (UTF-8)
   std::string prefix;  // "<file name>: ", in front of its messages
-  std::string output;  // UTF-8, DIR/<name>.wav or .plan
+  std::string output;  // UTF-8, DIR/<name>.wav (or the --format's extension) or .plan
   std::unique_ptr<ChildProcess> child;
   bool refused = false;  // not started: its output name is taken
   bool written = false;
@@ -105,7 +108,8 @@ std::vector<Song> ChooseSongs(const Arguments& request) {
   std::map<std::string, std::size_t> byArgument;  // argument -> index into `chosen`
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> byFile;
   std::map<std::string, std::size_t> byOutput;
-  const std::string extension = Planning(request) ? ".plan" : ".wav";
+  const std::string extension =
+      Planning(request) ? ".plan" : std::string(".") + AudioFormatName(request.band.format.value_or(AudioFormat::kWav));
   // Every song given, by its file: no output may be written over one of
   // them, whichever comes first and whatever --overwrite says.
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> listed;  // file -> argument
@@ -287,6 +291,7 @@ class CatalogueRun {
     Arguments single;
     single.messagesToStderr = true;
     single.natural = request_.natural;
+    if (!Planning(request_)) single.band = request_.band;
     single.song = song.arg;
     if (Planning(request_)) {
       single.action = Action::Plan;
@@ -342,8 +347,12 @@ class CatalogueRun {
       song.written = true;
       auto path = PathFromUtf8(song.output);
       auto size = path ? FileSize(*path) : std::nullopt;
-      if (size && *size >= kWavHeaderBytes)
+      if (request_.band.format.value_or(AudioFormat::kWav) != AudioFormat::kWav) {
+        // A compressed file: its length as the decoder reads it.
+        if (auto seconds = path ? AudioFileSeconds(*path) : std::nullopt) song.seconds = *seconds;
+      } else if (size && *size >= kWavHeaderBytes) {
         song.seconds = static_cast<double>(*size - kWavHeaderBytes) / static_cast<double>(kOutputByteRate);
+      }
     } else if (status >= 128) {
       Show(song, "the conversion stopped (signal " + std::to_string(status - 128) + "); nothing was written.");
     } else if (!song.heard) {

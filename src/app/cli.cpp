@@ -24,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/limits.h"
 #include "platform/messages.h"
+#include "band/band_render.h"
 #include "sing/conversion.h"
 #include "sing/natural_plan.h"
 
@@ -112,6 +113,8 @@ int ShowSettings(std::ostream& out) {
   out << "natural singing: " << (stored.options.natural ? "on" : "off") << "\n";
   out << "natural singer: " << ShownSingingSettings(stored.options.singing) << " (" << Display(OptionsFilePath())
       << ")\n";
+  out << "accompaniment: " << (stored.options.accompaniment ? "on" : "off") << " (SoundFont: "
+      << (stored.options.soundfont.empty() ? std::string(kDefaultSoundFont) : stored.options.soundfont) << ")\n";
   return kExitWritten;
 }
 
@@ -166,9 +169,11 @@ int SetReverb(const std::array<int, 3>& values) {
   });
 }
 
-int SetNatural(bool natural) {
+// Lets `change` edit the options and writes the options file.
+template <typename Change>
+int EditOptions(Change change) {
   ExtraOptions options = ReadStoredSettings().options;
-  options.natural = natural;
+  change(options);
   const std::string path = OptionsFilePath();
   switch (WriteOptionsFile(path, options)) {
     case OptionsWrite::kWritten:
@@ -186,6 +191,21 @@ int SetNatural(bool natural) {
       break;
   }
   return kExitNotWritten;
+}
+
+int SetNatural(bool natural) {
+  return EditOptions([&](ExtraOptions& options) { options.natural = natural; });
+}
+
+int SetSoundFont(const std::string& arg) {
+  std::string file;
+  if (!arg.empty()) {
+    file = AbsoluteUtf8Path(arg);
+    const auto cp932 = PathFromUtf8(file);
+    if (!cp932 || !FileExists(*cp932))
+      Error("note: \"" + file + "\" is no file yet; it is stored all the same.");
+  }
+  return EditOptions([&](ExtraOptions& options) { options.soundfont = file; });
 }
 
 // The summary of a natural run: which mode ran, the notes, and the morae
@@ -268,8 +288,25 @@ int Plan(const std::string& songArg, bool natural, std::ostream& out) {
   return plan.planned ? kExitWritten : kExitNotWritten;
 }
 
+// The accompaniment of a run: asked for on the command line or chosen in
+// the options file, with the command line's SoundFont, else the file's
+// (code page 932). nullopt after the message for a SoundFont path that
+// cannot be used.
+std::optional<BandOptions> BandOf(const BandOptions& asked, const AppState& state) {
+  BandOptions band = asked;
+  band.accompaniment = asked.accompaniment || state.options.accompaniment;
+  const std::string& file = asked.soundfont.empty() ? state.options.soundfont : asked.soundfont;
+  band.soundfont.clear();
+  if (!file.empty()) {
+    auto path = PathArgument(file, "SoundFont file");
+    if (!path) return std::nullopt;
+    band.soundfont = *path;
+  }
+  return band;
+}
+
 int Convert(const std::string& inArg, const std::string& outArg, bool quiet, bool natural, int jobs,
-            std::ostream& out) {
+            const BandOptions& askedBand, std::ostream& out) {
   auto in = PathArgument(inArg, "song file");
   if (!in) return kExitUsage;
   auto outPath = PathArgument(outArg, "output file");
@@ -290,6 +327,12 @@ int Convert(const std::string& inArg, const std::string& outArg, bool quiet, boo
   options.singing = state.options.singing;
   options.jobs = jobs;
   options.dictionaryFolder = state.startDirectory;
+  const auto band = BandOf(askedBand, state);
+  if (!band) {
+    state.Shutdown();
+    return kExitUsage;
+  }
+  options.band = *band;
   ConversionReport report = ConvertSong(*in, *outPath, VoiceOf(state), EchoOf(state.config), options);
   if (report.written && !quiet) PrintSummary(out, outArg, report);
   state.Shutdown();
@@ -322,6 +365,16 @@ std::string UsageText() {
          "  lirabell-conv --natural SONG.mid OUT.wav (or --plan --natural SONG.mid)\n"
          "                                     sing the lyrics as written in real karaoke files\n"
          "  lirabell-conv --set-natural on|off sing naturally by default (or not)\n"
+         "  lirabell-conv --accompaniment SONG.mid OUT.flac\n"
+         "                                     sing over the song's own band (FluidSynth, a General MIDI\n"
+         "                                     SoundFont: fluid-soundfont-gm, or --soundfont FILE.sf2);\n"
+         "                                     --keep-melody keeps the sung channel in the band,\n"
+         "                                     --voice-level DB sets the voice over the band (default 4),\n"
+         "                                     --stems also writes OUT.voice.wav and OUT.band.wav\n"
+         "  lirabell-conv --format wav|flac|ogg|mp3 SONG.mid OUT\n"
+         "                                     the output's format (else from its extension; WAV)\n"
+         "  lirabell-conv --set-accompaniment on|off   sing over the band by default (or not)\n"
+         "  lirabell-conv --set-soundfont FILE the band's SoundFont (an empty name: the system's)\n"
          "  lirabell-conv --out-dir DIR [--jobs N] [--overwrite] SONG...\n"
          "                                     convert many songs, each into DIR/<song name>.wav, N songs\n"
          "                                     at a time (default: one per core); with --plan, each song's\n"
@@ -360,7 +413,7 @@ int ImportVoice(const Arguments& request, std::ostream& out) {
 
 int RunSong(const Arguments& request, std::ostream& out) {
   return Convert(request.song, request.output, request.quiet, request.natural,
-                 request.jobs > 0 ? request.jobs : AllCores(), out);
+                 request.jobs > 0 ? request.jobs : AllCores(), request.band, out);
 }
 
 // What the parsed command line asks for, with its exit status (or the window).
@@ -404,6 +457,10 @@ CommandResult RunArguments(const Arguments& request, std::ostream& out) {
       return Ran(SetReverb(request.reverb));
     case Action::SetNatural:
       return Ran(SetNatural(request.value == "on"));
+    case Action::SetAccompaniment:
+      return Ran(EditOptions([&](ExtraOptions& options) { options.accompaniment = request.value == "on"; }));
+    case Action::SetSoundFont:
+      return Ran(SetSoundFont(request.value));
     case Action::ImportVoice:
       return Ran(ImportVoice(request, out));
   }

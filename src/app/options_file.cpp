@@ -104,6 +104,28 @@ std::string SingingValue(const SingingKey& key, const singer::SingerSettings& se
   return text;
 }
 
+// `text` with its first `key`= line saying `value` and its later ones gone;
+// without one, the line is added at the end when `add`.
+std::string WithKey(const std::string& text, const std::string& key, const std::string& value, bool add,
+                    const std::string& end) {
+  const std::string ours = key + "=" + value;
+  std::string out;
+  bool placed = false;
+  for (const std::string& line : LinesWithEnds(text)) {
+    if (KeyOf(Content(line)) != key) {
+      out += line;
+    } else if (!placed) {
+      out += ours + line.substr(Content(line).size());
+      placed = true;
+    }
+  }
+  if (!placed && add) {
+    if (!out.empty() && out.back() != '\n') out += end;
+    out += ours + end;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string ShownSingingSettings(const singer::SingerSettings& settings) {
@@ -127,9 +149,11 @@ ExtraOptions ReadOptionsFile(const std::string& path) {
     const std::string value = key.empty() ? std::string() : Trim(content.substr(content.find('=') + 1));
     for (const SingingKey& singing : kSingingKeys)
       if (key == singing.key) ReadSinging(singing, value, options.singing);
-    if (key != "natural") continue;
-    if (value == "on") options.natural = true;
-    else if (value == "off") options.natural = false;
+    if (key == "soundfont") options.soundfont = value;
+    if (key != "natural" && key != "accompaniment") continue;
+    bool& flag = key == "natural" ? options.natural : options.accompaniment;
+    if (value == "on") flag = true;
+    else if (value == "off") flag = false;
   }
   return options;
 }
@@ -141,29 +165,17 @@ OptionsWrite WriteOptionsFile(const std::string& path, const ExtraOptions& optio
   // New lines end as the file's lines do.
   const std::string end = old->find("\r\n") != std::string::npos ? "\r\n" : "\n";
   // Each key of ours: its first line takes the value, later ones go; a
-  // missing one is added at the end (a singing key only when it is not the default).
-  std::vector<std::pair<std::string, std::string>> ours = {{"natural", options.natural ? "on" : "off"}};
+  // missing one is added at the end (natural always, the others only when
+  // they are not their defaults).
+  std::string text = *old;
+  text = WithKey(text, "natural", options.natural ? "on" : "off", true, end);
   const singer::SingerSettings defaults;
-  for (const SingingKey& key : kSingingKeys) ours.emplace_back(key.key, SingingValue(key, options.singing));
-  std::vector<bool> placed(ours.size(), false);
-  std::string text;
-  for (const std::string& line : LinesWithEnds(*old)) {
-    const std::string key = KeyOf(Content(line));
-    std::size_t k = 0;
-    while (k < ours.size() && ours[k].first != key) ++k;
-    if (k == ours.size()) {
-      text += line;
-    } else if (!placed[k]) {
-      text += ours[k].first + "=" + ours[k].second + line.substr(Content(line).size());
-      placed[k] = true;
-    }
+  for (const SingingKey& key : kSingingKeys) {
+    const std::string value = SingingValue(key, options.singing);
+    text = WithKey(text, key.key, value, value != SingingValue(key, defaults), end);
   }
-  for (std::size_t k = 0; k < ours.size(); ++k) {
-    if (placed[k]) continue;
-    if (k > 0 && ours[k].second == SingingValue(kSingingKeys[k - 1], defaults)) continue;
-    if (!text.empty() && text.back() != '\n') text += end;
-    text += ours[k].first + "=" + ours[k].second + end;
-  }
+  text = WithKey(text, "accompaniment", options.accompaniment ? "on" : "off", options.accompaniment, end);
+  text = WithKey(text, "soundfont", options.soundfont, !options.soundfont.empty(), end);
   const auto slash = path.find_last_of('\\');
   if (slash != std::string::npos) CreateFolderTree(path.substr(0, slash));
   return WriteFileReplacing(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size())

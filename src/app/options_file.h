@@ -3,7 +3,9 @@
 // a line. The file is read whole and rewritten whole: lines this program
 // does not know are kept byte for byte, line ends and all.
 //
-//   natural=on|off    natural singing (sing/natural_plan.h); off by default
+//   natural=on|off          natural singing (sing/natural_plan.h); off by default
+//   accompaniment=on|off    the song's band under the voice (band/accompaniment.h); off by default
+//   soundfont=PATH          the SoundFont of the band (UTF-8); the system's when missing or empty
 //
 // How the natural singer sings (singer/pitch_curve.h), each written only
 // once it differs from its default or the file already has it:
@@ -25,6 +27,8 @@ namespace lirabell {
 struct ExtraOptions {
   bool natural = false;
   singer::SingerSettings singing;
+  bool accompaniment = false;
+  std::string soundfont;  // UTF-8; empty: the system's General MIDI SoundFont
 };
 
 // The singing settings as --show-settings gives them ("vibrato-depth 30, ...").
@@ -48,7 +52,8 @@ enum class OptionsWrite {
 
 // Writes the options into the file at `path` (its folder is made when
 // missing): the first natural= line takes the new value, later ones go, and
-// without one the line is added at the end. A symbolic link in its place is
+// without one the line is added at the end. accompaniment= and soundfont=
+// the same way, but only added when they say more than the default. A symbolic link in its place is
 // refused rather than followed: run as root on a folder another account
 // controls, a write through it would rewrite any file of the system, and
 // replacing the link with a file would copy that file's lines into it.

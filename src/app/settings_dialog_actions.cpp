@@ -16,6 +16,13 @@ void StoreNaturalSinging(ExtraOptions& options, bool natural) {
     ShowMessage(Sjis("自然な歌い方の設定を保存できませんでした。"));
 }
 
+void StoreAccompaniment(ExtraOptions& options, bool accompaniment) {
+  if (options.accompaniment == accompaniment) return;
+  options.accompaniment = accompaniment;
+  if (WriteOptionsFile(OptionsFilePath(), options) != OptionsWrite::kWritten)
+    ShowMessage(Sjis("伴奏の設定を保存できませんでした。"));
+}
+
 voiceimport::ImportReport ImportVoiceAndReport(const std::string& bankFolder, const std::string& libraryFolder) {
   voiceimport::ImportRequest request;
   request.bankFolder = bankFolder;

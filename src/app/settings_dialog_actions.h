@@ -15,6 +15,9 @@ namespace lirabell {
 // so in a message when it cannot be saved.
 void StoreNaturalSinging(ExtraOptions& options, bool natural);
 
+// The same for the accompaniment switch (the song's band under the voice).
+void StoreAccompaniment(ExtraOptions& options, bool accompaniment);
+
 // Imports the voicebank in `bankFolder` into the voice library in
 // `libraryFolder` (both code page 932) and shows the import report in one
 // message, line by line in code page 932 (a line with a character that has

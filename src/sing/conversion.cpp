@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "band/accompaniment.h"
 #include "platform/limits.h"
 #include "lyrics/lyrics.h"
 #include "lyrics/natural_lyrics.h"
@@ -15,6 +16,7 @@
 #include "platform/messages.h"
 #include "render/echo_writer.h"
 #include "render/note_render.h"
+#include "render/reverb.h"
 #include "render/sample_cache.h"
 #include "render/wave_data.h"
 #include "sing/melody_plan.h"
@@ -168,7 +170,13 @@ ConversionReport ConvertSong(const std::string& songPath, const std::string& out
     return report;
   }
   if (!OutputMayBeWritten(songPath, outputPath)) return report;
-  const PreparedSong prepared(songPath, options);
+  if (!SongAudioPossible(options.band, outputPath)) return report;
+  // The band plays the song as it was read, before its lyrics are worked on.
+  std::vector<BandEvent> bandEvents;
+  const auto keepBand = [&](const MidiSong& song) {
+    if (options.band.accompaniment) bandEvents = BandEventsOf(*song.melodyTrack);
+  };
+  const PreparedSong prepared(songPath, options, keepBand);
   if (!prepared.ready()) return report;
 
   // The output starts as silence: B / 4 whole stereo frames (4 x (B / 4)
@@ -180,6 +188,15 @@ ConversionReport ConvertSong(const std::string& songPath, const std::string& out
   if (report.plan.natural) SingPlan(report.plan, prepared.song(), output, voice, options);
   else RenderPlan(report.plan, output, voice, options.jobs);
 
+  if (NeedsSongAudio(options.band, outputPath)) {
+    // The accompaniment or another format: the echoed voice in memory first.
+    if (echo.On()) ApplyReverb(output, echo.repeats, echo.delay / 100.0, echo.level / 100.0);
+    const SongAudioWrite written =
+        WriteSongAudio(prepared.song(), bandEvents, output, prepared.outputBytes() / 4, outputPath, options.band, options.jobs);
+    report.dataBytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(written.dataBytes, UINT32_MAX));
+    report.written = written.written;
+    return report;
+  }
   if (echo.On()) {
     // The echo is worked out on the way to the file.
     const EchoedWrite echoed = WriteWaveFileWithEcho(outputPath, output, echo.repeats, echo.delay / 100.0,

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "band/band_options.h"
 #include "midi/event_list.h"
 #include "sing/song_plan.h"
 #include "sing/voice.h"
@@ -34,6 +35,7 @@ struct ConvertOptions {
   int jobs = AllCores();  // threads that shift and stretch samples (the bytes are the same for any number)
   std::string dictionaryFolder = ".";  // where kanji.csv and english.csv are read (code page 932)
   singer::SingerSettings singing;      // how natural singing sings
+  BandOptions band;  // the accompaniment, the stems, the output's format (band/accompaniment.h)
 };
 
 // What a conversion did, for the batch summary.

@@ -90,6 +90,20 @@ std::vector<Good> GoodCommandLines() {
        With(Catalogue(Action::CatalogueConvert, "d", {"x.mid"}),
             [](Arguments& a) { a.overwrite = a.quiet = a.natural = a.messagesToStderr = true; })},
       {{"--out-dir", "/", "s"}, Catalogue(Action::CatalogueConvert, "/", {"s"})},
+      // The band's options go anywhere a conversion's do; --plan takes them too.
+      {{"--accompaniment", "a.mid", "--soundfont", "gm.sf2", "b.flac", "--keep-melody", "--voice-level", "-2.5",
+        "--stems", "--format", "OGG"},
+       With(Convert("a.mid", "b.flac"), [](Arguments& a) {
+         a.band.accompaniment = a.band.keepMelody = a.band.stems = true;
+         a.band.soundfont = "gm.sf2", a.band.voiceLevel = -2.5, a.band.format = AudioFormat::kOgg;
+       })},
+      {{"--plan", "--accompaniment", "a.mid"}, With(Plan("a.mid"), [](Arguments& a) { a.band.accompaniment = true; })},
+      {{"--out-dir", "d", "--accompaniment", "--format", "mp3", "s"},
+       With(Catalogue(Action::CatalogueConvert, "d", {"s"}), [](Arguments& a) {
+         a.band.accompaniment = true, a.band.format = AudioFormat::kMp3;
+       })},
+      {{"--set-accompaniment", "on"}, With(Make(Action::SetAccompaniment), [](Arguments& a) { a.value = "on"; })},
+      {{"--set-soundfont", ""}, Make(Action::SetSoundFont)},
       // The options that do a thing of their own end the reading.
       {{"--help"}, Make(Action::Help)},
       {{"--quiet", "--help", "--bogus"}, Make(Action::Help)},
@@ -152,6 +166,14 @@ TEST(ParseArguments, CommandLinesThatCannotBeUsedKeepTheirMessages) {
       {{"--set-reverb", "0", "-1", "0"}, "--set-reverb LEVEL must be a whole number from 0 to 100, not \"-1\"."},
       {{"--set-reverb", "0", "0", "8"}, "--set-reverb REPEATS must be a whole number from 0 to 7, not \"8\"."},
       {{"--set-natural", "yes"}, "--set-natural needs on or off, not \"yes\"."},
+      {{"--set-accompaniment", "1"}, "--set-accompaniment needs on or off, not \"1\"."},
+      {{"--format", "aiff", "a", "b"}, "--format needs wav, flac, ogg or mp3, not \"aiff\"."},
+      {{"a", "b", "--format"}, "--format needs 1 argument(s)" + help},
+      {{"--soundfont", "", "a", "b"}, "--soundfont needs a SoundFont file (.sf2); an empty name names none."},
+      {{"--voice-level", "41", "a", "b"}, "--voice-level needs a number of decibels from -40 to 40, not \"41\"."},
+      {{"--voice-level", "nan", "a", "b"}, "--voice-level needs a number of decibels from -40 to 40, not \"nan\"."},
+      {{"--out-dir", "d", "--voice-level", "x", "s"},
+       "--voice-level needs a number of decibels from -40 to 40, not \"x\"."},
       {{"--import-voice", "bank", "x"}, "--import-voice takes a folder and, after it, --name NAME" + help},
       {{"--import-voice", "bank", "--name"}, "--import-voice takes a folder and, after it, --name NAME" + help},
       {{"--out-dir", "d"}, "--out-dir needs at least one song file after the options" + help},

@@ -92,6 +92,30 @@ TEST(OptionsFile, TheSingersSettingsReadInRangeAndAreWrittenOnlyWhenTheyDiffer) 
             "vibrato-depth 30, vibrato-rate 5.5, glide 120, follow-bends on, follow-expression off");
 }
 
+TEST(OptionsFile, TheAccompanimentAndItsSoundFontAreKeptBesideTheMode) {
+  test::AppSandbox box;
+  const std::string path = PathFromUtf8(box.dir().File("options.ini")).value();
+  // Off and without a SoundFont, nothing is added for them.
+  ExtraOptions options;
+  Put(box.dir().File("options.ini"), "natural=off\n");
+  EXPECT_EQ(WriteOptionsFile(path, options), OptionsWrite::kWritten);
+  EXPECT_EQ(Text(box.dir().File("options.ini")), "natural=off\n");
+  options.accompaniment = true;
+  options.soundfont = "/usr/share/sounds/sf2/Other GM.sf2";
+  EXPECT_EQ(WriteOptionsFile(path, options), OptionsWrite::kWritten);
+  EXPECT_EQ(Text(box.dir().File("options.ini")),
+            "natural=off\naccompaniment=on\nsoundfont=/usr/share/sounds/sf2/Other GM.sf2\n");
+  const ExtraOptions read = ReadOptionsFile(path);
+  EXPECT_TRUE(read.accompaniment);
+  EXPECT_EQ(read.soundfont, options.soundfont);
+  // Turned off again, the lines stay and say so.
+  options.accompaniment = false;
+  options.soundfont.clear();
+  EXPECT_EQ(WriteOptionsFile(path, options), OptionsWrite::kWritten);
+  EXPECT_EQ(Text(box.dir().File("options.ini")), "natural=off\naccompaniment=off\nsoundfont=\n");
+  EXPECT_FALSE(ReadOptionsFile(path).accompaniment);
+}
+
 TEST(OptionsFile, ALargeFileIsReadAndRewrittenWhole) {
   // Keys of other programs fill megabytes; ours stands after them.
   std::string before = "first=1\r\n";

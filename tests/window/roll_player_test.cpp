@@ -197,7 +197,7 @@ TEST_F(RollPlayerTest, ADroppedSongIsChosenAndConvertShowsItsSongToo) {
   EXPECT_EQ(window->ChosenSong(), *PathFromUtf8(other));
 }
 
-TEST_F(RollPlayerTest, TheNaturalSwitchIsKeptInTheOptionsFileAndReplansTheRoll) {
+TEST_F(RollPlayerTest, TheNaturalAndAccompanimentSwitchesAreKeptInTheOptionsFile) {
   auto window = MakeWindow();
   auto* natural = window->findChild<QCheckBox*>(QStringLiteral("natural"));
   ASSERT_NE(natural, nullptr);
@@ -209,6 +209,13 @@ TEST_F(RollPlayerTest, TheNaturalSwitchIsKeptInTheOptionsFileAndReplansTheRoll) 
   natural->setChecked(false);
   EXPECT_FALSE(ReadOptionsFile(OptionsFilePath()).natural);
   EXPECT_TRUE(window->Roll()->HasPlan());
+  // The accompaniment switch beside it, kept in the same file.
+  auto* band = window->findChild<QCheckBox*>(QStringLiteral("accompaniment"));
+  ASSERT_NE(band, nullptr);
+  EXPECT_FALSE(band->isChecked());
+  band->setChecked(true);
+  EXPECT_TRUE(ReadOptionsFile(OptionsFilePath()).accompaniment);
+  EXPECT_FALSE(ReadOptionsFile(OptionsFilePath()).natural);
 }
 
 TEST_F(RollPlayerTest, ThePainterDrawsThePlanPictureAsPng) {

@@ -25,6 +25,7 @@ inline constexpr const char* kOk = LIRABELL_ID_NAME(LAYOUT_ID_OK);
 inline constexpr const char* kRoll = "roll";
 inline constexpr const char* kPlay = "play";
 inline constexpr const char* kMainNatural = "natural";
+inline constexpr const char* kAccompaniment = "accompaniment";
 inline constexpr const char* kSongName = "song";
 
 // Settings dialog (template 129).

@@ -32,6 +32,7 @@
 #include "app/window/plan_roll.h"
 #include "app/window/program_icon.h"
 #include "app/window/song_player.h"
+#include "band/band_options.h"
 #include "picture/song_sheet.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
@@ -53,6 +54,8 @@ ConvertOptions OptionsOf(const AppState& state) {
   options.natural = state.options.natural;
   options.singing = state.options.singing;
   options.dictionaryFolder = state.startDirectory;
+  options.band.accompaniment = state.options.accompaniment;
+  options.band.soundfont = PathFromUtf8(state.options.soundfont).value_or("");
   return options;
 }
 
@@ -95,6 +98,7 @@ class CLirabellConvDlg::BusyScope {
     window_.exitButton_->setEnabled(enabled);
     window_.playButton_->setEnabled(enabled);
     window_.naturalBox_->setEnabled(enabled);
+    window_.bandBox_->setEnabled(enabled && BandAvailable());
   }
   CLirabellConvDlg& window_;
 };
@@ -123,6 +127,9 @@ CLirabellConvDlg::CLirabellConvDlg(FilePicker& picker, QWidget* parent)
   playButton_->setAutoDefault(false);
   naturalBox_ = new QCheckBox(QString::fromUtf8(LAYOUT_NATURAL_TEXT), this);
   naturalBox_->setObjectName(QString::fromLatin1(ids::kMainNatural));
+  bandBox_ = new QCheckBox(QStringLiteral("伴奏をつける"), this);
+  bandBox_->setObjectName(QString::fromLatin1(ids::kAccompaniment));
+  bandBox_->setEnabled(BandAvailable());
   songName_ = new QLabel(QStringLiteral("曲のファイルをここへドロップするか、再生を押して選んでください。"), this);
   songName_->setObjectName(QString::fromLatin1(ids::kSongName));
   songName_->setWordWrap(true);
@@ -135,6 +142,7 @@ CLirabellConvDlg::CLirabellConvDlg(FilePicker& picker, QWidget* parent)
   connect(playTimer_, &QTimer::timeout, this, &CLirabellConvDlg::FollowPlayback);
   connect(playButton_, &QPushButton::clicked, this, &CLirabellConvDlg::OnPlay);
   connect(naturalBox_, &QCheckBox::toggled, this, &CLirabellConvDlg::SetNatural);
+  connect(bandBox_, &QCheckBox::toggled, this, &CLirabellConvDlg::SetAccompaniment);
   setAcceptDrops(true);
   // Enter always means the exit button, whichever button has the focus.
   convertButton_->setAutoDefault(false);
@@ -155,10 +163,7 @@ CLirabellConvDlg::CLirabellConvDlg(FilePicker& picker, QWidget* parent)
   setWindowIcon(ProgramIcon());
   // 3. Settings, voice lists.
   RunStartup(state_);
-  {
-    const QSignalBlocker quiet(naturalBox_);
-    naturalBox_->setChecked(state_.options.natural);
-  }
+  ShowSwitches();
   PlaceControls();
 }
 
@@ -190,8 +195,9 @@ void CLirabellConvDlg::PlaceControls() {
   place(settingsButton_, layout::kSettings.box, 0);
   place(exitButton_, layout::kExit.box, 0);
   place(playButton_, layout::kConvert.box, layout::kMain.width);
-  place(naturalBox_, layout::Box{7, 65, 131, 14}, layout::kMain.width);
-  place(songName_, layout::Box{7, 85, 131, 108}, layout::kMain.width);
+  place(naturalBox_, layout::Box{7, 62, 131, 12}, layout::kMain.width);
+  place(bandBox_, layout::Box{7, 76, 131, 12}, layout::kMain.width);
+  place(songName_, layout::Box{7, 94, 131, 99}, layout::kMain.width);
 }
 
 bool CLirabellConvDlg::ChooseSong(const std::string& path, bool report) {
@@ -272,6 +278,16 @@ void CLirabellConvDlg::OnPlay() {
   playTimer_->start();
 }
 
+// The switches as the options say (without storing them again).
+void CLirabellConvDlg::ShowSwitches() {
+  const QSignalBlocker quietNatural(naturalBox_);
+  const QSignalBlocker quietBand(bandBox_);
+  naturalBox_->setChecked(state_.options.natural);
+  bandBox_->setChecked(state_.options.accompaniment && BandAvailable());
+}
+
+void CLirabellConvDlg::SetAccompaniment(bool accompaniment) { StoreAccompaniment(state_.options, accompaniment); }
+
 void CLirabellConvDlg::SetNatural(bool natural) {
   StoreNaturalSinging(state_.options, natural);
   if (!song_.empty()) ChooseSong(song_);
@@ -321,10 +337,7 @@ void CLirabellConvDlg::OnSettings() {
   }
   // Whatever way the dialog was closed, the lists follow the record.
   LoadVoiceLists(JoinPath(state_.config.Folder(), "voice.csv"), state_);
-  {
-    const QSignalBlocker quiet(naturalBox_);
-    naturalBox_->setChecked(state_.options.natural);
-  }
+  ShowSwitches();
   // The voice or the natural switch may have changed what the song sings.
   if (!song_.empty()) ChooseSong(song_, false);
 }

@@ -1,5 +1,5 @@
 // The main window (template 102): convert, settings and exit; beside them
-// play / stop and the natural-singing switch, and above them, once a song is
+// play / stop, the natural-singing and accompaniment switches, and above them, once a song is
 // chosen (in the convert command's open dialog, by play, or dropped on the
 // window), the plan of the song as a piano roll with a playhead.
 //
@@ -95,6 +95,7 @@ class CLirabellConvDlg : public QDialog {
   QPushButton* exitButton_ = nullptr;
   QPushButton* playButton_ = nullptr;
   QCheckBox* naturalBox_ = nullptr;
+  QCheckBox* bandBox_ = nullptr;
   QLabel* songName_ = nullptr;
   PlanRollView* roll_ = nullptr;
   QTimer* playTimer_ = nullptr;
@@ -107,6 +108,8 @@ class CLirabellConvDlg : public QDialog {
   void PlaceControls();
   void StopPlaying();
   void SetNatural(bool natural);
+  void SetAccompaniment(bool accompaniment);
+  void ShowSwitches();
 };
 
 }  // namespace lirabell

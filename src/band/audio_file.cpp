@@ -1,0 +1,157 @@
+#include "band/audio_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "band/band_messages.h"
+#include "platform/cp932.h"
+#include "platform/files.h"
+#include "platform/limits.h"
+#include "platform/messages.h"
+
+#if LIRABELL_HAVE_BAND
+#include <sndfile.h>
+#endif
+
+namespace lirabell {
+
+std::vector<std::int16_t> ToPcm16(const std::vector<float>& samples) {
+  std::vector<std::int16_t> pcm(samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const float scaled = std::nearbyint(samples[i] * 32768.0f);
+    pcm[i] = static_cast<std::int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
+  }
+  return pcm;
+}
+
+#if LIRABELL_HAVE_BAND
+namespace {
+
+// The encoded file in memory: libsndfile writes through these calls, and the
+// bytes then go to the file in one piece.
+struct MemoryFile {
+  std::vector<std::uint8_t> bytes;
+  sf_count_t position = 0;
+};
+
+sf_count_t MemoryLength(void* user) { return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes.size()); }
+
+sf_count_t MemorySeek(sf_count_t offset, int whence, void* user) {
+  auto* file = static_cast<MemoryFile*>(user);
+  sf_count_t base = 0;
+  if (whence == SEEK_CUR) base = file->position;
+  else if (whence == SEEK_END) base = static_cast<sf_count_t>(file->bytes.size());
+  if (base + offset < 0) return -1;
+  file->position = base + offset;
+  return file->position;
+}
+
+sf_count_t MemoryRead(void* out, sf_count_t count, void* user) {
+  auto* file = static_cast<MemoryFile*>(user);
+  const sf_count_t size = static_cast<sf_count_t>(file->bytes.size());
+  if (count <= 0 || file->position >= size) return 0;
+  const sf_count_t n = std::min(count, size - file->position);
+  std::memcpy(out, file->bytes.data() + file->position, static_cast<std::size_t>(n));
+  file->position += n;
+  return n;
+}
+
+sf_count_t MemoryWrite(const void* in, sf_count_t count, void* user) {
+  auto* file = static_cast<MemoryFile*>(user);
+  if (count <= 0) return 0;
+  const std::size_t end = static_cast<std::size_t>(file->position + count);
+  if (end > file->bytes.size()) file->bytes.resize(end);
+  std::memcpy(file->bytes.data() + file->position, in, static_cast<std::size_t>(count));
+  file->position += count;
+  return count;
+}
+
+sf_count_t MemoryTell(void* user) { return static_cast<MemoryFile*>(user)->position; }
+
+int SndfileFormat(AudioFormat format) {
+  switch (format) {
+    case AudioFormat::kWav: return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    case AudioFormat::kFlac: return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    case AudioFormat::kOgg: return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    case AudioFormat::kMp3: return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+  }
+  return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+}
+
+std::string Shown(const std::string& cp932Path) {
+  if (auto native = NativePath(cp932Path)) return *native;
+  return Cp932ToUtf8Lossy(cp932Path);
+}
+
+void ReportNotWritten(const std::string& cp932Path, const std::string& why) {
+  ShowUtf8Message(std::string(band_msg::kNotWrittenBefore) + Shown(cp932Path) + band_msg::kNotWrittenAfter + why);
+}
+
+}  // namespace
+
+bool WriteAudioFile(const std::string& cp932Path, const std::vector<std::int16_t>& samples, AudioFormat format,
+                    const AudioTags& tags) {
+  MemoryFile memory;
+  SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
+  SF_INFO info{};
+  info.samplerate = kOutputSampleRate;
+  info.channels = 2;
+  info.format = SndfileFormat(format);
+  SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &memory);
+  if (!file) {
+    ReportNotWritten(cp932Path, sf_strerror(nullptr));
+    return false;
+  }
+  if (format != AudioFormat::kWav) {
+    // Lossy encoders at a high quality; the ratio is libsndfile's 0..1 scale.
+    double quality = 0.9;
+    if (format == AudioFormat::kOgg || format == AudioFormat::kMp3)
+      sf_command(file, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
+  }
+  if (!tags.title.empty()) sf_set_string(file, SF_STR_TITLE, tags.title.c_str());
+  if (!tags.artist.empty()) sf_set_string(file, SF_STR_ARTIST, tags.artist.c_str());
+  // In pieces: the Vorbis encoder takes a buffer of the size of each write.
+  constexpr sf_count_t kPiece = 4096;
+  const sf_count_t frames = static_cast<sf_count_t>(samples.size() / 2);
+  std::string error;
+  for (sf_count_t at = 0; at < frames && error.empty(); at += kPiece) {
+    const sf_count_t n = std::min(kPiece, frames - at);
+    if (sf_writef_short(file, samples.data() + 2 * at, n) != n) error = sf_strerror(file);
+  }
+  if (sf_close(file) != 0 && error.empty()) error = "the encoder did not finish";
+  if (!error.empty()) {
+    ReportNotWritten(cp932Path, error);
+    return false;
+  }
+  if (!WriteFileReplacing(cp932Path, memory.bytes.data(), memory.bytes.size())) {
+    ReportNotWritten(cp932Path, band_msg::kCannotWriteFile);
+    return false;
+  }
+  return true;
+}
+
+std::optional<double> AudioFileSeconds(const std::string& cp932Path) {
+  const auto native = NativePath(cp932Path);
+  if (!native) return std::nullopt;
+  SF_INFO info{};
+  SNDFILE* file = sf_open(native->c_str(), SFM_READ, &info);
+  if (!file) return std::nullopt;
+  sf_close(file);
+  if (info.samplerate <= 0) return std::nullopt;
+  return static_cast<double>(info.frames) / info.samplerate;
+}
+
+#else
+
+std::optional<double> AudioFileSeconds(const std::string&) { return std::nullopt; }
+
+bool WriteAudioFile(const std::string&, const std::vector<std::int16_t>&, AudioFormat, const AudioTags&) {
+  ShowUtf8Message(band_msg::kFormatsUnavailable);
+  return false;
+}
+
+#endif
+
+}  // namespace lirabell

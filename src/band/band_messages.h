@@ -1,0 +1,36 @@
+// The texts of the accompaniment's and the audio formats' messages (UTF-8,
+// in the style of the message catalogue). Internal to src/band.
+#pragma once
+
+namespace lirabell::band_msg {
+
+// No SoundFont where one was looked for; the path follows "Before".
+inline constexpr const char* kNoSoundFontBefore = "伴奏の音色ファイル（SoundFont）「";
+inline constexpr const char* kNoSoundFontAfter =
+    "」がありません。Debian では fluid-soundfont-gm パッケージを入れるか、--soundfont FILE で"
+    " SF2 ファイルを指定してください。何も書き出していません。";
+// The SoundFont path names a folder, a FIFO or a device.
+inline constexpr const char* kSoundFontNotAFileAfter =
+    "」はふつうのファイルではない（フォルダ、FIFO など）ため、使えません。何も書き出していません。";
+// A SoundFont larger than the program loads.
+inline constexpr const char* kSoundFontTooLargeAfter =
+    "」は 2GB を超えるため、使いません。何も書き出していません。";
+// A file that is no SoundFont, or a broken one; the synthesizer's reason follows.
+inline constexpr const char* kSoundFontBrokenAfter =
+    "」は SoundFont（SF2）として読めないため、伴奏を作れません。何も書き出していません。";
+// The synthesizer could not be started.
+inline constexpr const char* kSynthFailed = "伴奏のシンセサイザーを起動できませんでした。何も書き出していません。";
+// A song too long for an accompaniment.
+inline constexpr const char* kSongTooLongForBand =
+    "曲が 30 分を超えるため、伴奏を付けられません。何も書き出していません。";
+// A file not written; the reason follows.
+inline constexpr const char* kNotWrittenBefore = "ファイル「";
+inline constexpr const char* kNotWrittenAfter = "」を書き出せませんでした: ";
+inline constexpr const char* kCannotWriteFile = "ファイルが開けませんでした。";
+// The Windows build has neither the synthesizer nor the encoders.
+inline constexpr const char* kBandUnavailable =
+    "この Windows 版には伴奏（--accompaniment）がありません。Linux 版をお使いください。何も書き出していません。";
+inline constexpr const char* kFormatsUnavailable =
+    "この Windows 版は WAV だけを書き出せます（FLAC、Ogg、MP3 は Linux 版）。何も書き出していません。";
+
+}  // namespace lirabell::band_msg

@@ -1,0 +1,303 @@
+#include "band/band_render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "band/band_messages.h"
+#include "midi/tempo.h"
+#include "platform/cp932.h"
+#include "platform/files.h"
+#include "platform/limits.h"
+#include "platform/messages.h"
+
+#if LIRABELL_HAVE_BAND
+#include <fluidsynth.h>
+#endif
+
+namespace lirabell {
+namespace {
+
+// A SoundFont larger than this is not loaded (the General MIDI ones are
+// 30-150 MB; the samples of what a song plays are loaded, not the whole file).
+constexpr std::uint64_t kMaxSoundFontBytes = std::uint64_t{2} * 1024 * 1024 * 1024;
+
+[[maybe_unused]] std::string Shown(const std::string& cp932Path) {
+  if (auto native = NativePath(cp932Path)) return *native;
+  return Cp932ToUtf8Lossy(cp932Path);
+}
+
+[[maybe_unused]] void ReportSoundFont(const std::string& cp932Path, const char* after) {
+  ShowUtf8Message(std::string(band_msg::kNoSoundFontBefore) + Shown(cp932Path) + after);
+}
+
+// A system-exclusive message as stored (F0, its length, the bytes, F7)
+// without its frame, as the synthesizer takes it.
+std::vector<char> SysExBody(const MidiEvent& event) {
+  std::vector<char> body;
+  const int length = event.Length();
+  if (length < 2 || event.ByteAt(0) != 0xF0) return body;
+  int pos = 1;
+  // The stored length, a variable-length number.
+  while (pos < length && (event.ByteAt(pos) & 0x80)) ++pos;
+  ++pos;
+  int end = length;
+  if (end > pos && event.ByteAt(end - 1) == 0xF7) --end;
+  for (int i = pos; i < end; ++i) body.push_back(static_cast<char>(event.ByteAt(i)));
+  return body;
+}
+
+}  // namespace
+
+std::vector<BandEvent> BandEventsOf(const MidiTrack& track) {
+  std::vector<BandEvent> events;
+  WalkTicks(track, [&events](const MidiEvent& e, std::int64_t tick) {
+    const bool wanted = e.kind == kKindPairedNote || e.kind == kKindControl || e.kind == kKindProgram ||
+                        e.kind == kKindPitchBend || e.kind == kKindChannelPressure || e.kind == kKindKeyPressure ||
+                        e.kind == kKindSysEx;
+    if (!wanted) return;
+    BandEvent event{tick, e.kind, e.channel, e.note, e.velocity, e.subtype, e.value, e.duration, {}};
+    if (e.kind == kKindSysEx) event.sysex = SysExBody(e);
+    events.push_back(std::move(event));
+  });
+  return events;
+}
+
+std::string SoundFontPath(const std::string& chosen) {
+  if (!chosen.empty()) return chosen;
+  return Utf8ToCp932Lossy(kDefaultSoundFont);
+}
+
+#if LIRABELL_HAVE_BAND
+namespace {
+
+// What FluidSynth says goes nowhere (it would print on standard error); its
+// last error is kept for the message of a failed load.
+std::string& LastSynthError() {
+  static std::string error;
+  return error;
+}
+
+void KeepSynthLog(int level, const char* message, void*) {
+  if (level <= FLUID_ERR && message) LastSynthError() = message;
+}
+
+void QuietSynthLog() {
+  for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+    fluid_set_log_function(level, KeepSynthLog, nullptr);
+}
+
+struct SettingsDeleter {
+  void operator()(fluid_settings_t* s) const { delete_fluid_settings(s); }
+};
+struct SynthDeleter {
+  void operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
+};
+
+// One thing the synthesizer is told, at a frame of the output.
+struct Cue {
+  std::int64_t frame = 0;
+  int order = 0;  // at the same frame: note-offs (0) before everything else (1)
+  const BandEvent* event = nullptr;
+  bool off = false;  // the end of a paired note
+};
+
+// Frames of the output at `microseconds`, as the voice places its notes
+// (bytes at the output's byte rate, whole frames).
+std::int64_t FrameAt(std::int64_t microseconds) {
+  if (microseconds < 0) return 0;
+  if (microseconds > INT64_MAX / kOutputByteRate) return INT64_MAX;
+  return microseconds * kOutputByteRate / 1000 / 1000 / 4;
+}
+
+// Times on the sung track's tempo map: a tick where the track has an event
+// is timed as the voice times it; any other from the last event before it.
+class SongClock {
+ public:
+  SongClock(const MidiTrack& track, int division) : map_(track, division), ticks_(AbsoluteTicks(track)) {}
+  std::int64_t Microseconds(std::int64_t tick, std::int64_t extra) const {
+    const auto after = std::upper_bound(ticks_.begin(), ticks_.end(), tick);
+    if (after == ticks_.begin()) return map_.Microseconds(ticks_.empty() ? 0 : ticks_.front(), tick + extra);
+    const std::int64_t at = *(after - 1);
+    return map_.Microseconds(at, tick - at + extra);
+  }
+
+ private:
+  TempoMap map_;
+  std::vector<std::int64_t> ticks_;
+};
+
+void Play(fluid_synth_t* synth, const Cue& cue, const BandRender& request) {
+  const BandEvent& e = *cue.event;
+  const int channel = e.channel;
+  if (e.kind == kKindSysEx) {
+    if (!e.sysex.empty())
+      fluid_synth_sysex(synth, e.sysex.data(), static_cast<int>(e.sysex.size()), nullptr, nullptr, nullptr, 0);
+    return;
+  }
+  if (channel < 0 || channel > 15) return;
+  const bool muted = channel == request.melodyChannel && !request.keepMelody;
+  switch (e.kind) {
+    case kKindPairedNote:
+      if (muted) return;
+      if (cue.off) fluid_synth_noteoff(synth, channel, e.note & 0x7F);
+      else fluid_synth_noteon(synth, channel, e.note & 0x7F, std::clamp(e.velocity, 1, 127));
+      return;
+    case kKindControl:
+      fluid_synth_cc(synth, channel, e.subtype & 0x7F, e.value & 0x7F);
+      return;
+    case kKindProgram:
+      fluid_synth_program_change(synth, channel, e.value & 0x7F);
+      return;
+    case kKindPitchBend:
+      fluid_synth_pitch_bend(synth, channel, ((e.value & 0x7F) << 7) | (e.note & 0x7F));
+      return;
+    case kKindChannelPressure:
+      fluid_synth_channel_pressure(synth, channel, e.value & 0x7F);
+      return;
+    case kKindKeyPressure:
+      if (!muted) fluid_synth_key_pressure(synth, channel, e.note & 0x7F, e.value & 0x7F);
+      return;
+    default:
+      return;
+  }
+}
+
+// The cues in time order, none after the song's end (a note still sounding
+// there is let go at the end).
+std::vector<Cue> CuesOf(const std::vector<BandEvent>& events, const MidiSong& song, std::int64_t songFrames) {
+  std::vector<Cue> cues;
+  const SongClock clock(*song.melodyTrack, song.division);
+  for (const BandEvent& event : events) {
+    const std::int64_t frame = FrameAt(clock.Microseconds(event.tick, 0));
+    if (frame > songFrames) continue;
+    cues.push_back({frame, 1, &event, false});
+    if (event.kind == kKindPairedNote)
+      cues.push_back({std::min(FrameAt(clock.Microseconds(event.tick, event.duration)), songFrames), 0, &event, true});
+  }
+  std::stable_sort(cues.begin(), cues.end(), [](const Cue& a, const Cue& b) {
+    return a.frame != b.frame ? a.frame < b.frame : a.order < b.order;
+  });
+  return cues;
+}
+
+// Renders frames [from, to) of the output.
+void RenderFrames(fluid_synth_t* synth, std::vector<float>& out, std::int64_t from, std::int64_t to) {
+  constexpr std::int64_t kBlock = 4096;
+  while (from < to) {
+    const int n = static_cast<int>(std::min(kBlock, to - from));
+    float* at = out.data() + 2 * from;
+    fluid_synth_write_float(synth, n, at, 0, 2, at, 1, 2);
+    from += n;
+  }
+}
+
+}  // namespace
+
+bool SoundFontUsable(const std::string& cp932Path) {
+  switch (KindOfFile(cp932Path)) {
+    case FileKind::kMissing:
+      ReportSoundFont(cp932Path, band_msg::kNoSoundFontAfter);
+      return false;
+    case FileKind::kRegular:
+      break;
+    default:
+      ReportSoundFont(cp932Path, band_msg::kSoundFontNotAFileAfter);
+      return false;
+  }
+  const auto size = FileSize(cp932Path);
+  if (size && *size > kMaxSoundFontBytes) {
+    ReportSoundFont(cp932Path, band_msg::kSoundFontTooLargeAfter);
+    return false;
+  }
+  const auto native = NativePath(cp932Path);
+  if (!native || !fluid_is_soundfont(native->c_str())) {
+    ReportSoundFont(cp932Path, band_msg::kSoundFontBrokenAfter);
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::vector<float>> RenderBand(const std::vector<BandEvent>& events, const MidiSong& song,
+                                             std::int64_t songFrames, const BandRender& request) {
+  if (songFrames < 0 || songFrames > kMaxBandFrames) {
+    ShowUtf8Message(band_msg::kSongTooLongForBand);
+    return std::nullopt;
+  }
+  QuietSynthLog();
+  std::unique_ptr<fluid_settings_t, SettingsDeleter> settings(new_fluid_settings());
+  if (!settings) {
+    ShowUtf8Message(band_msg::kSynthFailed);
+    return std::nullopt;
+  }
+  fluid_settings_setnum(settings.get(), "synth.sample-rate", kOutputSampleRate);
+  // XG and GS songs choose their drum kits with bank select MSB 127 (XG) or
+  // on channel 10; "xg" reads the bank MSB as XG defines it.
+  fluid_settings_setstr(settings.get(), "synth.midi-bank-select", "xg");
+  fluid_settings_setint(settings.get(), "synth.cpu-cores", std::clamp(request.threads, 1, 256));
+  // Only the samples of the presets the song chooses are loaded.
+  fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 1);
+  fluid_settings_setint(settings.get(), "synth.reverb.active", 1);
+  fluid_settings_setint(settings.get(), "synth.chorus.active", 1);
+  std::unique_ptr<fluid_synth_t, SynthDeleter> synth(new_fluid_synth(settings.get()));
+  if (!synth) {
+    ShowUtf8Message(band_msg::kSynthFailed);
+    return std::nullopt;
+  }
+  const auto native = NativePath(request.soundfont);
+  LastSynthError().clear();
+  if (!native || fluid_synth_sfload(synth.get(), native->c_str(), 1) == FLUID_FAILED) {
+    std::string why = LastSynthError().empty() ? std::string() : " (" + LastSynthError() + ")";
+    ShowUtf8Message(std::string(band_msg::kNoSoundFontBefore) + Shown(request.soundfont) +
+                    band_msg::kSoundFontBrokenAfter + why);
+    return std::nullopt;
+  }
+
+  std::vector<float> out;
+  out.assign(static_cast<std::size_t>(2 * (songFrames + kMaxTailFrames)), 0.0f);
+  std::int64_t now = 0;
+  for (const Cue& cue : CuesOf(events, song, songFrames)) {
+    RenderFrames(synth.get(), out, now, cue.frame);
+    now = std::max(now, cue.frame);
+    Play(synth.get(), cue, request);
+  }
+  RenderFrames(synth.get(), out, now, songFrames);
+  // The end of the song lets go of the pedals and every note; the tail is
+  // rendered until a tenth of a second stays under -80 dBFS.
+  for (int channel = 0; channel < 16; ++channel) {
+    fluid_synth_cc(synth.get(), channel, 64, 0);
+    fluid_synth_all_notes_off(synth.get(), channel);
+  }
+  constexpr std::int64_t kQuietRun = 4410;
+  constexpr float kSilence = 1e-4f;
+  std::int64_t end = songFrames;
+  std::int64_t quietSince = songFrames;
+  while (end < songFrames + kMaxTailFrames && end - quietSince < kQuietRun) {
+    const std::int64_t next = std::min(end + 441, songFrames + kMaxTailFrames);
+    RenderFrames(synth.get(), out, end, next);
+    for (std::int64_t f = end; f < next; ++f) {
+      if (std::fabs(out[2 * f]) > kSilence || std::fabs(out[2 * f + 1]) > kSilence) quietSince = f + 1;
+    }
+    end = next;
+  }
+  out.resize(static_cast<std::size_t>(2 * quietSince));
+  return out;
+}
+
+#else
+
+bool SoundFontUsable(const std::string&) {
+  ShowUtf8Message(band_msg::kBandUnavailable);
+  return false;
+}
+
+std::optional<std::vector<float>> RenderBand(const std::vector<BandEvent>&, const MidiSong&, std::int64_t,
+                                             const BandRender&) {
+  ShowUtf8Message(band_msg::kBandUnavailable);
+  return std::nullopt;
+}
+
+#endif
+
+}  // namespace lirabell

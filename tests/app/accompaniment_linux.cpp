@@ -1,0 +1,252 @@
+// The song's band under the voice, through the command line: its length and
+// tail, the muted melody channel, the stems against the mix, the formats and
+// their tags, and what a missing or broken SoundFont, or a song that asks
+// much of the synthesizer, gives. Needs Debian's fluid-soundfont-gm.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "band/band_render.h"
+#include "band/loudness.h"
+#include "cli_run.h"
+#include "support/song_builder.h"
+#include "support/wav_fixture.h"
+
+namespace lirabell::test {
+namespace {
+
+constexpr int kRate = 44100;
+
+struct Decoded {
+  bool read = false;
+  std::vector<std::int16_t> samples;  // interleaved stereo
+  std::string title, artist;
+  std::size_t Frames() const { return samples.size() / 2; }
+};
+
+Decoded Decode(const std::string& path) {
+  Decoded d;
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (!file) return d;
+  d.samples.resize(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
+  d.read = info.channels == 2 && info.samplerate == kRate &&
+           sf_readf_short(file, d.samples.data(), info.frames) == info.frames;
+  if (const char* t = sf_get_string(file, SF_STR_TITLE)) d.title = t;
+  if (const char* a = sf_get_string(file, SF_STR_ARTIST)) d.artist = a;
+  sf_close(file);
+  return d;
+}
+
+int Peak(const std::vector<std::int16_t>& samples, std::size_t from = 0, std::size_t to = SIZE_MAX) {
+  int peak = 0;
+  for (std::size_t i = from; i < std::min(to, samples.size()); ++i) peak = std::max(peak, std::abs(int(samples[i])));
+  return peak;
+}
+
+class Accompaniment : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(kDefaultSoundFont)) GTEST_SKIP() << "fluid-soundfont-gm is not installed";
+    WriteText(box_.Work() + "/kanji.csv", "");
+    WriteText(box_.Work() + "/english.csv", "");
+    box_.MakeLibrary("ka.wav," + J("か") + ",69\r\n");
+    std::vector<std::int16_t> sine(kRate);
+    for (std::size_t i = 0; i < sine.size(); ++i) sine[i] = std::int16_t(8000 * std::sin(2 * M_PI * 440 * i / kRate));
+    WriteBytes(box_.VoiceFolder() + "/ka.wav", MakeWav(sine, 1, kRate));
+    box_.WriteSettings();
+  }
+
+  // 120 per minute, 480 ticks a beat: four melody notes on channel 1 over
+  // a bass line on channel 2; the song ends `end` ticks after the last
+  // note (480: half a second, at 2.5 s).
+  std::string Song(bool bass = true, bool melody = true, const std::string& xfln = "", std::uint32_t end = 480) {
+    TrackBuilder track;
+    track.Tempo(0, 500000).Program(0, 0, 0).Program(0, 1, 33).Control(0, 1, 7, 110);
+    for (int n = 0; n < 4; ++n) {
+      if (melody) track.NoteOn(0, 0, 69 + 2 * n, 100);
+      if (bass) track.NoteOn(0, 1, 45, 110);
+      if (melody) track.NoteOff(480, 0, 69 + 2 * n);
+      if (bass) track.NoteOff(melody ? 0 : 480, 1, 45);
+    }
+    track.EndOfTrack(end);
+    TrackBuilder lyrics;
+    lyrics.Lyric(0, J("か")).Lyric(480, J("か")).Lyric(480, J("か")).Lyric(480, J("か")).EndOfTrack(960);
+    TrackBuilder info;
+    if (!xfln.empty()) info.Meta(0, 0x01, xfln);
+    info.EndOfTrack(0);
+    const std::string path = box_.dir().File("song" + std::to_string(songs_++) + ".mid");
+    WriteSong(path, MakeSongFile(track.bytes(), info.bytes(), lyrics.bytes()));
+    return path;
+  }
+  std::string Out(const std::string& name) const { return box_.dir().File(name); }
+
+  AppSandbox box_;
+  int songs_ = 0;
+};
+
+TEST_F(Accompaniment, MixIsTheSongAndItsTailAndTheStemsSumToIt) {
+  // The song ends with its last notes (at 2 s): what sounds after is the tail.
+  const std::string song = Song(true, true, "", 0);
+  constexpr std::size_t kSongFrames = std::size_t{2} * kRate;
+  const CliRun run = Cli({"--accompaniment", "--stems", "--quiet", song, Out("mix.wav")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Decoded mix = Decode(Out("mix.wav"));
+  const Decoded voice = Decode(Out("mix.voice.wav"));
+  const Decoded band = Decode(Out("mix.band.wav"));
+  ASSERT_TRUE(mix.read && voice.read && band.read);
+  // The band's release and reverb run past the song's end, not for ever.
+  EXPECT_GT(mix.Frames(), kSongFrames + kRate / 10);
+  EXPECT_LT(mix.Frames(), kSongFrames + 6 * kRate);
+  EXPECT_EQ(voice.Frames(), mix.Frames());
+  EXPECT_EQ(band.Frames(), mix.Frames());
+  EXPECT_GT(Peak(band.samples, 2 * kSongFrames), 0) << "no tail after the song's end";
+  EXPECT_GT(Peak(voice.samples), 1000);
+  EXPECT_GT(Peak(band.samples), 1000);
+  int worst = 0;
+  for (std::size_t i = 0; i < mix.samples.size(); ++i)
+    worst = std::max(worst, std::abs(int(voice.samples[i]) + band.samples[i] - mix.samples[i]));
+  EXPECT_LE(worst, 2);
+  // The limiter keeps the mix under -1 dBFS.
+  EXPECT_LE(Peak(mix.samples), 29300);
+  // The voice 4 dB of loudness over the band, as measured.
+  const auto loudness = [](const Decoded& d) {
+    std::vector<float> f(d.samples.begin(), d.samples.end());
+    for (float& s : f) s /= 32768.0f;
+    return IntegratedLoudness(f).value_or(-100.0);
+  };
+  EXPECT_NEAR(loudness(voice) - loudness(band), 4.0, 0.3);
+}
+
+TEST_F(Accompaniment, MelodyChannelIsSilentInTheBandUnlessKept) {
+  const std::string song = Song(/*bass=*/false);
+  struct Case {
+    std::vector<std::string> extra;
+    bool heard;
+  };
+  for (const Case& c : {Case{{}, false}, Case{{"--keep-melody"}, true}}) {
+    std::vector<std::string> args = {"--accompaniment", "--stems", "--quiet", song, Out("melody.wav")};
+    args.insert(args.begin(), c.extra.begin(), c.extra.end());
+    const CliRun run = Cli(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Decoded band = Decode(Out("melody.band.wav"));
+    ASSERT_TRUE(band.read);
+    EXPECT_EQ(Peak(band.samples) > 100, c.heard) << (c.heard ? "kept" : "muted") << ": " << Peak(band.samples);
+  }
+}
+
+TEST_F(Accompaniment, VoiceLevelMovesTheBand) {
+  const std::string song = Song();
+  ASSERT_EQ(Cli({"--accompaniment", "--stems", "--quiet", song, Out("a.wav")}).status, 0);
+  ASSERT_EQ(Cli({"--accompaniment", "--stems", "--voice-level", "16", "--quiet", song, Out("b.wav")}).status, 0);
+  const double louder = Peak(Decode(Out("a.band.wav")).samples);
+  const double quieter = Peak(Decode(Out("b.band.wav")).samples);
+  // 12 dB more voice over the band: the band a quarter as loud (the voice stays).
+  EXPECT_NEAR(quieter / louder, 0.25, 0.03);
+}
+
+TEST_F(Accompaniment, FormatsDecodeToTheWavSamplesAndCarryTheTags) {
+  const std::string song = Song(true, true, J("XFln:JP:さくら:作曲者:::歌手:"));
+  ASSERT_EQ(Cli({"--accompaniment", "--quiet", song, Out("s.wav")}).status, 0);
+  const Decoded wav = Decode(Out("s.wav"));
+  ASSERT_TRUE(wav.read);
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+  };
+  for (const Case& c : {Case{{"--accompaniment", song, Out("s.flac")}, "s.flac"},
+                        Case{{"--accompaniment", "--format", "flac", song, Out("s.audio")}, "s.audio"}}) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--quiet");
+    ASSERT_EQ(Cli(args).status, 0);
+    const Decoded flac = Decode(Out(c.file));
+    ASSERT_TRUE(flac.read) << c.file;
+    EXPECT_EQ(flac.samples, wav.samples) << c.file;
+    EXPECT_EQ(flac.title, "さくら");
+    EXPECT_EQ(flac.artist, "歌手");
+  }
+  // The lossy formats: as long as the song, and tagged.
+  for (const char* name : {"s.ogg", "s.mp3"}) {
+    ASSERT_EQ(Cli({"--accompaniment", "--quiet", song, Out(name)}).status, 0) << name;
+    const Decoded lossy = Decode(Out(name));
+    ASSERT_TRUE(lossy.read) << name;
+    EXPECT_NEAR(double(lossy.Frames()), double(wav.Frames()), kRate / 10.0) << name;
+    EXPECT_EQ(lossy.title, "さくら") << name;
+  }
+  // Without the band, FLAC holds the default conversion's samples.
+  ASSERT_EQ(Cli({"--quiet", song, Out("voice.wav")}).status, 0);
+  ASSERT_EQ(Cli({"--quiet", song, Out("voice.flac")}).status, 0);
+  EXPECT_EQ(Decode(Out("voice.flac")).samples, Decode(Out("voice.wav")).samples);
+}
+
+TEST_F(Accompaniment, UnusableSoundFontIsNamedAndNothingIsWritten) {
+  const std::string song = Song();
+  const std::string folder = box_.dir().File("folder.sf2");
+  std::filesystem::create_directory(folder);
+  const std::string fifo = box_.dir().File("fifo.sf2");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string garbage = box_.dir().File("garbage.sf2");
+  WriteText(garbage, std::string(4096, 'x'));
+  // A real SoundFont's start: its header is right, its samples are missing.
+  const std::string cut = box_.dir().File("cut.sf2");
+  {
+    std::ifstream in(kDefaultSoundFont, std::ios::binary);
+    std::string head(1 << 20, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    WriteText(cut, head);
+  }
+  struct Case {
+    std::string soundfont;
+    std::string says;
+  };
+  for (const Case& c : {Case{box_.dir().File("missing.sf2"), "fluid-soundfont-gm"}, Case{folder, "ふつうのファイル"},
+                        Case{fifo, "ふつうのファイル"}, Case{garbage, "SoundFont（SF2）として読めない"},
+                        Case{cut, "SoundFont（SF2）として読めない"}}) {
+    const CliRun run = Cli({"--accompaniment", "--stems", "--soundfont", c.soundfont, song, Out("never.flac")});
+    EXPECT_EQ(run.status, 1) << c.soundfont;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.soundfont << ": " << run.err;
+    EXPECT_FALSE(Exists(Out("never.flac")));
+    EXPECT_FALSE(Exists(Out("never.voice.wav")));
+    EXPECT_FALSE(Exists(Out("never.band.wav")));
+  }
+}
+
+TEST_F(Accompaniment, DemandingSongsGiveAResult) {
+  // Sixteen channels of dense notes (a chord of eight on every channel every
+  // 30 ticks) with thousands of program changes, and a song whose sung channel
+  // has no notes.
+  TrackBuilder dense;
+  dense.Tempo(0, 500000);
+  for (int step = 0; step < 60; ++step) {
+    for (int ch = 0; ch < 16; ++ch) {
+      dense.Program(0, ch, (step * 7 + ch) % 128);
+      for (int k = 0; k < 8; ++k) dense.NoteOn(0, ch, 40 + k * 5 + ch, 100);
+    }
+    for (int ch = 0; ch < 16; ++ch)
+      for (int k = 0; k < 8; ++k) dense.NoteOff(ch == 0 && k == 0 ? 30 : 0, ch, 40 + k * 5 + ch);
+  }
+  dense.EndOfTrack(480);
+  TrackBuilder lyrics;
+  lyrics.Lyric(0, J("か")).EndOfTrack(0);
+  const std::string denseSong = box_.dir().File("dense.mid");
+  WriteSong(denseSong, MakeSongFile(dense.bytes(), MinimalXfih(), lyrics.bytes()));
+  const CliRun run = Cli({"--accompaniment", "--quiet", denseSong, Out("dense.flac")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const Decoded decoded = Decode(Out("dense.flac"));
+  EXPECT_TRUE(decoded.read);
+  EXPECT_LE(Peak(decoded.samples), 29300);
+
+  const CliRun bandOnly = Cli({"--accompaniment", "--quiet", Song(true, false), Out("bandonly.wav")});
+  EXPECT_TRUE(bandOnly.status == 0 || !bandOnly.err.empty()) << "neither a result nor a message";
+}
+
+}  // namespace
+}  // namespace lirabell::test
