@@ -93,7 +93,7 @@ Curve PitchCurve(const std::vector<SingerNote>& notes, const std::vector<SungUni
       const Held& b = held[h + 1];
       const double interval = std::abs(b.note - a.note);
       if (interval > 0) {
-        double glide = std::min(settings.glideMs, 60.0 + 15.0 * interval) / 1000.0 * pointsPerSecond;
+        double glide = std::min(settings.glideMs, 80.0 + 15.0 * interval) / 1000.0 * pointsPerSecond;
         const double room = 0.5 * static_cast<double>(std::min(a.to - std::min(a.to, a.from), b.to - std::min(b.to, b.from)));
         glide = std::max(1.0, std::min(glide, room));
         const double start = static_cast<double>(b.from) - (b.unvoicedLead ? 0.0 : 0.3 * glide);
