@@ -278,6 +278,31 @@ inline void MoveLyrics(Song& song, Random& random) {
   }
 }
 
+// The lyric events of `size` consecutive notes from note `n`, one on each
+// note's tick, no rest between the notes, none of them gone and each taken
+// by `fits`; empty when there are none such.
+template <typename Fits>
+std::vector<std::size_t> WordAt(const Song& song, const std::map<std::int64_t, std::size_t>& at,
+                                const std::vector<bool>& gone, std::size_t n, int size, Fits fits) {
+  std::vector<std::size_t> members;
+  for (int k = 0; k < size; ++k) {
+    const Note& note = song.notes[n + k];
+    const auto found = at.find(note.tick);
+    if (found == at.end() || gone[found->second] || !fits(found->second)) return {};
+    if (k > 0 && song.notes[n + k - 1].tick + song.notes[n + k - 1].duration != note.tick) return {};
+    members.push_back(found->second);
+  }
+  return members;
+}
+
+// Removes the lyric events marked gone.
+inline void DropGone(Song& song, const std::vector<bool>& gone) {
+  std::vector<Lyric> kept;
+  for (std::size_t i = 0; i < song.lyrics.size(); ++i)
+    if (!gone[i]) kept.push_back(song.lyrics[i]);
+  song.lyrics = kept;
+}
+
 // Joins the lyrics of 2 or 3 consecutive notes without a rest between them
 // into the first one's event (as kana, or as a kanji with its ruby).
 inline void GroupLyrics(Song& song, Random& random, bool ruby) {
@@ -288,26 +313,17 @@ inline void GroupLyrics(Song& song, Random& random, bool ruby) {
     if (!random.Chance(30)) continue;
     const int size = random.Between(2, 3);
     if (n + size > song.notes.size()) continue;
-    std::vector<std::size_t> members;
-    bool ok = true;
-    for (int k = 0; k < size && ok; ++k) {
-      const Note& note = song.notes[n + k];
-      const auto found = at.find(note.tick);
-      ok = found != at.end() && !gone[found->second] && !SplitMorae(song.lyrics[found->second].text).empty();
-      if (k > 0) ok = ok && song.notes[n + k - 1].tick + song.notes[n + k - 1].duration == note.tick;
-      if (ok) members.push_back(found->second);
-    }
-    if (!ok) continue;
+    const std::vector<std::size_t> members = WordAt(song, at, gone, n, size, [&song](std::size_t lyric) {
+      return !SplitMorae(song.lyrics[lyric].text).empty();
+    });
+    if (members.empty()) continue;
     std::string text;
     for (std::size_t m : members) text += song.lyrics[m].text;
     song.lyrics[members[0]].text = ruby ? Sjis("歌[") + text + "]" : text;
     for (std::size_t k = 1; k < members.size(); ++k) gone[members[k]] = true;
     n += size - 1;
   }
-  std::vector<Lyric> kept;
-  for (std::size_t i = 0; i < song.lyrics.size(); ++i)
-    if (!gone[i]) kept.push_back(song.lyrics[i]);
-  song.lyrics = kept;
+  DropGone(song, gone);
 }
 
 // Splits notes of at least a quarter note in two (the second part often a
@@ -377,17 +393,10 @@ inline void SplitOkurigana(Song& song, Random& random) {
     if (!random.Chance(25)) continue;
     const int size = random.Chance(60) ? 2 : 3;
     if (n + size > song.notes.size()) continue;
-    std::vector<std::size_t> members;
-    bool ok = true;
-    for (int k = 0; k < size && ok; ++k) {
-      const Note& note = song.notes[n + k];
-      const auto found = at.find(note.tick);
-      ok = found != at.end() && !gone[found->second] && !song.lyrics[found->second].wordGoesOn &&
-           PlainMora(song.lyrics[found->second].text);
-      if (k > 0) ok = ok && song.notes[n + k - 1].tick + song.notes[n + k - 1].duration == note.tick;
-      if (ok) members.push_back(found->second);
-    }
-    if (!ok) continue;
+    const std::vector<std::size_t> members = WordAt(song, at, gone, n, size, [&song](std::size_t lyric) {
+      return !song.lyrics[lyric].wordGoesOn && PlainMora(song.lyrics[lyric].text);
+    });
+    if (members.empty()) continue;
     std::string kana;
     for (std::size_t m : members) kana += Cp932ToUtf8Lossy(song.lyrics[m].text);
     const std::string okurigana = Cp932ToUtf8Lossy(song.lyrics[members.back()].text);
@@ -407,10 +416,7 @@ inline void SplitOkurigana(Song& song, Random& random) {
     if (random.Chance(30)) song.lyrics[members.back()].text = " " + song.lyrics[members.back()].text;
     n += size - 1;
   }
-  std::vector<Lyric> kept;
-  for (std::size_t i = 0; i < song.lyrics.size(); ++i)
-    if (!gone[i]) kept.push_back(song.lyrics[i]);
-  song.lyrics = kept;
+  DropGone(song, gone);
 }
 
 // Notes for the singer in parentheses a little after a syllable, before

@@ -147,6 +147,16 @@ class TrackWriter {
   std::string bytes_;
 };
 
+// A format 0 file of one track: the header, then `chunks` (MTrk, XFIH, XFKM).
+std::string SongFile(uint32_t division, const std::string& chunks) {
+  std::string file = "MThd";
+  lirabell::AppendBe32(file, 6);
+  file += std::string{0, 0, 0, 1};  // format 0, one track
+  file.push_back(static_cast<char>(division >> 8));
+  file.push_back(static_cast<char>(division & 0xFF));
+  return file + chunks;
+}
+
 std::string BuildSong(const Score& score, int& notes, int& lyrics, uint32_t& endTick) {
   TrackWriter melody, info, karaoke;
   const uint32_t tempo = score.microsecondsPerQuarter;
@@ -177,12 +187,7 @@ std::string BuildSong(const Score& score, int& notes, int& lyrics, uint32_t& end
   info.Meta(0, 0x2F, "");
   karaoke.Meta(endTick - lyricTick, 0x2F, "");
 
-  std::string file = "MThd";
-  lirabell::AppendBe32(file, 6);
-  file += std::string{0, 0, 0, 1};  // format 0, one track
-  file.push_back(static_cast<char>(score.division >> 8));
-  file.push_back(static_cast<char>(score.division & 0xFF));
-  return file + melody.Chunk("MTrk") + info.Chunk("XFIH") + karaoke.Chunk("XFKM");
+  return SongFile(score.division, melody.Chunk("MTrk") + info.Chunk("XFIH") + karaoke.Chunk("XFKM"));
 }
 
 // One event of the band version's track, at its absolute tick.
@@ -301,12 +306,7 @@ std::string BuildBandSong(const Score& score, int& notes, int& lyrics, uint32_t&
   info.Meta(0, 0x2F, "");
   karaoke.Meta(endTick - lyricTick, 0x2F, "");
 
-  std::string file = "MThd";
-  lirabell::AppendBe32(file, 6);
-  file += std::string{0, 0, 0, 1};  // format 0, one track
-  file.push_back(static_cast<char>(score.division >> 8));
-  file.push_back(static_cast<char>(score.division & 0xFF));
-  return file + track.Chunk("MTrk") + info.Chunk("XFIH") + karaoke.Chunk("XFKM");
+  return SongFile(score.division, track.Chunk("MTrk") + info.Chunk("XFIH") + karaoke.Chunk("XFKM"));
 }
 
 }  // namespace
