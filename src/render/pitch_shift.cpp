@@ -5,6 +5,7 @@
 // time stretch that follows restores the note's length.
 #include "render/pitch_shift.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -31,15 +32,14 @@ bool ResultFrames(std::size_t frames, double factor, std::size_t bytesPerFrame, 
 
 }  // namespace
 
-void ResampleLinear(const std::int16_t* source, std::size_t sourceCount, std::size_t targetCount, double step,
-                    std::int16_t* target) {
-  if (sourceCount == 0) {
-    for (std::size_t i = 0; i < targetCount; ++i) target[i] = 0;
-    return;
-  }
-  const std::size_t last = sourceCount - 1;
+namespace {
+
+// The general form, one sample at a time, for any step (also one that is no
+// positive number) and any index range.
+void ResampleGeneral(const std::int16_t* source, std::size_t last, std::size_t from, std::size_t to, double step,
+                     std::int16_t* target) {
   const double lastAsDouble = static_cast<double>(last);
-  for (std::size_t i = 0; i < targetCount; ++i) {
+  for (std::size_t i = from; i < to; ++i) {
     const double a = static_cast<double>(i) * step;
     // k = floor(a), which for a >= 0 is the conversion's truncation; k never
     // passes the last sample, and the one after the last stands for the
@@ -61,6 +61,48 @@ void ResampleLinear(const std::int16_t* source, std::size_t sourceCount, std::si
     const int delta = static_cast<int>(static_cast<double>(y1 - y0) * f);
     target[i] = static_cast<std::int16_t>(y0 + delta);
   }
+}
+
+// The first i in [0, limit] whose position i x step reaches `last` (limit
+// when none does before it). The positions grow with i for a positive
+// finite step, so the guess from a division is only corrected by a few.
+std::size_t FirstAtLast(std::size_t last, double step, std::size_t limit) {
+  const double lastAsDouble = static_cast<double>(last);
+  const double guess = std::ceil(lastAsDouble / step);
+  std::size_t i = guess < static_cast<double>(limit) ? static_cast<std::size_t>(guess) : limit;
+  while (i > 0 && static_cast<double>(i - 1) * step >= lastAsDouble) --i;
+  while (i < limit && static_cast<double>(i) * step < lastAsDouble) ++i;
+  return i;
+}
+
+}  // namespace
+
+void ResampleLinear(const std::int16_t* source, std::size_t sourceCount, std::size_t targetCount, double step,
+                    std::int16_t* target) {
+  if (sourceCount == 0) {
+    std::fill_n(target, targetCount, std::int16_t{0});
+    return;
+  }
+  const std::size_t last = sourceCount - 1;
+  if (!std::isfinite(step) || !(step > 0.0)) {
+    ResampleGeneral(source, last, 0, targetCount, step, target);
+    return;
+  }
+  // Below `end` the position a = i x step lies in [0, last): k = trunc(a)
+  // has a right neighbour and f = a - k is exact and in [0, 1), so neither
+  // clamp of the general form applies. From `end` on, k = last and the
+  // neighbour is the last sample itself: each value is the last sample.
+  const std::size_t end = FirstAtLast(last, step, targetCount);
+  for (std::size_t i = 0; i < end; ++i) {
+    const double a = static_cast<double>(i) * step;
+    const auto k = static_cast<std::int64_t>(a);
+    const double f = a - static_cast<double>(k);
+    const int y0 = source[k];
+    const int y1 = source[k + 1];
+    const int delta = static_cast<int>(static_cast<double>(y1 - y0) * f);
+    target[i] = static_cast<std::int16_t>(y0 + delta);
+  }
+  std::fill(target + end, target + targetCount, source[last]);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -156,65 +157,131 @@ void ReducePass(SampleSequence& sequence, double c, int guard) {
   sequence = DropSegments(sequence, marks, excess);
 }
 
+namespace {
+
+// The first nonzero flag in [from, end), or end: eight flags at a time, as
+// marks stand hundreds of samples apart.
+std::size_t NextMark(const std::uint8_t* marks, std::size_t from, std::size_t end) {
+  std::size_t i = from;
+  for (; i + 8 <= end; i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, marks + i, sizeof word);
+    if (word != 0) break;
+  }
+  while (i < end && marks[i] == 0) ++i;
+  return i;
+}
+
+// The positions of the nonzero flags among the first `count` of `marks`.
+std::vector<std::size_t> MarkPositions(const std::vector<std::uint8_t>& marks, std::size_t count) {
+  const std::size_t end = std::min(marks.size(), count);
+  std::vector<std::size_t> positions;
+  for (std::size_t i = NextMark(marks.data(), 0, end); i < end; i = NextMark(marks.data(), i + 1, end))
+    positions.push_back(i);
+  return positions;
+}
+
+void Append(SampleSequence& out, const SampleSequence& sequence, std::size_t from, std::size_t to) {
+  out.insert(out.end(), sequence.begin() + static_cast<std::ptrdiff_t>(from),
+             sequence.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+}  // namespace
+
+// Two passes: every rising crossing is a candidate (a loop over independent
+// samples, the sign bits of the previous and the current one), then the
+// guard walks from kept mark to kept mark and clears the candidates it
+// covers.
 std::vector<std::uint8_t> MarkCrossings(const SampleSequence& sequence, int guard) {
-  std::vector<std::uint8_t> marks(sequence.size(), 0);
-  std::int64_t last = 0;
-  for (std::size_t i = 1; i < sequence.size(); ++i) {
-    const bool rising = sequence[i - 1] < 0 && sequence[i] >= 0;
-    if (rising && static_cast<std::int64_t>(i) - last > guard) {
-      marks[i] = 1;
-      last = static_cast<std::int64_t>(i);
-    }
+  const std::size_t n = sequence.size();
+  std::vector<std::uint8_t> marks(n);
+  if (n == 0) return marks;
+  const std::int16_t* s = sequence.data();
+  std::uint8_t* m = marks.data();
+  m[0] = 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    // Previous negative (sign bit set), current not (sign bit clear).
+    const auto bits = static_cast<std::uint16_t>(s[i - 1] & ~s[i]);
+    m[i] = static_cast<std::uint8_t>(bits >> 15);
+  }
+  // A mark at i keeps the next one from standing before i + G + 1; the
+  // start counts as a mark at 0. A negative guard keeps every candidate.
+  const std::size_t reach = guard > 0 ? static_cast<std::size_t>(guard) : 0;
+  std::size_t from = std::min(n, reach + 1);
+  std::memset(m, 0, from);
+  for (;;) {
+    const std::size_t i = NextMark(m, from, n);
+    if (i >= n) break;
+    const std::size_t covered = std::min(n - 1 - i, reach);
+    std::memset(m + i + 1, 0, covered);
+    from = i + 1 + covered;
   }
   return marks;
 }
 
+// The segment that starts at a taken mark runs to the next mark, or to just
+// before the last sample when no mark follows; its copy goes in before the
+// mark's own sample. The samples between taken marks are block copies.
 SampleSequence RepeatSegments(const SampleSequence& sequence, const std::vector<std::uint8_t>& marks, double extra) {
   const std::size_t n = sequence.size();
-  const auto marked = [&marks](std::size_t i) { return i < marks.size() && marks[i] != 0; };
   const double count = static_cast<double>(n);
-  SampleSequence out;
-  out.reserve(n);
+  const std::vector<std::size_t> positions = MarkPositions(marks, n);
+  struct Copy {
+    std::size_t at;
+    std::size_t length;
+  };
+  std::vector<Copy> copies;
   std::size_t inserted = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (marked(i) && static_cast<double>(inserted) < std::trunc(extra / count * static_cast<double>(i))) {
-      // The segment that starts here runs to the next mark, or to just
-      // before the last sample when no mark follows.
-      std::size_t next = i + 1;
-      while (next < n && !marked(next)) ++next;
-      const std::size_t f = next < n ? next - i : n - 1 - i;
-      out.insert(out.end(), sequence.begin() + static_cast<std::ptrdiff_t>(i),
-                 sequence.begin() + static_cast<std::ptrdiff_t>(i + f));
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    const std::size_t i = positions[k];
+    if (static_cast<double>(inserted) < std::trunc(extra / count * static_cast<double>(i))) {
+      const std::size_t f = k + 1 < positions.size() ? positions[k + 1] - i : n - 1 - i;
+      copies.push_back({i, f});
       inserted += f;
     }
-    out.push_back(sequence[i]);
   }
+  SampleSequence out;
+  out.reserve(n + inserted);
+  std::size_t done = 0;
+  for (const Copy& copy : copies) {
+    Append(out, sequence, done, copy.at);
+    Append(out, sequence, copy.at, copy.at + copy.length);
+    done = copy.at;
+  }
+  Append(out, sequence, done, n);
   return out;
 }
 
+// A taken mark drops its sample and every one up to the next mark, which
+// is kept whatever its threshold says (or to the end when none follows).
+// The kept stretches are block copies.
 SampleSequence DropSegments(const SampleSequence& sequence, const std::vector<std::uint8_t>& marks, double excess) {
   const std::size_t n = sequence.size();
-  const auto marked = [&marks](std::size_t i) { return i < marks.size() && marks[i] != 0; };
   const double count = static_cast<double>(n);
-  SampleSequence out;
-  out.reserve(n);
+  const std::vector<std::size_t> positions = MarkPositions(marks, n);
+  struct Cut {
+    std::size_t from;
+    std::size_t to;
+  };
+  std::vector<Cut> cuts;
   std::size_t dropped = 0;
-  bool skipping = false;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (marked(i)) {
-      if (!skipping && static_cast<double>(dropped) < std::trunc(excess / count * static_cast<double>(i))) {
-        skipping = true;
-        ++dropped;
-      } else {
-        skipping = false;
-        out.push_back(sequence[i]);
-      }
-    } else if (skipping) {
-      ++dropped;
-    } else {
-      out.push_back(sequence[i]);
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    const std::size_t i = positions[k];
+    if (static_cast<double>(dropped) < std::trunc(excess / count * static_cast<double>(i))) {
+      const std::size_t next = k + 1 < positions.size() ? positions[k + 1] : n;
+      cuts.push_back({i, next});
+      dropped += next - i;
+      ++k;  // The next mark ends the cut and is kept.
     }
   }
+  SampleSequence out;
+  out.reserve(n - dropped);
+  std::size_t done = 0;
+  for (const Cut& cut : cuts) {
+    Append(out, sequence, done, cut.from);
+    done = cut.to;
+  }
+  Append(out, sequence, done, n);
   return out;
 }
 
