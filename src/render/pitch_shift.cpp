@@ -5,7 +5,6 @@
 // time stretch that follows restores the note's length.
 #include "render/pitch_shift.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -30,16 +29,13 @@ bool ResultFrames(std::size_t frames, double factor, std::size_t bytesPerFrame, 
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The general form, one sample at a time, for any step (also one that is no
-// positive number) and any index range.
-void ResampleGeneral(const std::int16_t* source, std::size_t last, std::size_t from, std::size_t to, double step,
-                     std::int16_t* target) {
+// positive number). `store(i, value)` puts target sample i.
+template <typename Store>
+void ResampleGeneral(const std::int16_t* source, std::size_t last, std::size_t targetCount, double step,
+                     Store store) {
   const double lastAsDouble = static_cast<double>(last);
-  for (std::size_t i = from; i < to; ++i) {
+  for (std::size_t i = 0; i < targetCount; ++i) {
     const double a = static_cast<double>(i) * step;
     // k = floor(a), which for a >= 0 is the conversion's truncation; k never
     // passes the last sample, and the one after the last stands for the
@@ -59,7 +55,7 @@ void ResampleGeneral(const std::int16_t* source, std::size_t last, std::size_t f
     const int y1 = k < last ? source[k + 1] : source[last];
     // |(y1 - y0) x f| < 65536: the conversion to int truncates toward zero.
     const int delta = static_cast<int>(static_cast<double>(y1 - y0) * f);
-    target[i] = static_cast<std::int16_t>(y0 + delta);
+    store(i, static_cast<std::int16_t>(y0 + delta));
   }
 }
 
@@ -75,17 +71,18 @@ std::size_t FirstAtLast(std::size_t last, double step, std::size_t limit) {
   return i;
 }
 
-}  // namespace
-
-void ResampleLinear(const std::int16_t* source, std::size_t sourceCount, std::size_t targetCount, double step,
-                    std::int16_t* target) {
+// ResampleLinear with the target put by `store(i, value)`, so that a wave's
+// channels go straight into its interleaved bytes.
+template <typename Store>
+void Resample(const std::int16_t* source, std::size_t sourceCount, std::size_t targetCount, double step,
+              Store store) {
   if (sourceCount == 0) {
-    std::fill_n(target, targetCount, std::int16_t{0});
+    for (std::size_t i = 0; i < targetCount; ++i) store(i, std::int16_t{0});
     return;
   }
   const std::size_t last = sourceCount - 1;
   if (!std::isfinite(step) || !(step > 0.0)) {
-    ResampleGeneral(source, last, 0, targetCount, step, target);
+    ResampleGeneral(source, last, targetCount, step, store);
     return;
   }
   // Below `end` the position a = i x step lies in [0, last): k = trunc(a)
@@ -100,14 +97,22 @@ void ResampleLinear(const std::int16_t* source, std::size_t sourceCount, std::si
     const int y0 = source[k];
     const int y1 = source[k + 1];
     const int delta = static_cast<int>(static_cast<double>(y1 - y0) * f);
-    target[i] = static_cast<std::int16_t>(y0 + delta);
+    store(i, static_cast<std::int16_t>(y0 + delta));
   }
-  std::fill(target + end, target + targetCount, source[last]);
+  for (std::size_t i = end; i < targetCount; ++i) store(i, source[last]);
+}
+
+}  // namespace
+
+void ResampleLinear(const std::int16_t* source, std::size_t sourceCount, std::size_t targetCount, double step,
+                    std::int16_t* target) {
+  Resample(source, sourceCount, targetCount, step, [target](std::size_t i, std::int16_t v) { target[i] = v; });
 }
 
 namespace {
 
-// Resamples mono, or each channel of interleaved pairs, by `factor`.
+// Resamples mono, or each channel of interleaved pairs, by `factor`,
+// straight into the new data.
 void ShiftSamples(WaveData& wave, double factor) {
   if (wave.channels == 1) {
     const std::size_t count = wave.data.size() / 2;
@@ -115,10 +120,9 @@ void ShiftSamples(WaveData& wave, double factor) {
     if (!ResultFrames(count, factor, 2, n)) return;
     std::vector<std::int16_t> source(count);
     for (std::size_t i = 0; i < count; ++i) source[i] = GetSample(wave.data.data() + 2 * i);
-    std::vector<std::int16_t> target(n);
-    ResampleLinear(source.data(), count, n, factor, target.data());
     std::vector<std::uint8_t> bytes(2 * n);
-    for (std::size_t i = 0; i < n; ++i) PutSample(bytes.data() + 2 * i, target[i]);
+    std::uint8_t* out = bytes.data();
+    Resample(source.data(), count, n, factor, [out](std::size_t i, std::int16_t v) { PutSample(out + 2 * i, v); });
     wave.SetData(std::move(bytes));
     return;
   }
@@ -133,15 +137,10 @@ void ShiftSamples(WaveData& wave, double factor) {
     left[i] = GetSample(wave.data.data() + 4 * i);
     right[i] = GetSample(wave.data.data() + 4 * i + 2);
   }
-  std::vector<std::int16_t> newLeft(n);
-  std::vector<std::int16_t> newRight(n);
-  ResampleLinear(left.data(), frames, n, factor, newLeft.data());
-  ResampleLinear(right.data(), frames, n, factor, newRight.data());
   std::vector<std::uint8_t> bytes(4 * n);
-  for (std::size_t i = 0; i < n; ++i) {
-    PutSample(bytes.data() + 4 * i, newLeft[i]);
-    PutSample(bytes.data() + 4 * i + 2, newRight[i]);
-  }
+  std::uint8_t* out = bytes.data();
+  Resample(left.data(), frames, n, factor, [out](std::size_t i, std::int16_t v) { PutSample(out + 4 * i, v); });
+  Resample(right.data(), frames, n, factor, [out](std::size_t i, std::int16_t v) { PutSample(out + 4 * i + 2, v); });
   wave.SetData(std::move(bytes));
 }
 

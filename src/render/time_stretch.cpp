@@ -48,17 +48,32 @@ bool TargetBytes(const SampleSequence& sequence, double ratio, double& target) {
 
 double LengthBytes(const SampleSequence& sequence) { return 2.0 * static_cast<double>(sequence.size()); }
 
-using ChannelStretch = void (*)(SampleSequence&, double, int);
+// What the passes of one stretch share: the marks, their positions, and the
+// sequence a repeating pass writes into (swapped with the one it read), so
+// that the passes and both channels reuse the same memory.
+struct PassBuffers {
+  std::vector<std::uint8_t> marks;
+  std::vector<std::size_t> positions;
+  SampleSequence spare;
+};
+
+void ExtendChannelWith(SampleSequence& sequence, double ratio, int guard, PassBuffers& buffers);
+void ReduceChannelWith(SampleSequence& sequence, double ratio, int guard, PassBuffers& buffers);
+void ExtendPassWith(SampleSequence& sequence, double c, int guard, PassBuffers& buffers);
+void ReducePassWith(SampleSequence& sequence, double c, int guard, PassBuffers& buffers);
+
+using ChannelStretch = void (*)(SampleSequence&, double, int, PassBuffers&);
 
 // Mono: the whole data is one sequence. Any other channel count: the even
 // and odd samples are two sequences, stretched on their own, cut to the
 // shorter and interleaved again, left first.
 void StretchSamples(WaveData& wave, double ratio, ChannelStretch stretch) {
   const int guard = GuardSamples(wave);
+  PassBuffers buffers;
   if (wave.channels == 1) {
     SampleSequence sequence(wave.data.size() / 2);
     for (std::size_t i = 0; i < sequence.size(); ++i) sequence[i] = GetSample(wave.data.data() + 2 * i);
-    stretch(sequence, ratio, guard);
+    stretch(sequence, ratio, guard, buffers);
     std::vector<std::uint8_t> bytes(2 * sequence.size());
     for (std::size_t i = 0; i < sequence.size(); ++i) PutSample(bytes.data() + 2 * i, sequence[i]);
     wave.SetData(std::move(bytes));
@@ -71,8 +86,8 @@ void StretchSamples(WaveData& wave, double ratio, ChannelStretch stretch) {
     left[i] = GetSample(wave.data.data() + 4 * i);
     right[i] = GetSample(wave.data.data() + 4 * i + 2);
   }
-  stretch(left, ratio, guard);
-  stretch(right, ratio, guard);
+  stretch(left, ratio, guard, buffers);
+  stretch(right, ratio, guard, buffers);
   const std::size_t n = std::min(left.size(), right.size());
   std::vector<std::uint8_t> bytes(4 * n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -108,53 +123,28 @@ void TimeStretch(WaveData& wave, double ratio) {
   // A ratio that is not a number is neither: nothing to do.
 }
 
-void ExtendWave(WaveData& wave, double ratio) { StretchWave(wave, ratio, &ExtendChannel); }
+void ExtendWave(WaveData& wave, double ratio) { StretchWave(wave, ratio, &ExtendChannelWith); }
 
-void ReduceWave(WaveData& wave, double ratio) { StretchWave(wave, ratio, &ReduceChannel); }
+void ReduceWave(WaveData& wave, double ratio) { StretchWave(wave, ratio, &ReduceChannelWith); }
 
 void ExtendChannel(SampleSequence& sequence, double ratio, int guard) {
-  double target = 0.0;
-  if (!TargetBytes(sequence, ratio, target)) return;
-  // Every pass that goes on lengthens the sequence by at least one sample
-  // and stops at the target, so the loop ends.
-  for (;;) {
-    const double length = LengthBytes(sequence);
-    const double c = length / target;
-    if (c > 1.0) break;
-    ExtendPass(sequence, c, guard);
-    const double after = LengthBytes(sequence);
-    if (after <= length || after >= target) break;
-  }
+  PassBuffers buffers;
+  ExtendChannelWith(sequence, ratio, guard, buffers);
 }
 
 void ReduceChannel(SampleSequence& sequence, double ratio, int guard) {
-  double target = 0.0;
-  if (!TargetBytes(sequence, ratio, target)) return;
-  // Every pass that goes on shortens the sequence by at least one sample.
-  for (;;) {
-    const double length = LengthBytes(sequence);
-    const double c = length / target;
-    if (c < 1.0) break;
-    ReducePass(sequence, c, guard);
-    const double after = LengthBytes(sequence);
-    if (after >= length || after <= target) break;
-  }
+  PassBuffers buffers;
+  ReduceChannelWith(sequence, ratio, guard, buffers);
 }
 
 void ExtendPass(SampleSequence& sequence, double c, int guard) {
-  const double n = static_cast<double>(sequence.size());
-  const double extra = std::trunc(n / c) - n;
-  if (!std::isfinite(extra)) return;
-  const std::vector<std::uint8_t> marks = MarkCrossings(sequence, guard);
-  sequence = RepeatSegments(sequence, marks, extra);
+  PassBuffers buffers;
+  ExtendPassWith(sequence, c, guard, buffers);
 }
 
 void ReducePass(SampleSequence& sequence, double c, int guard) {
-  const double n = static_cast<double>(sequence.size());
-  const double excess = n - std::trunc(n / c);
-  if (!std::isfinite(excess)) return;
-  const std::vector<std::uint8_t> marks = MarkCrossings(sequence, guard);
-  sequence = DropSegments(sequence, marks, excess);
+  PassBuffers buffers;
+  ReducePassWith(sequence, c, guard, buffers);
 }
 
 namespace {
@@ -173,29 +163,21 @@ std::size_t NextMark(const std::uint8_t* marks, std::size_t from, std::size_t en
 }
 
 // The positions of the nonzero flags among the first `count` of `marks`.
-std::vector<std::size_t> MarkPositions(const std::vector<std::uint8_t>& marks, std::size_t count) {
+void FindMarks(const std::vector<std::uint8_t>& marks, std::size_t count, std::vector<std::size_t>& positions) {
   const std::size_t end = std::min(marks.size(), count);
-  std::vector<std::size_t> positions;
+  positions.clear();
   for (std::size_t i = NextMark(marks.data(), 0, end); i < end; i = NextMark(marks.data(), i + 1, end))
     positions.push_back(i);
-  return positions;
 }
-
-void Append(SampleSequence& out, const SampleSequence& sequence, std::size_t from, std::size_t to) {
-  out.insert(out.end(), sequence.begin() + static_cast<std::ptrdiff_t>(from),
-             sequence.begin() + static_cast<std::ptrdiff_t>(to));
-}
-
-}  // namespace
 
 // Two passes: every rising crossing is a candidate (a loop over independent
 // samples, the sign bits of the previous and the current one), then the
 // guard walks from kept mark to kept mark and clears the candidates it
 // covers.
-std::vector<std::uint8_t> MarkCrossings(const SampleSequence& sequence, int guard) {
+void FindCrossings(const SampleSequence& sequence, int guard, std::vector<std::uint8_t>& marks) {
   const std::size_t n = sequence.size();
-  std::vector<std::uint8_t> marks(n);
-  if (n == 0) return marks;
+  marks.resize(n);
+  if (n == 0) return;
   const std::int16_t* s = sequence.data();
   std::uint8_t* m = marks.data();
   m[0] = 0;
@@ -216,16 +198,20 @@ std::vector<std::uint8_t> MarkCrossings(const SampleSequence& sequence, int guar
     std::memset(m + i + 1, 0, covered);
     from = i + 1 + covered;
   }
-  return marks;
+}
+
+void Append(SampleSequence& out, const SampleSequence& sequence, std::size_t from, std::size_t to) {
+  out.insert(out.end(), sequence.begin() + static_cast<std::ptrdiff_t>(from),
+             sequence.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
 // The segment that starts at a taken mark runs to the next mark, or to just
 // before the last sample when no mark follows; its copy goes in before the
 // mark's own sample. The samples between taken marks are block copies.
-SampleSequence RepeatSegments(const SampleSequence& sequence, const std::vector<std::uint8_t>& marks, double extra) {
+void RepeatInto(const SampleSequence& sequence, const std::vector<std::size_t>& positions, double extra,
+                SampleSequence& out) {
   const std::size_t n = sequence.size();
   const double count = static_cast<double>(n);
-  const std::vector<std::size_t> positions = MarkPositions(marks, n);
   struct Copy {
     std::size_t at;
     std::size_t length;
@@ -240,7 +226,7 @@ SampleSequence RepeatSegments(const SampleSequence& sequence, const std::vector<
       inserted += f;
     }
   }
-  SampleSequence out;
+  out.clear();
   out.reserve(n + inserted);
   std::size_t done = 0;
   for (const Copy& copy : copies) {
@@ -249,39 +235,103 @@ SampleSequence RepeatSegments(const SampleSequence& sequence, const std::vector<
     done = copy.at;
   }
   Append(out, sequence, done, n);
-  return out;
 }
 
 // A taken mark drops its sample and every one up to the next mark, which
 // is kept whatever its threshold says (or to the end when none follows).
-// The kept stretches are block copies.
-SampleSequence DropSegments(const SampleSequence& sequence, const std::vector<std::uint8_t>& marks, double excess) {
+// The kept stretches move down in place as blocks.
+void DropInPlace(SampleSequence& sequence, const std::vector<std::size_t>& positions, double excess) {
   const std::size_t n = sequence.size();
   const double count = static_cast<double>(n);
-  const std::vector<std::size_t> positions = MarkPositions(marks, n);
-  struct Cut {
-    std::size_t from;
-    std::size_t to;
-  };
-  std::vector<Cut> cuts;
+  std::int16_t* s = sequence.data();
   std::size_t dropped = 0;
+  std::size_t kept = 0;  // Samples already in place.
+  std::size_t done = 0;  // Samples already read.
   for (std::size_t k = 0; k < positions.size(); ++k) {
     const std::size_t i = positions[k];
     if (static_cast<double>(dropped) < std::trunc(excess / count * static_cast<double>(i))) {
       const std::size_t next = k + 1 < positions.size() ? positions[k + 1] : n;
-      cuts.push_back({i, next});
+      if (kept != done) std::memmove(s + kept, s + done, (i - done) * sizeof *s);
+      kept += i - done;
+      done = next;
       dropped += next - i;
       ++k;  // The next mark ends the cut and is kept.
     }
   }
-  SampleSequence out;
-  out.reserve(n - dropped);
-  std::size_t done = 0;
-  for (const Cut& cut : cuts) {
-    Append(out, sequence, done, cut.from);
-    done = cut.to;
+  if (kept != done) std::memmove(s + kept, s + done, (n - done) * sizeof *s);
+  kept += n - done;
+  sequence.resize(kept);
+}
+
+void ExtendChannelWith(SampleSequence& sequence, double ratio, int guard, PassBuffers& buffers) {
+  double target = 0.0;
+  if (!TargetBytes(sequence, ratio, target)) return;
+  // Every pass that goes on lengthens the sequence by at least one sample
+  // and stops at the target, so the loop ends.
+  for (;;) {
+    const double length = LengthBytes(sequence);
+    const double c = length / target;
+    if (c > 1.0) break;
+    ExtendPassWith(sequence, c, guard, buffers);
+    const double after = LengthBytes(sequence);
+    if (after <= length || after >= target) break;
   }
-  Append(out, sequence, done, n);
+}
+
+void ReduceChannelWith(SampleSequence& sequence, double ratio, int guard, PassBuffers& buffers) {
+  double target = 0.0;
+  if (!TargetBytes(sequence, ratio, target)) return;
+  // Every pass that goes on shortens the sequence by at least one sample.
+  for (;;) {
+    const double length = LengthBytes(sequence);
+    const double c = length / target;
+    if (c < 1.0) break;
+    ReducePassWith(sequence, c, guard, buffers);
+    const double after = LengthBytes(sequence);
+    if (after >= length || after <= target) break;
+  }
+}
+
+void ExtendPassWith(SampleSequence& sequence, double c, int guard, PassBuffers& buffers) {
+  const double n = static_cast<double>(sequence.size());
+  const double extra = std::trunc(n / c) - n;
+  if (!std::isfinite(extra)) return;
+  FindCrossings(sequence, guard, buffers.marks);
+  FindMarks(buffers.marks, sequence.size(), buffers.positions);
+  RepeatInto(sequence, buffers.positions, extra, buffers.spare);
+  sequence.swap(buffers.spare);
+}
+
+void ReducePassWith(SampleSequence& sequence, double c, int guard, PassBuffers& buffers) {
+  const double n = static_cast<double>(sequence.size());
+  const double excess = n - std::trunc(n / c);
+  if (!std::isfinite(excess)) return;
+  FindCrossings(sequence, guard, buffers.marks);
+  FindMarks(buffers.marks, sequence.size(), buffers.positions);
+  DropInPlace(sequence, buffers.positions, excess);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> MarkCrossings(const SampleSequence& sequence, int guard) {
+  std::vector<std::uint8_t> marks;
+  FindCrossings(sequence, guard, marks);
+  return marks;
+}
+
+SampleSequence RepeatSegments(const SampleSequence& sequence, const std::vector<std::uint8_t>& marks, double extra) {
+  std::vector<std::size_t> positions;
+  FindMarks(marks, sequence.size(), positions);
+  SampleSequence out;
+  RepeatInto(sequence, positions, extra, out);
+  return out;
+}
+
+SampleSequence DropSegments(const SampleSequence& sequence, const std::vector<std::uint8_t>& marks, double excess) {
+  std::vector<std::size_t> positions;
+  FindMarks(marks, sequence.size(), positions);
+  SampleSequence out = sequence;
+  DropInPlace(out, positions, excess);
   return out;
 }
 

@@ -102,6 +102,28 @@ void ResampleLinear(const std::int16_t* source, std::size_t sourceCount, std::si
   }
 }
 
+// The pass loops of one channel over the reference kernels, a new sequence
+// per pass.
+void StretchChannel(SampleSequence& sequence, double ratio, int guard) {
+  const double start = 2.0 * static_cast<double>(sequence.size());
+  if (sequence.empty() || !std::isfinite(ratio) || !(ratio > 0.0)) return;
+  const double target = std::trunc(start / ratio);
+  if (!(target >= 1.0 && target <= 1073741823.0)) return;
+  const bool extend = ratio < 1.0;
+  for (;;) {
+    const double length = 2.0 * static_cast<double>(sequence.size());
+    const double c = length / target;
+    if (extend ? c > 1.0 : c < 1.0) break;
+    const double n = static_cast<double>(sequence.size());
+    const double amount = extend ? std::trunc(n / c) - n : n - std::trunc(n / c);
+    if (!std::isfinite(amount)) break;
+    const std::vector<std::uint8_t> marks = MarkCrossings(sequence, guard);
+    sequence = extend ? RepeatSegments(sequence, marks, amount) : DropSegments(sequence, marks, amount);
+    const double after = 2.0 * static_cast<double>(sequence.size());
+    if (extend ? (after <= length || after >= target) : (after >= length || after <= target)) break;
+  }
+}
+
 }  // namespace reference
 
 // Signals of every kind the kernels meet: noise over the whole range (many
@@ -175,6 +197,23 @@ TEST(KernelForms, SegmentCopiesMatchTheSampleLoops) {
               << "length " << length << " shape " << shape << " extra " << amount << " flags " << marks.size();
           ASSERT_EQ(DropSegments(signal, marks, amount), reference::DropSegments(signal, marks, amount))
               << "length " << length << " shape " << shape << " excess " << amount << " flags " << marks.size();
+        }
+    }
+}
+
+// Whole stretches, pass after pass, with the memory the passes share.
+TEST(KernelForms, ChannelStretchesMatchPassesOfTheSampleLoops) {
+  std::mt19937 random(800);
+  for (std::size_t length : {std::size_t{1}, std::size_t{2}, std::size_t{999}, std::size_t{20011}})
+    for (int shape = 0; shape < 3; ++shape) {
+      const SampleSequence signal = Signal(random, length, shape);
+      for (double ratio : {0.05, 0.26, 0.8, 0.999, 1.001, 1.25, 4.0, 30.0})
+        for (int guard : {0, 8, 800}) {
+          SampleSequence got = signal;
+          SampleSequence want = signal;
+          (ratio < 1.0 ? ExtendChannel : ReduceChannel)(got, ratio, guard);
+          reference::StretchChannel(want, ratio, guard);
+          ASSERT_EQ(got, want) << "length " << length << " shape " << shape << " ratio " << ratio << " guard " << guard;
         }
     }
 }
