@@ -59,6 +59,53 @@ void BM_TimeStretch(benchmark::State& state) {
 }
 BENCHMARK(BM_TimeStretch)->Arg(25)->Arg(80)->Arg(125)->Arg(400);
 
+// The stretch's and the shift's inner kernels on one channel of the same
+// second, without the wave's conversions and buffers around them.
+lirabell::SampleSequence Channel(std::size_t frames) {
+  const WaveData wave = Voice(frames);
+  lirabell::SampleSequence out(frames);
+  for (std::size_t i = 0; i < frames; ++i)
+    out[i] = static_cast<std::int16_t>(wave.data[4 * i] | (wave.data[4 * i + 1] << 8));
+  return out;
+}
+
+void BM_MarkCrossings(benchmark::State& state) {
+  const lirabell::SampleSequence channel = Channel(44100);
+  for (auto _ : state) {
+    std::vector<std::uint8_t> marks = lirabell::MarkCrossings(channel, 800);
+    benchmark::DoNotOptimize(marks.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(channel.size()));
+}
+BENCHMARK(BM_MarkCrossings);
+
+// state.range(0): samples added (positive) or removed (negative) in percent.
+void BM_Segments(benchmark::State& state) {
+  const lirabell::SampleSequence channel = Channel(44100);
+  const std::vector<std::uint8_t> marks = lirabell::MarkCrossings(channel, 800);
+  const double amount = static_cast<double>(channel.size()) * static_cast<double>(state.range(0)) / 100.0;
+  for (auto _ : state) {
+    lirabell::SampleSequence out = amount > 0 ? lirabell::RepeatSegments(channel, marks, amount)
+                                              : lirabell::DropSegments(channel, marks, -amount);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(channel.size()));
+}
+BENCHMARK(BM_Segments)->Arg(-20)->Arg(25);
+
+// state.range(0): semitones; the target buffer is made once.
+void BM_ResampleLinear(benchmark::State& state) {
+  const lirabell::SampleSequence channel = Channel(44100);
+  const double step = std::pow(2.0, static_cast<double>(state.range(0)) / 12.0);
+  std::vector<std::int16_t> target(static_cast<std::size_t>(static_cast<double>(channel.size()) / step));
+  for (auto _ : state) {
+    lirabell::ResampleLinear(channel.data(), channel.size(), target.size(), step, target.data());
+    benchmark::DoNotOptimize(target.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(target.size()));
+}
+BENCHMARK(BM_ResampleLinear)->Arg(-7)->Arg(1)->Arg(12);
+
 // state.range(0): repeats, at the dialog's default-like delay of 0.25 s.
 void BM_AddEchoes(benchmark::State& state) {
   const WaveData input = Voice(44100 * 10);

@@ -29,15 +29,11 @@ bool ResultFrames(std::size_t frames, double factor, std::size_t bytesPerFrame, 
   return true;
 }
 
-}  // namespace
-
-void ResampleLinear(const std::int16_t* source, std::size_t sourceCount, std::size_t targetCount, double step,
-                    std::int16_t* target) {
-  if (sourceCount == 0) {
-    for (std::size_t i = 0; i < targetCount; ++i) target[i] = 0;
-    return;
-  }
-  const std::size_t last = sourceCount - 1;
+// The general form, one sample at a time, for any step (also one that is no
+// positive number). `store(i, value)` puts target sample i.
+template <typename Store>
+void ResampleGeneral(const std::int16_t* source, std::size_t last, std::size_t targetCount, double step,
+                     Store store) {
   const double lastAsDouble = static_cast<double>(last);
   for (std::size_t i = 0; i < targetCount; ++i) {
     const double a = static_cast<double>(i) * step;
@@ -59,13 +55,64 @@ void ResampleLinear(const std::int16_t* source, std::size_t sourceCount, std::si
     const int y1 = k < last ? source[k + 1] : source[last];
     // |(y1 - y0) x f| < 65536: the conversion to int truncates toward zero.
     const int delta = static_cast<int>(static_cast<double>(y1 - y0) * f);
-    target[i] = static_cast<std::int16_t>(y0 + delta);
+    store(i, static_cast<std::int16_t>(y0 + delta));
   }
+}
+
+// The first i in [0, limit] whose position i x step reaches `last` (limit
+// when none does before it). The positions grow with i for a positive
+// finite step, so the guess from a division is only corrected by a few.
+std::size_t FirstAtLast(std::size_t last, double step, std::size_t limit) {
+  const double lastAsDouble = static_cast<double>(last);
+  const double guess = std::ceil(lastAsDouble / step);
+  std::size_t i = guess < static_cast<double>(limit) ? static_cast<std::size_t>(guess) : limit;
+  while (i > 0 && static_cast<double>(i - 1) * step >= lastAsDouble) --i;
+  while (i < limit && static_cast<double>(i) * step < lastAsDouble) ++i;
+  return i;
+}
+
+// ResampleLinear with the target put by `store(i, value)`, so that a wave's
+// channels go straight into its interleaved bytes.
+template <typename Store>
+void Resample(const std::int16_t* source, std::size_t sourceCount, std::size_t targetCount, double step,
+              Store store) {
+  if (sourceCount == 0) {
+    for (std::size_t i = 0; i < targetCount; ++i) store(i, std::int16_t{0});
+    return;
+  }
+  const std::size_t last = sourceCount - 1;
+  if (!std::isfinite(step) || !(step > 0.0)) {
+    ResampleGeneral(source, last, targetCount, step, store);
+    return;
+  }
+  // Below `end` the position a = i x step lies in [0, last): k = trunc(a)
+  // has a right neighbour and f = a - k is exact and in [0, 1), so neither
+  // clamp of the general form applies. From `end` on, k = last and the
+  // neighbour is the last sample itself: each value is the last sample.
+  const std::size_t end = FirstAtLast(last, step, targetCount);
+  for (std::size_t i = 0; i < end; ++i) {
+    const double a = static_cast<double>(i) * step;
+    const auto k = static_cast<std::int64_t>(a);
+    const double f = a - static_cast<double>(k);
+    const int y0 = source[k];
+    const int y1 = source[k + 1];
+    const int delta = static_cast<int>(static_cast<double>(y1 - y0) * f);
+    store(i, static_cast<std::int16_t>(y0 + delta));
+  }
+  for (std::size_t i = end; i < targetCount; ++i) store(i, source[last]);
+}
+
+}  // namespace
+
+void ResampleLinear(const std::int16_t* source, std::size_t sourceCount, std::size_t targetCount, double step,
+                    std::int16_t* target) {
+  Resample(source, sourceCount, targetCount, step, [target](std::size_t i, std::int16_t v) { target[i] = v; });
 }
 
 namespace {
 
-// Resamples mono, or each channel of interleaved pairs, by `factor`.
+// Resamples mono, or each channel of interleaved pairs, by `factor`,
+// straight into the new data.
 void ShiftSamples(WaveData& wave, double factor) {
   if (wave.channels == 1) {
     const std::size_t count = wave.data.size() / 2;
@@ -73,10 +120,9 @@ void ShiftSamples(WaveData& wave, double factor) {
     if (!ResultFrames(count, factor, 2, n)) return;
     std::vector<std::int16_t> source(count);
     for (std::size_t i = 0; i < count; ++i) source[i] = GetSample(wave.data.data() + 2 * i);
-    std::vector<std::int16_t> target(n);
-    ResampleLinear(source.data(), count, n, factor, target.data());
     std::vector<std::uint8_t> bytes(2 * n);
-    for (std::size_t i = 0; i < n; ++i) PutSample(bytes.data() + 2 * i, target[i]);
+    std::uint8_t* out = bytes.data();
+    Resample(source.data(), count, n, factor, [out](std::size_t i, std::int16_t v) { PutSample(out + 2 * i, v); });
     wave.SetData(std::move(bytes));
     return;
   }
@@ -91,15 +137,10 @@ void ShiftSamples(WaveData& wave, double factor) {
     left[i] = GetSample(wave.data.data() + 4 * i);
     right[i] = GetSample(wave.data.data() + 4 * i + 2);
   }
-  std::vector<std::int16_t> newLeft(n);
-  std::vector<std::int16_t> newRight(n);
-  ResampleLinear(left.data(), frames, n, factor, newLeft.data());
-  ResampleLinear(right.data(), frames, n, factor, newRight.data());
   std::vector<std::uint8_t> bytes(4 * n);
-  for (std::size_t i = 0; i < n; ++i) {
-    PutSample(bytes.data() + 4 * i, newLeft[i]);
-    PutSample(bytes.data() + 4 * i + 2, newRight[i]);
-  }
+  std::uint8_t* out = bytes.data();
+  Resample(left.data(), frames, n, factor, [out](std::size_t i, std::int16_t v) { PutSample(out + 4 * i, v); });
+  Resample(right.data(), frames, n, factor, [out](std::size_t i, std::int16_t v) { PutSample(out + 4 * i + 2, v); });
   wave.SetData(std::move(bytes));
 }
 

@@ -29,6 +29,18 @@ namespace lirabell {
 
 // Bytes of sample data the cache keeps before it drops entries.
 inline constexpr std::size_t kSampleCacheBudgetBytes = 96u * 1024 * 1024;
+// The least a song's cache is given, however short the song.
+inline constexpr std::size_t kSampleCacheFloorBytes = 8u * 1024 * 1024;
+
+// The budget for a song whose output has `outputBytes`: a quarter of the
+// output, at least the floor and at most kSampleCacheBudgetBytes, so that
+// the cache never dwarfs what it helps to make.
+constexpr std::size_t SampleCacheBudgetFor(std::size_t outputBytes) {
+  const std::size_t quarter = outputBytes / 4;
+  return quarter < kSampleCacheFloorBytes ? kSampleCacheFloorBytes
+         : quarter > kSampleCacheBudgetBytes ? kSampleCacheBudgetBytes
+                                             : quarter;
+}
 
 class SampleCache {
  public:

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -47,17 +48,32 @@ bool TargetBytes(const SampleSequence& sequence, double ratio, double& target) {
 
 double LengthBytes(const SampleSequence& sequence) { return 2.0 * static_cast<double>(sequence.size()); }
 
-using ChannelStretch = void (*)(SampleSequence&, double, int);
+// What the passes of one stretch share: the marks, their positions, and the
+// sequence a repeating pass writes into (swapped with the one it read), so
+// that the passes and both channels reuse the same memory.
+struct PassBuffers {
+  std::vector<std::uint8_t> marks;
+  std::vector<std::size_t> positions;
+  SampleSequence spare;
+};
+
+void ExtendChannelWith(SampleSequence& sequence, double ratio, int guard, PassBuffers& buffers);
+void ReduceChannelWith(SampleSequence& sequence, double ratio, int guard, PassBuffers& buffers);
+void ExtendPassWith(SampleSequence& sequence, double c, int guard, PassBuffers& buffers);
+void ReducePassWith(SampleSequence& sequence, double c, int guard, PassBuffers& buffers);
+
+using ChannelStretch = void (*)(SampleSequence&, double, int, PassBuffers&);
 
 // Mono: the whole data is one sequence. Any other channel count: the even
 // and odd samples are two sequences, stretched on their own, cut to the
 // shorter and interleaved again, left first.
 void StretchSamples(WaveData& wave, double ratio, ChannelStretch stretch) {
   const int guard = GuardSamples(wave);
+  PassBuffers buffers;
   if (wave.channels == 1) {
     SampleSequence sequence(wave.data.size() / 2);
     for (std::size_t i = 0; i < sequence.size(); ++i) sequence[i] = GetSample(wave.data.data() + 2 * i);
-    stretch(sequence, ratio, guard);
+    stretch(sequence, ratio, guard, buffers);
     std::vector<std::uint8_t> bytes(2 * sequence.size());
     for (std::size_t i = 0; i < sequence.size(); ++i) PutSample(bytes.data() + 2 * i, sequence[i]);
     wave.SetData(std::move(bytes));
@@ -70,8 +86,8 @@ void StretchSamples(WaveData& wave, double ratio, ChannelStretch stretch) {
     left[i] = GetSample(wave.data.data() + 4 * i);
     right[i] = GetSample(wave.data.data() + 4 * i + 2);
   }
-  stretch(left, ratio, guard);
-  stretch(right, ratio, guard);
+  stretch(left, ratio, guard, buffers);
+  stretch(right, ratio, guard, buffers);
   const std::size_t n = std::min(left.size(), right.size());
   std::vector<std::uint8_t> bytes(4 * n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -107,11 +123,147 @@ void TimeStretch(WaveData& wave, double ratio) {
   // A ratio that is not a number is neither: nothing to do.
 }
 
-void ExtendWave(WaveData& wave, double ratio) { StretchWave(wave, ratio, &ExtendChannel); }
+void ExtendWave(WaveData& wave, double ratio) { StretchWave(wave, ratio, &ExtendChannelWith); }
 
-void ReduceWave(WaveData& wave, double ratio) { StretchWave(wave, ratio, &ReduceChannel); }
+void ReduceWave(WaveData& wave, double ratio) { StretchWave(wave, ratio, &ReduceChannelWith); }
 
 void ExtendChannel(SampleSequence& sequence, double ratio, int guard) {
+  PassBuffers buffers;
+  ExtendChannelWith(sequence, ratio, guard, buffers);
+}
+
+void ReduceChannel(SampleSequence& sequence, double ratio, int guard) {
+  PassBuffers buffers;
+  ReduceChannelWith(sequence, ratio, guard, buffers);
+}
+
+void ExtendPass(SampleSequence& sequence, double c, int guard) {
+  PassBuffers buffers;
+  ExtendPassWith(sequence, c, guard, buffers);
+}
+
+void ReducePass(SampleSequence& sequence, double c, int guard) {
+  PassBuffers buffers;
+  ReducePassWith(sequence, c, guard, buffers);
+}
+
+namespace {
+
+// The first nonzero flag in [from, end), or end: eight flags at a time, as
+// marks stand hundreds of samples apart.
+std::size_t NextMark(const std::uint8_t* marks, std::size_t from, std::size_t end) {
+  std::size_t i = from;
+  for (; i + 8 <= end; i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, marks + i, sizeof word);
+    if (word != 0) break;
+  }
+  while (i < end && marks[i] == 0) ++i;
+  return i;
+}
+
+// The positions of the nonzero flags among the first `count` of `marks`.
+void FindMarks(const std::vector<std::uint8_t>& marks, std::size_t count, std::vector<std::size_t>& positions) {
+  const std::size_t end = std::min(marks.size(), count);
+  positions.clear();
+  for (std::size_t i = NextMark(marks.data(), 0, end); i < end; i = NextMark(marks.data(), i + 1, end))
+    positions.push_back(i);
+}
+
+// Two passes: every rising crossing is a candidate (a loop over independent
+// samples, the sign bits of the previous and the current one), then the
+// guard walks from kept mark to kept mark and clears the candidates it
+// covers.
+void FindCrossings(const SampleSequence& sequence, int guard, std::vector<std::uint8_t>& marks) {
+  const std::size_t n = sequence.size();
+  marks.resize(n);
+  if (n == 0) return;
+  const std::int16_t* s = sequence.data();
+  std::uint8_t* m = marks.data();
+  m[0] = 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    // Previous negative (sign bit set), current not (sign bit clear).
+    const auto bits = static_cast<std::uint16_t>(s[i - 1] & ~s[i]);
+    m[i] = static_cast<std::uint8_t>(bits >> 15);
+  }
+  // A mark at i keeps the next one from standing before i + G + 1; the
+  // start counts as a mark at 0. A negative guard keeps every candidate.
+  const std::size_t reach = guard > 0 ? static_cast<std::size_t>(guard) : 0;
+  std::size_t from = std::min(n, reach + 1);
+  std::memset(m, 0, from);
+  for (;;) {
+    const std::size_t i = NextMark(m, from, n);
+    if (i >= n) break;
+    const std::size_t covered = std::min(n - 1 - i, reach);
+    std::memset(m + i + 1, 0, covered);
+    from = i + 1 + covered;
+  }
+}
+
+void Append(SampleSequence& out, const SampleSequence& sequence, std::size_t from, std::size_t to) {
+  out.insert(out.end(), sequence.begin() + static_cast<std::ptrdiff_t>(from),
+             sequence.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+// The segment that starts at a taken mark runs to the next mark, or to just
+// before the last sample when no mark follows; its copy goes in before the
+// mark's own sample. The samples between taken marks are block copies.
+void RepeatInto(const SampleSequence& sequence, const std::vector<std::size_t>& positions, double extra,
+                SampleSequence& out) {
+  const std::size_t n = sequence.size();
+  const double count = static_cast<double>(n);
+  struct Copy {
+    std::size_t at;
+    std::size_t length;
+  };
+  std::vector<Copy> copies;
+  std::size_t inserted = 0;
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    const std::size_t i = positions[k];
+    if (static_cast<double>(inserted) < std::trunc(extra / count * static_cast<double>(i))) {
+      const std::size_t f = k + 1 < positions.size() ? positions[k + 1] - i : n - 1 - i;
+      copies.push_back({i, f});
+      inserted += f;
+    }
+  }
+  out.clear();
+  out.reserve(n + inserted);
+  std::size_t done = 0;
+  for (const Copy& copy : copies) {
+    Append(out, sequence, done, copy.at);
+    Append(out, sequence, copy.at, copy.at + copy.length);
+    done = copy.at;
+  }
+  Append(out, sequence, done, n);
+}
+
+// A taken mark drops its sample and every one up to the next mark, which
+// is kept whatever its threshold says (or to the end when none follows).
+// The kept stretches move down in place as blocks.
+void DropInPlace(SampleSequence& sequence, const std::vector<std::size_t>& positions, double excess) {
+  const std::size_t n = sequence.size();
+  const double count = static_cast<double>(n);
+  std::int16_t* s = sequence.data();
+  std::size_t dropped = 0;
+  std::size_t kept = 0;  // Samples already in place.
+  std::size_t done = 0;  // Samples already read.
+  for (std::size_t k = 0; k < positions.size(); ++k) {
+    const std::size_t i = positions[k];
+    if (static_cast<double>(dropped) < std::trunc(excess / count * static_cast<double>(i))) {
+      const std::size_t next = k + 1 < positions.size() ? positions[k + 1] : n;
+      if (kept != done) std::memmove(s + kept, s + done, (i - done) * sizeof *s);
+      kept += i - done;
+      done = next;
+      dropped += next - i;
+      ++k;  // The next mark ends the cut and is kept.
+    }
+  }
+  if (kept != done) std::memmove(s + kept, s + done, (n - done) * sizeof *s);
+  kept += n - done;
+  sequence.resize(kept);
+}
+
+void ExtendChannelWith(SampleSequence& sequence, double ratio, int guard, PassBuffers& buffers) {
   double target = 0.0;
   if (!TargetBytes(sequence, ratio, target)) return;
   // Every pass that goes on lengthens the sequence by at least one sample
@@ -120,13 +272,13 @@ void ExtendChannel(SampleSequence& sequence, double ratio, int guard) {
     const double length = LengthBytes(sequence);
     const double c = length / target;
     if (c > 1.0) break;
-    ExtendPass(sequence, c, guard);
+    ExtendPassWith(sequence, c, guard, buffers);
     const double after = LengthBytes(sequence);
     if (after <= length || after >= target) break;
   }
 }
 
-void ReduceChannel(SampleSequence& sequence, double ratio, int guard) {
+void ReduceChannelWith(SampleSequence& sequence, double ratio, int guard, PassBuffers& buffers) {
   double target = 0.0;
   if (!TargetBytes(sequence, ratio, target)) return;
   // Every pass that goes on shortens the sequence by at least one sample.
@@ -134,87 +286,52 @@ void ReduceChannel(SampleSequence& sequence, double ratio, int guard) {
     const double length = LengthBytes(sequence);
     const double c = length / target;
     if (c < 1.0) break;
-    ReducePass(sequence, c, guard);
+    ReducePassWith(sequence, c, guard, buffers);
     const double after = LengthBytes(sequence);
     if (after >= length || after <= target) break;
   }
 }
 
-void ExtendPass(SampleSequence& sequence, double c, int guard) {
+void ExtendPassWith(SampleSequence& sequence, double c, int guard, PassBuffers& buffers) {
   const double n = static_cast<double>(sequence.size());
   const double extra = std::trunc(n / c) - n;
   if (!std::isfinite(extra)) return;
-  const std::vector<std::uint8_t> marks = MarkCrossings(sequence, guard);
-  sequence = RepeatSegments(sequence, marks, extra);
+  FindCrossings(sequence, guard, buffers.marks);
+  FindMarks(buffers.marks, sequence.size(), buffers.positions);
+  RepeatInto(sequence, buffers.positions, extra, buffers.spare);
+  sequence.swap(buffers.spare);
 }
 
-void ReducePass(SampleSequence& sequence, double c, int guard) {
+void ReducePassWith(SampleSequence& sequence, double c, int guard, PassBuffers& buffers) {
   const double n = static_cast<double>(sequence.size());
   const double excess = n - std::trunc(n / c);
   if (!std::isfinite(excess)) return;
-  const std::vector<std::uint8_t> marks = MarkCrossings(sequence, guard);
-  sequence = DropSegments(sequence, marks, excess);
+  FindCrossings(sequence, guard, buffers.marks);
+  FindMarks(buffers.marks, sequence.size(), buffers.positions);
+  DropInPlace(sequence, buffers.positions, excess);
 }
 
+}  // namespace
+
 std::vector<std::uint8_t> MarkCrossings(const SampleSequence& sequence, int guard) {
-  std::vector<std::uint8_t> marks(sequence.size(), 0);
-  std::int64_t last = 0;
-  for (std::size_t i = 1; i < sequence.size(); ++i) {
-    const bool rising = sequence[i - 1] < 0 && sequence[i] >= 0;
-    if (rising && static_cast<std::int64_t>(i) - last > guard) {
-      marks[i] = 1;
-      last = static_cast<std::int64_t>(i);
-    }
-  }
+  std::vector<std::uint8_t> marks;
+  FindCrossings(sequence, guard, marks);
   return marks;
 }
 
 SampleSequence RepeatSegments(const SampleSequence& sequence, const std::vector<std::uint8_t>& marks, double extra) {
-  const std::size_t n = sequence.size();
-  const auto marked = [&marks](std::size_t i) { return i < marks.size() && marks[i] != 0; };
-  const double count = static_cast<double>(n);
+  std::vector<std::size_t> positions;
+  FindMarks(marks, sequence.size(), positions);
   SampleSequence out;
-  out.reserve(n);
-  std::size_t inserted = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (marked(i) && static_cast<double>(inserted) < std::trunc(extra / count * static_cast<double>(i))) {
-      // The segment that starts here runs to the next mark, or to just
-      // before the last sample when no mark follows.
-      std::size_t next = i + 1;
-      while (next < n && !marked(next)) ++next;
-      const std::size_t f = next < n ? next - i : n - 1 - i;
-      out.insert(out.end(), sequence.begin() + static_cast<std::ptrdiff_t>(i),
-                 sequence.begin() + static_cast<std::ptrdiff_t>(i + f));
-      inserted += f;
-    }
-    out.push_back(sequence[i]);
-  }
+  RepeatInto(sequence, positions, extra, out);
   return out;
 }
 
 SampleSequence DropSegments(const SampleSequence& sequence, const std::vector<std::uint8_t>& marks, double excess) {
-  const std::size_t n = sequence.size();
-  const auto marked = [&marks](std::size_t i) { return i < marks.size() && marks[i] != 0; };
-  const double count = static_cast<double>(n);
-  SampleSequence out;
-  out.reserve(n);
-  std::size_t dropped = 0;
-  bool skipping = false;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (marked(i)) {
-      if (!skipping && static_cast<double>(dropped) < std::trunc(excess / count * static_cast<double>(i))) {
-        skipping = true;
-        ++dropped;
-      } else {
-        skipping = false;
-        out.push_back(sequence[i]);
-      }
-    } else if (skipping) {
-      ++dropped;
-    } else {
-      out.push_back(sequence[i]);
-    }
-  }
+  std::vector<std::size_t> positions;
+  FindMarks(marks, sequence.size(), positions);
+  SampleSequence out = sequence;
+  DropInPlace(out, positions, excess);
   return out;
 }
 

@@ -110,7 +110,7 @@ void SingPlan(SongPlan& plan, const MidiSong& song, WaveData& output, const Voic
               const ConvertOptions& options) {
   std::vector<std::size_t> lineOf;
   const std::vector<singer::SingerNote> notes = SingerNotesOf(plan, song, lineOf);
-  SampleCache samples(voice.folder);
+  SampleCache samples(voice.folder, SampleCacheBudgetFor(output.data.size()));
   const std::vector<bool> sung =
       singer::SingNotes(notes, SingingControlsOf(song), options.singing, samples, output, options.jobs);
   for (std::size_t k = 0; k < sung.size(); ++k) plan.lines[lineOf[k]].rendered = sung[k];
@@ -128,7 +128,7 @@ void RenderPlan(SongPlan& plan, WaveData& output, const Voice& voice, int jobs) 
     notes.push_back(plan.lines[n]);
     lineOf.push_back(n);
   }
-  SampleCache samples(voice.folder);
+  SampleCache samples(voice.folder, SampleCacheBudgetFor(output.data.size()));
   const MixPolicy policy = plan.natural ? MixPolicy::kSaturateWithFades : MixPolicy::kWrap;
   const std::vector<bool> rendered = RenderNotes(notes, output, samples, jobs, policy);
   for (std::size_t k = 0; k < rendered.size(); ++k) plan.lines[lineOf[k]].rendered = rendered[k];
