@@ -4,7 +4,11 @@
 //   library/v/samples.txt      20 syllables at three note numbers each
 //   library/v/*.wav            0.5-0.8 s of a steady harmonic tone, 44.1 kHz mono
 //
-// usage: make_bench_input DIR
+// usage: make_bench_input [--varied] DIR
+//
+// --varied: the notes have lengths of 60 to 600 ticks (a fixed pseudo-random
+// sequence, about five minutes in all) and every sample is 0.46 s long, so
+// that few notes share a length and the sample cache is rarely hit.
 #include <sys/stat.h>
 
 #include <cmath>
@@ -49,11 +53,12 @@ const int kSampleNotes[] = {57, 64, 71};
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_bench_input DIR\n");
+  const bool varied = argc == 3 && std::string(argv[1]) == "--varied";
+  if ((argc != 2 && !varied) || argv[argc - 1][0] == '-') {
+    std::fprintf(stderr, "usage: make_bench_input [--varied] DIR\n");
     return 2;
   }
-  std::string dir = argv[1];
+  std::string dir = argv[argc - 1];
   mkdir(dir.c_str(), 0777);
   mkdir((dir + "/library").c_str(), 0777);
   mkdir((dir + "/library/v").c_str(), 0777);
@@ -62,6 +67,12 @@ int main(int argc, char** argv) {
   // syllable; tempo 500,000 us, then 450,000 after a third, 550,000 after two
   // thirds (about 5 minutes in all).
   const int kNotes = 1000, kTicks = 300;
+  std::uint32_t seed = 12345;
+  auto lengthOf = [&]() -> std::uint32_t {
+    if (!varied) return kTicks;
+    seed = seed * 1103515245u + 12345u;
+    return 60 + (seed >> 16) % 541;
+  };
   Bytes melody, lyrics;
   VarLen(melody, 0);
   melody.insert(melody.end(), {0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20});
@@ -76,7 +87,8 @@ int main(int argc, char** argv) {
     int note = 55 + (i * 7) % 20;
     VarLen(melody, 0);
     melody.insert(melody.end(), {0x90, static_cast<std::uint8_t>(note), 100});
-    VarLen(melody, kTicks);
+    const std::uint32_t ticks = lengthOf();
+    VarLen(melody, ticks);
     melody.insert(melody.end(), {0x80, static_cast<std::uint8_t>(note), 64});
     std::string text = lirabell::Sjis(kSyllables[(i * 3) % 20]);
     VarLen(lyrics, pendingLyricDelta);
@@ -84,7 +96,7 @@ int main(int argc, char** argv) {
     lyrics.push_back(0x05);
     VarLen(lyrics, static_cast<std::uint32_t>(text.size()));
     lyrics.insert(lyrics.end(), text.begin(), text.end());
-    pendingLyricDelta = kTicks;
+    pendingLyricDelta = ticks;
   }
   VarLen(melody, 480);
   melody.insert(melody.end(), {0xFF, 0x2F, 0x00});
@@ -104,8 +116,8 @@ int main(int argc, char** argv) {
     for (int note : kSampleNotes) {
       std::string name = "s" + std::to_string(index) + "_" + std::to_string(note) + ".wav";
       rows += name + "," + lirabell::Sjis(syllable) + "," + std::to_string(note) + "\r\n";
-      // 0.5 to 0.8 s of a tone with a few harmonics at the note's pitch.
-      int frames = 22050 + (index * 1543) % 13230;
+      // 0.5 to 0.8 s (or 0.46 s) of a tone with a few harmonics at the note's pitch.
+      int frames = varied ? 20286 : 22050 + (index * 1543) % 13230;
       double f0 = 440.0 * std::pow(2.0, (note - 69) / 12.0);
       std::vector<std::int16_t> samples;
       for (int i = 0; i < frames; ++i) {
