@@ -38,6 +38,14 @@
 #define IDC_REVERB_REPEATS 1011
 #define IDC_IMPORT_VOICE 1012  // settings: "音源の取り込み..."
 #define IDC_NATURAL 1013       // settings: "自然な歌い方" (kept in the options file)
+// Settings: how the natural singer sings (kept in the options file too).
+#define IDC_VIBRATO_DEPTH_EDIT 1014
+#define IDC_VIBRATO_DEPTH 1015
+#define IDC_VIBRATO_RATE_EDIT 1016  // a plain edit: the rate may have a fraction
+#define IDC_GLIDE_EDIT 1017
+#define IDC_GLIDE 1018
+#define IDC_FOLLOW_BENDS 1019
+#define IDC_FOLLOW_EXPRESSION 1020
 
 // The window menu's version command (the Windows system menu's: its low four
 // bits are the system's) and its text.
@@ -82,6 +90,31 @@
 #define LAYOUT_REVERB_REPEATS_BOX 238, 73, 11, 24
 #define LAYOUT_NATURAL_TEXT "自然な歌い方"
 #define LAYOUT_NATURAL_BOX 7, 108, 150, 14
+// Below the natural-singing box, left of OK: the natural singer's controls in
+// a group, greyed out while the box is clear. Each value is an edit, the
+// depth and the glide with an up-down control at its right edge; a label
+// after each gives its unit.
+#define LAYOUT_SINGING_GROUP_TEXT "自然な歌い方の調整"
+#define LAYOUT_SINGING_GROUP_BOX 7, 122, 192, 56
+#define LAYOUT_VIBRATO_LABEL_TEXT "ビブラート"
+#define LAYOUT_VIBRATO_LABEL_BOX 13, 135, 42, 9
+#define LAYOUT_VIBRATO_DEPTH_EDIT_BOX 57, 133, 24, 12
+#define LAYOUT_VIBRATO_DEPTH_BOX 81, 133, 10, 12
+#define LAYOUT_VIBRATO_DEPTH_UNIT_TEXT "セント"
+#define LAYOUT_VIBRATO_DEPTH_UNIT_BOX 94, 135, 28, 9
+#define LAYOUT_VIBRATO_RATE_EDIT_BOX 124, 133, 30, 12
+#define LAYOUT_VIBRATO_RATE_UNIT_TEXT "Hz"
+#define LAYOUT_VIBRATO_RATE_UNIT_BOX 157, 135, 16, 9
+#define LAYOUT_GLIDE_LABEL_TEXT "グライド"
+#define LAYOUT_GLIDE_LABEL_BOX 13, 150, 42, 9
+#define LAYOUT_GLIDE_EDIT_BOX 57, 148, 24, 12
+#define LAYOUT_GLIDE_BOX 81, 148, 10, 12
+#define LAYOUT_GLIDE_UNIT_TEXT "ミリ秒まで"
+#define LAYOUT_GLIDE_UNIT_BOX 94, 150, 44, 9
+#define LAYOUT_FOLLOW_BENDS_TEXT "ピッチベンドに従う"
+#define LAYOUT_FOLLOW_BENDS_BOX 13, 163, 88, 11
+#define LAYOUT_FOLLOW_EXPRESSION_TEXT "強弱に従う"
+#define LAYOUT_FOLLOW_EXPRESSION_BOX 105, 163, 64, 11
 #define LAYOUT_CONFIG_OK_TEXT "OK"
 #define LAYOUT_CONFIG_OK_BOX 205, 137, 104, 38
 
@@ -144,6 +177,22 @@ inline constexpr Control kReverbLevel{IDC_REVERB_LEVEL, nullptr, {LAYOUT_REVERB_
 inline constexpr Control kReverbRepeatsEdit{IDC_REVERB_REPEATS_EDIT, nullptr, {LAYOUT_REVERB_REPEATS_EDIT_BOX}};
 inline constexpr Control kReverbRepeats{IDC_REVERB_REPEATS, nullptr, {LAYOUT_REVERB_REPEATS_BOX}};
 inline constexpr Control kNatural{IDC_NATURAL, LAYOUT_NATURAL_TEXT, {LAYOUT_NATURAL_BOX}};
+inline constexpr Control kSingingGroup{LAYOUT_ID_STATIC, LAYOUT_SINGING_GROUP_TEXT, {LAYOUT_SINGING_GROUP_BOX}};
+inline constexpr Control kVibratoLabel{LAYOUT_ID_STATIC, LAYOUT_VIBRATO_LABEL_TEXT, {LAYOUT_VIBRATO_LABEL_BOX}};
+inline constexpr Control kVibratoDepthEdit{IDC_VIBRATO_DEPTH_EDIT, nullptr, {LAYOUT_VIBRATO_DEPTH_EDIT_BOX}};
+inline constexpr Control kVibratoDepth{IDC_VIBRATO_DEPTH, nullptr, {LAYOUT_VIBRATO_DEPTH_BOX}};
+inline constexpr Control kVibratoDepthUnit{LAYOUT_ID_STATIC, LAYOUT_VIBRATO_DEPTH_UNIT_TEXT,
+                                           {LAYOUT_VIBRATO_DEPTH_UNIT_BOX}};
+inline constexpr Control kVibratoRateEdit{IDC_VIBRATO_RATE_EDIT, nullptr, {LAYOUT_VIBRATO_RATE_EDIT_BOX}};
+inline constexpr Control kVibratoRateUnit{LAYOUT_ID_STATIC, LAYOUT_VIBRATO_RATE_UNIT_TEXT,
+                                          {LAYOUT_VIBRATO_RATE_UNIT_BOX}};
+inline constexpr Control kGlideLabel{LAYOUT_ID_STATIC, LAYOUT_GLIDE_LABEL_TEXT, {LAYOUT_GLIDE_LABEL_BOX}};
+inline constexpr Control kGlideEdit{IDC_GLIDE_EDIT, nullptr, {LAYOUT_GLIDE_EDIT_BOX}};
+inline constexpr Control kGlide{IDC_GLIDE, nullptr, {LAYOUT_GLIDE_BOX}};
+inline constexpr Control kGlideUnit{LAYOUT_ID_STATIC, LAYOUT_GLIDE_UNIT_TEXT, {LAYOUT_GLIDE_UNIT_BOX}};
+inline constexpr Control kFollowBends{IDC_FOLLOW_BENDS, LAYOUT_FOLLOW_BENDS_TEXT, {LAYOUT_FOLLOW_BENDS_BOX}};
+inline constexpr Control kFollowExpression{IDC_FOLLOW_EXPRESSION, LAYOUT_FOLLOW_EXPRESSION_TEXT,
+                                           {LAYOUT_FOLLOW_EXPRESSION_BOX}};
 inline constexpr Control kConfigOk{LAYOUT_ID_OK, LAYOUT_CONFIG_OK_TEXT, {LAYOUT_CONFIG_OK_BOX}};
 
 inline constexpr Dialog kAbout{LAYOUT_ABOUT_CAPTION, LAYOUT_ABOUT_FONT, LAYOUT_ABOUT_SIZE};

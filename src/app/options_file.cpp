@@ -134,6 +134,11 @@ std::string ShownSingingSettings(const singer::SingerSettings& settings) {
   return text;
 }
 
+void ReadSingingValue(const std::string& key, const std::string& value, singer::SingerSettings& settings) {
+  for (const SingingKey& singing : kSingingKeys)
+    if (key == singing.key) ReadSinging(singing, value, settings);
+}
+
 std::string OptionsFilePath() { return JoinPath(GetSettingsFolder(), "lirabell_conv_options.ini"); }
 
 ExtraOptions ReadOptionsFile(const std::string& path) {
@@ -147,8 +152,7 @@ ExtraOptions ReadOptionsFile(const std::string& path) {
     const std::string content = Content(line);
     const std::string key = KeyOf(content);
     const std::string value = key.empty() ? std::string() : Trim(content.substr(content.find('=') + 1));
-    for (const SingingKey& singing : kSingingKeys)
-      if (key == singing.key) ReadSinging(singing, value, options.singing);
+    ReadSingingValue(key, value, options.singing);
     if (key == "soundfont") options.soundfont = value;
     if (key != "natural" && key != "accompaniment") continue;
     bool& flag = key == "natural" ? options.natural : options.accompaniment;

@@ -34,6 +34,11 @@ struct ExtraOptions {
 // The singing settings as --show-settings gives them ("vibrato-depth 30, ...").
 std::string ShownSingingSettings(const singer::SingerSettings& settings);
 
+// Takes `value` for the singing key `key` ("vibrato-rate", ...) into
+// `settings` as a line of the file would: out of range at the nearest end,
+// no number (or on/off) leaves the setting as it is. Other keys do nothing.
+void ReadSingingValue(const std::string& key, const std::string& value, singer::SingerSettings& settings);
+
 // The file in the settings folder (code page 932 path).
 std::string OptionsFilePath();
 

@@ -1,5 +1,6 @@
 #include "app/settings_dialog_actions.h"
 
+#include <cmath>
 #include <sstream>
 
 #include "app/options_file.h"
@@ -9,9 +10,49 @@
 
 namespace lirabell {
 
+namespace {
+
+bool SameSinging(const singer::SingerSettings& a, const singer::SingerSettings& b) {
+  return a.vibratoCents == b.vibratoCents && a.vibratoHz == b.vibratoHz && a.vibratoDelay == b.vibratoDelay &&
+         a.glideMs == b.glideMs && a.followBends == b.followBends && a.followExpression == b.followExpression;
+}
+
+// A whole number as the options file would take it.
+void TakeWholeField(const char* key, int shown, int field, singer::SingerSettings& settings) {
+  if (field != shown) ReadSingingValue(key, std::to_string(field), settings);
+}
+
+}  // namespace
+
 void StoreNaturalSinging(ExtraOptions& options, bool natural) {
-  if (options.natural == natural) return;
+  StoreNaturalSettings(options, natural, options.singing);
+}
+
+SingingFields SingingFieldsOf(const singer::SingerSettings& settings) {
+  return {static_cast<int>(std::lround(settings.vibratoCents)), settings.vibratoHz,
+          static_cast<int>(std::lround(settings.glideMs)), settings.followBends, settings.followExpression};
+}
+
+singer::SingerSettings SingingFromFields(const singer::SingerSettings& old, const SingingFields& fields) {
+  const SingingFields shown = SingingFieldsOf(old);
+  singer::SingerSettings settings = old;
+  TakeWholeField("vibrato-depth", shown.vibratoCents, fields.vibratoCents, settings);
+  TakeWholeField("glide", shown.glideMs, fields.glideMs, settings);
+  if (!(std::abs(fields.vibratoHz - old.vibratoHz) < 0.051) && std::isfinite(fields.vibratoHz)) {
+    std::ostringstream rate;
+    rate.imbue(std::locale::classic());
+    rate << fields.vibratoHz;
+    ReadSingingValue("vibrato-rate", rate.str(), settings);
+  }
+  settings.followBends = fields.followBends;
+  settings.followExpression = fields.followExpression;
+  return settings;
+}
+
+void StoreNaturalSettings(ExtraOptions& options, bool natural, const singer::SingerSettings& singing) {
+  if (options.natural == natural && SameSinging(options.singing, singing)) return;
   options.natural = natural;
+  options.singing = singing;
   if (WriteOptionsFile(OptionsFilePath(), options) != OptionsWrite::kWritten)
     ShowMessage(Sjis("自然な歌い方の設定を保存できませんでした。"));
 }

@@ -1,6 +1,7 @@
 // What the settings dialog does beyond editing the record, whichever
-// windowing layer shows it: keeping the natural-singing switch in the options
-// file, and importing a voicebank into the voice library.
+// windowing layer shows it: keeping the natural-singing switch and the
+// singer's settings in the options file, and importing a voicebank into the
+// voice library.
 #pragma once
 
 #include <string>
@@ -14,6 +15,31 @@ namespace lirabell {
 // start-up) and, when that changes it, writes it into the options file; says
 // so in a message when it cannot be saved.
 void StoreNaturalSinging(ExtraOptions& options, bool natural);
+
+// The natural singer's settings as the dialog's controls hold them: the
+// vibrato depth and the glide are whole numbers on up-down controls.
+struct SingingFields {
+  int vibratoCents = 0;
+  double vibratoHz = 0;
+  int glideMs = 0;
+  bool followBends = false;
+  bool followExpression = false;
+};
+
+// What the dialog shows for `settings` (whole numbers rounded).
+SingingFields SingingFieldsOf(const singer::SingerSettings& settings);
+
+// The settings the dialog's `fields` give, starting from `old`: a field left
+// as `old` was shown keeps its exact value (a depth of 30.4, shown as 30,
+// stays 30.4), the rate too when it is within 0.05 of the old one (a box of one
+// decimal shows 6.25 as 6.3); each
+// value is brought into its range as the options file would.
+singer::SingerSettings SingingFromFields(const singer::SingerSettings& old, const SingingFields& fields);
+
+// Sets the natural-singing switch and the singer's settings of the run's
+// options and, when that changes them, writes them into the options file;
+// says so in a message when they cannot be saved.
+void StoreNaturalSettings(ExtraOptions& options, bool natural, const singer::SingerSettings& singing);
 
 // The same for the accompaniment switch (the song's band under the voice).
 void StoreAccompaniment(ExtraOptions& options, bool accompaniment);

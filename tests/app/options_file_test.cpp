@@ -3,10 +3,12 @@
 // (options_file_linux.cpp: what stands in its place).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "app/options_file.h"
+#include "app/settings_dialog_actions.h"
 #include "app_fixture.h"
 #include "platform/files.h"
 
@@ -90,6 +92,37 @@ TEST(OptionsFile, TheSingersSettingsReadInRangeAndAreWrittenOnlyWhenTheyDiffer) 
   EXPECT_EQ(Text(file), "natural=off\nvibrato-depth=30\nfollow-expression=off\n");
   EXPECT_EQ(ShownSingingSettings(ReadOptionsFile(path).singing),
             "vibrato-depth 30, vibrato-rate 5.5, glide 120, follow-bends on, follow-expression off");
+}
+
+TEST(OptionsFile, TheSettingsDialogsFieldsKeepWhatTheyShowAndTakeWhatIsTyped) {
+  singer::SingerSettings old;
+  old.vibratoCents = 30.4;  // shown as 30
+  old.vibratoHz = 6.25;     // shown as 6.3 by a box of one decimal
+  old.glideMs = 99.6;       // shown as 100
+  const SingingFields shown = SingingFieldsOf(old);
+  EXPECT_EQ(shown.vibratoCents, 30);
+  EXPECT_EQ(shown.glideMs, 100);
+  struct Case {
+    const char* what;
+    SingingFields fields;
+    double depth, rate, glide;
+    bool bends;
+  };
+  const std::vector<Case> cases = {
+      {"left as shown: nothing moves", {30, 6.3, 100, true, true}, 30.4, 6.25, 99.6, true},
+      {"changed: the new values", {0, 5, 60, false, true}, 0, 5, 60, false},
+      {"out of range: the nearest end", {400, 50, -5, true, true}, 100, 12, 0, true},
+      {"a rate that is no number: kept", {30, std::nan(""), 100, true, true}, 30.4, 6.25, 99.6, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const singer::SingerSettings got = SingingFromFields(old, c.fields);
+    EXPECT_EQ(got.vibratoCents, c.depth);
+    EXPECT_EQ(got.vibratoHz, c.rate);
+    EXPECT_EQ(got.glideMs, c.glide);
+    EXPECT_EQ(got.followBends, c.bends);
+    EXPECT_EQ(got.vibratoDelay, old.vibratoDelay);
+  }
 }
 
 TEST(OptionsFile, TheAccompanimentAndItsSoundFontAreKeptBesideTheMode) {

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -124,6 +125,49 @@ TEST_F(ConfigDlgTest, NaturalSingingIsKeptInTheOptionsFile) {
   window.reset();
   // The record itself is written as before, byte for byte.
   EXPECT_EQ(ReadBytes(SettingsFile()), record);
+}
+
+TEST_F(ConfigDlgTest, TheNaturalSingersSettingsFollowTheSwitchAndAreKeptInTheOptionsFile) {
+  const std::string options = configHome.File("LirabellConv/lirabell_conv_options.ini");
+  const char* singing[] = {"1014", "1015", "1016", "1017", "1018", "1019", "1020"};
+  RunSettings([&](CConfigDlg& dialog) {
+    // The defaults, greyed out while natural singing is off.
+    EXPECT_EQ(Control<QSpinBox>(dialog, "1015")->value(), 30);
+    EXPECT_EQ(Control<QDoubleSpinBox>(dialog, "1016")->value(), 5.5);
+    EXPECT_EQ(Control<QSpinBox>(dialog, "1018")->value(), 120);
+    EXPECT_TRUE(Control<QCheckBox>(dialog, "1019")->isChecked());
+    EXPECT_EQ(Control<QCheckBox>(dialog, "1020")->text(), QString::fromUtf8("強弱に従う"));
+    for (const char* id : singing) EXPECT_FALSE(Control<QWidget>(dialog, id)->isEnabled()) << id;
+    Control<QCheckBox>(dialog, "1013")->setChecked(true);
+    for (const char* id : singing) EXPECT_TRUE(Control<QWidget>(dialog, id)->isEnabled()) << id;
+    // Typed, not confirmed: counts on OK.
+    auto* depth = Control<QLineEdit>(dialog, "1014");
+    depth->selectAll();
+    QTest::keyClicks(depth, "0");
+    auto* glide = Control<QLineEdit>(dialog, "1017");
+    glide->selectAll();
+    QTest::keyClicks(glide, "60");
+    Control<QCheckBox>(dialog, "1019")->setChecked(false);
+    PressOk(dialog);
+  });
+  const auto bytes = ReadBytes(options);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "natural=on\nvibrato-depth=0\nglide=60\nfollow-bends=off\n");
+  const singer::SingerSettings& kept = window->State().options.singing;  // the next conversion's
+  EXPECT_EQ(kept.vibratoCents, 0);
+  EXPECT_EQ(kept.glideMs, 60);
+  EXPECT_FALSE(kept.followBends);
+  EXPECT_TRUE(kept.followExpression);
+  // Shown again as kept; closing without OK changes nothing.
+  RunSettings([&](CConfigDlg& dialog) {
+    EXPECT_EQ(Control<QSpinBox>(dialog, "1015")->value(), 0);
+    EXPECT_EQ(Control<QSpinBox>(dialog, "1018")->value(), 60);
+    EXPECT_FALSE(Control<QCheckBox>(dialog, "1019")->isChecked());
+    Control<QSpinBox>(dialog, "1018")->setValue(200);
+    PressEscape(dialog);
+  });
+  EXPECT_EQ(window->State().options.singing.glideMs, 60);
+  const auto after = ReadBytes(options);
+  EXPECT_EQ(after, bytes);
 }
 
 TEST_F(ConfigDlgTest, ValuesTypedButNotConfirmedCountOnOk) {

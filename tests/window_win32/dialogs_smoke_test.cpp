@@ -268,8 +268,25 @@ TEST_F(Win32DialogTest, SettingsDialogShowsTheRecordAndOkWritesItBack) {
                                {IDC_REVERB_REPEATS_EDIT, "3", "edit", {}},
                                {IDC_REVERB_REPEATS, nullptr, "msctls_updown32", {}},
                                Placed(layout::kNatural, "button"),
+                               {IDC_VIBRATO_DEPTH_EDIT, "30", "edit", {}},
+                               {IDC_VIBRATO_DEPTH, nullptr, "msctls_updown32", {}},
+                               {IDC_VIBRATO_RATE_EDIT, "5.5", "edit", {}},
+                               {IDC_GLIDE_EDIT, "120", "edit", {}},
+                               {IDC_GLIDE, nullptr, "msctls_updown32", {}},
+                               Placed(layout::kFollowBends, "button"),
+                               Placed(layout::kFollowExpression, "button"),
                                Placed(layout::kConfigOk, "button"),
                            });
+    // The singer's controls follow the natural-singing box.
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, IDC_GLIDE_EDIT)));
+    EXPECT_EQ(::IsDlgButtonChecked(dialog, IDC_FOLLOW_BENDS), BST_CHECKED);
+    ::CheckDlgButton(dialog, IDC_NATURAL, BST_CHECKED);
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_NATURAL, BN_CLICKED), 0);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog, IDC_GLIDE_EDIT)));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog, IDC_FOLLOW_EXPRESSION)));
+    ::CheckDlgButton(dialog, IDC_NATURAL, BST_UNCHECKED);  // left as it was: the options file is not written
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_NATURAL, BN_CLICKED), 0);
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, IDC_FOLLOW_EXPRESSION)));
     ExpectDefaultButton(dialog, IDOK);
     // The voices in row order, the record's one chosen.
     EXPECT_EQ(::SendDlgItemMessageW(dialog, IDC_VOICE, CB_GETCOUNT, 0, 0), 2);

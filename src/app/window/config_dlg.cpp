@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,6 +70,18 @@ CConfigDlg::CConfigDlg(ConfigData& config, ExtraOptions& options, const CListFil
   natural_->setGeometry(du.Rect(layout::kNatural.box));
   natural_->setChecked(options_.natural);
 
+  // The natural singer's group, made before what it holds so that it lies
+  // under them.
+  auto* group = new QGroupBox(QString::fromUtf8(layout::kSingingGroup.text), this);
+  group->setGeometry(du.Rect(layout::kSingingGroup.box));
+  singingControls_.push_back(group);
+  for (const layout::Control* label : {&layout::kVibratoLabel, &layout::kVibratoDepthUnit, &layout::kVibratoRateUnit,
+                                       &layout::kGlideLabel, &layout::kGlideUnit}) {
+    auto* text = new QLabel(QString::fromUtf8(label->text), this);
+    text->setGeometry(du.Rect(label->box));
+    singingControls_.push_back(text);
+  }
+
   auto* ok = new QPushButton(QString::fromUtf8(layout::kConfigOk.text), this);
   ok->setObjectName(QString::fromLatin1(ids::kOk));
   ok->setGeometry(du.Rect(layout::kConfigOk.box));
@@ -89,6 +103,35 @@ CConfigDlg::CConfigDlg(ConfigData& config, ExtraOptions& options, const CListFil
   AddSpinBox(reverbRepeats_, ids::kReverbRepeatsEdit, ids::kReverbRepeats, layout::kReverbRepeatsEdit,
              layout::kReverbRepeats, 7, config_.reverbRepeats);
 
+  // The natural singer's settings.
+  const SingingFields singing = SingingFieldsOf(options_.singing);
+  AddSpinBox(vibratoDepth_, ids::kVibratoDepthEdit, ids::kVibratoDepth, layout::kVibratoDepthEdit,
+             layout::kVibratoDepth, 100, singing.vibratoCents);
+  vibratoRate_ = new QDoubleSpinBox(this);
+  vibratoRate_->setObjectName(QString::fromLatin1(ids::kVibratoRate));
+  vibratoRate_->setGeometry(du.Rect(layout::kVibratoRateEdit.box));
+  vibratoRate_->setButtonSymbols(QAbstractSpinBox::NoButtons);
+  vibratoRate_->setRange(0, 12);
+  vibratoRate_->setDecimals(1);
+  vibratoRate_->setSingleStep(0.5);
+  vibratoRate_->setKeyboardTracking(false);
+  vibratoRate_->setValue(singing.vibratoHz);
+  AddSpinBox(glide_, ids::kGlideEdit, ids::kGlide, layout::kGlideEdit, layout::kGlide, 300, singing.glideMs);
+  followBends_ = new QCheckBox(QString::fromUtf8(layout::kFollowBends.text), this);
+  followBends_->setObjectName(QString::fromLatin1(ids::kFollowBends));
+  followBends_->setGeometry(du.Rect(layout::kFollowBends.box));
+  followBends_->setChecked(singing.followBends);
+  followExpression_ = new QCheckBox(QString::fromUtf8(layout::kFollowExpression.text), this);
+  followExpression_->setObjectName(QString::fromLatin1(ids::kFollowExpression));
+  followExpression_->setGeometry(du.Rect(layout::kFollowExpression.box));
+  followExpression_->setChecked(singing.followExpression);
+  singingControls_.insert(singingControls_.end(), {vibratoDepth_, vibratoRate_, glide_, followBends_, followExpression_});
+  const auto greyOut = [this](bool natural) {
+    for (QWidget* control : singingControls_) control->setEnabled(natural);
+  };
+  greyOut(natural_->isChecked());
+  connect(natural_, &QCheckBox::toggled, this, greyOut);
+
   // Tab order as in the template.
   setTabOrder(folderEdit_, browse);
   setTabOrder(browse, voiceBox_);
@@ -97,7 +140,12 @@ CConfigDlg::CConfigDlg(ConfigData& config, ExtraOptions& options, const CListFil
   setTabOrder(reverbDelay_, reverbLevel_);
   setTabOrder(reverbLevel_, reverbRepeats_);
   setTabOrder(reverbRepeats_, natural_);
-  setTabOrder(natural_, ok);
+  setTabOrder(natural_, vibratoDepth_);
+  setTabOrder(vibratoDepth_, vibratoRate_);
+  setTabOrder(vibratoRate_, glide_);
+  setTabOrder(glide_, followBends_);
+  setTabOrder(followBends_, followExpression_);
+  setTabOrder(followExpression_, ok);
 }
 
 void CConfigDlg::AddSpinBox(QSpinBox*& box, const char* editId, const char* upDownId,
@@ -139,7 +187,12 @@ void CConfigDlg::accept() {
   config_.reverbRepeats = reverbRepeats_->value();
   config_.reverbLevel = reverbLevel_->value();
   config_.reverbDelay = reverbDelay_->value();
-  StoreNaturalSinging(options_, natural_->isChecked());
+  vibratoDepth_->interpretText();
+  vibratoRate_->interpretText();
+  glide_->interpretText();
+  const SingingFields singing{vibratoDepth_->value(), vibratoRate_->value(), glide_->value(),
+                              followBends_->isChecked(), followExpression_->isChecked()};
+  StoreNaturalSettings(options_, natural_->isChecked(), SingingFromFields(options_.singing, singing));
   QDialog::accept();
 }
 

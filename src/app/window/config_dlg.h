@@ -1,6 +1,7 @@
 // The settings dialog (template 129): voice-library folder, voice and the
-// three reverb values, and the natural-singing check box (saved on OK to the
-// options file beside the record, not into it). It edits the main window's record directly: OK reads
+// three reverb values, and the natural-singing check box with the natural
+// singer's settings below it (saved on OK to the options file beside the
+// record, not into it). It edits the main window's record directly: OK reads
 // the controls back into it, and the browse button writes the chosen folder
 // into it at once, so that a browsed folder stays even without OK.
 #pragma once
@@ -8,6 +9,7 @@
 #include <QDialog>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/dialog_layout.h"
 #include "app/options_file.h"
@@ -16,6 +18,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
 class QLineEdit;
 class QSpinBox;
 
@@ -65,6 +68,13 @@ class CConfigDlg : public QDialog {
   QSpinBox* reverbLevel_ = nullptr;
   QSpinBox* reverbRepeats_ = nullptr;
   QCheckBox* natural_ = nullptr;
+  QSpinBox* vibratoDepth_ = nullptr;
+  QDoubleSpinBox* vibratoRate_ = nullptr;
+  QSpinBox* glide_ = nullptr;
+  QCheckBox* followBends_ = nullptr;
+  QCheckBox* followExpression_ = nullptr;
+  // The singer's group and everything in it, greyed out with natural_.
+  std::vector<QWidget*> singingControls_;
 };
 
 }  // namespace lirabell

@@ -44,6 +44,15 @@ inline constexpr const char* kReverbRepeats = LIRABELL_ID_NAME(IDC_REVERB_REPEAT
 inline constexpr const char* kImportVoice = LIRABELL_ID_NAME(IDC_IMPORT_VOICE);
 // The natural-singing check box, kept in the options file (app/options_file.h).
 inline constexpr const char* kNatural = LIRABELL_ID_NAME(IDC_NATURAL);
+// The natural singer's controls below it: spin boxes named as above, the
+// rate a spin box without buttons named as the edit, and two check boxes.
+inline constexpr const char* kVibratoDepthEdit = LIRABELL_ID_NAME(IDC_VIBRATO_DEPTH_EDIT);
+inline constexpr const char* kVibratoDepth = LIRABELL_ID_NAME(IDC_VIBRATO_DEPTH);
+inline constexpr const char* kVibratoRate = LIRABELL_ID_NAME(IDC_VIBRATO_RATE_EDIT);
+inline constexpr const char* kGlideEdit = LIRABELL_ID_NAME(IDC_GLIDE_EDIT);
+inline constexpr const char* kGlide = LIRABELL_ID_NAME(IDC_GLIDE);
+inline constexpr const char* kFollowBends = LIRABELL_ID_NAME(IDC_FOLLOW_BENDS);
+inline constexpr const char* kFollowExpression = LIRABELL_ID_NAME(IDC_FOLLOW_EXPRESSION);
 
 // The window menu's version item.
 inline constexpr const char* kAboutCommand = LIRABELL_ID_NAME(IDM_ABOUTBOX);

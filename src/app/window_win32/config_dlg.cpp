@@ -3,6 +3,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <locale>
+#include <sstream>
 
 #include "app/external_path.h"
 #include "app/settings_dialog_actions.h"
@@ -31,6 +33,11 @@ constexpr ReverbControl kReverbControls[] = {
     {IDC_REVERB_DELAY, 100, &ConfigData::reverbDelay},
 };
 
+// The natural singer's controls, greyed out while the natural-singing box is
+// clear.
+constexpr int kSingingControls[] = {IDC_VIBRATO_DEPTH_EDIT, IDC_VIBRATO_DEPTH, IDC_VIBRATO_RATE_EDIT, IDC_GLIDE_EDIT,
+                                    IDC_GLIDE, IDC_FOLLOW_BENDS, IDC_FOLLOW_EXPRESSION};
+
 }  // namespace
 
 CConfigDlg::CConfigDlg(ConfigData& config, ExtraOptions& options, const CListFile* voiceList)
@@ -55,6 +62,9 @@ INT_PTR CConfigDlg::OnMessage(UINT message, WPARAM wParam, LPARAM) {
         case IDC_IMPORT_VOICE:
           if (HIWORD(wParam) == BN_CLICKED) OnImportVoice();
           return TRUE;
+        case IDC_NATURAL:
+          if (HIWORD(wParam) == BN_CLICKED) GreyOutSinging();
+          return TRUE;
         default:
           return FALSE;
       }
@@ -75,6 +85,26 @@ void CConfigDlg::OnInitDialog() {
     ::SendMessageW(upDown, UDM_SETPOS32, 0, position);
   }
   ::CheckDlgButton(window_, IDC_NATURAL, options_.natural ? BST_CHECKED : BST_UNCHECKED);
+  const SingingFields singing = SingingFieldsOf(options_.singing);
+  const struct {
+    int upDown, maximum, position;
+  } spins[] = {{IDC_VIBRATO_DEPTH, 100, singing.vibratoCents}, {IDC_GLIDE, 300, singing.glideMs}};
+  for (const auto& spin : spins) {
+    ::SendDlgItemMessageW(window_, spin.upDown, UDM_SETRANGE32, 0, spin.maximum);
+    ::SendDlgItemMessageW(window_, spin.upDown, UDM_SETPOS32, 0, std::clamp(spin.position, 0, spin.maximum));
+  }
+  std::ostringstream rate;
+  rate.imbue(std::locale::classic());
+  rate << singing.vibratoHz;
+  ::SetDlgItemTextW(window_, IDC_VIBRATO_RATE_EDIT, WideText(rate.str()).c_str());
+  ::CheckDlgButton(window_, IDC_FOLLOW_BENDS, singing.followBends ? BST_CHECKED : BST_UNCHECKED);
+  ::CheckDlgButton(window_, IDC_FOLLOW_EXPRESSION, singing.followExpression ? BST_CHECKED : BST_UNCHECKED);
+  GreyOutSinging();
+}
+
+void CConfigDlg::GreyOutSinging() {
+  const bool natural = ::IsDlgButtonChecked(window_, IDC_NATURAL) == BST_CHECKED;
+  for (int id : kSingingControls) ::EnableWindow(::GetDlgItem(window_, id), natural);
 }
 
 void CConfigDlg::FillVoices(const CListFile* voiceList, int selected) {
@@ -118,7 +148,14 @@ void CConfigDlg::OnOK() {
   config_.SetFolder(CutCp932(*folder, kPathBufferSize - 1));
   config_.voiceIndex = static_cast<std::int32_t>(::SendDlgItemMessageW(window_, IDC_VOICE, CB_GETCURSEL, 0, 0));
   for (const ReverbControl& control : kReverbControls) config_.*control.value = Position(control.upDown);
-  StoreNaturalSinging(options_, ::IsDlgButtonChecked(window_, IDC_NATURAL) == BST_CHECKED);
+  // A rate that is no number keeps the old one.
+  singer::SingerSettings typed = options_.singing;
+  ReadSingingValue("vibrato-rate", Utf8FromDialog(DialogItemText(window_, IDC_VIBRATO_RATE_EDIT)), typed);
+  const SingingFields singing{Position(IDC_VIBRATO_DEPTH), typed.vibratoHz, Position(IDC_GLIDE),
+                              ::IsDlgButtonChecked(window_, IDC_FOLLOW_BENDS) == BST_CHECKED,
+                              ::IsDlgButtonChecked(window_, IDC_FOLLOW_EXPRESSION) == BST_CHECKED};
+  StoreNaturalSettings(options_, ::IsDlgButtonChecked(window_, IDC_NATURAL) == BST_CHECKED,
+                       SingingFromFields(options_.singing, singing));
   ::EndDialog(window_, IDOK);
 }
 

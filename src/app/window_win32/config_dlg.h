@@ -1,6 +1,7 @@
 // The settings dialog (template 129): voice-library folder, voice and the
-// three reverb values, the natural-singing check box (saved on OK to the
-// options file beside the record, not into it) and the voicebank import. It
+// three reverb values, the natural-singing check box and the natural
+// singer's settings (saved on OK to the options file beside the record, not
+// into it) and the voicebank import. It
 // edits the main window's record directly: OK reads the controls back into
 // it, and the browse button writes the chosen folder into it at once, so
 // that a browsed folder stays even without OK.
@@ -41,6 +42,8 @@ class CConfigDlg : public ModalDialog {
   // the new voice chosen.
   void OnImportVoice();
 
+  // The natural singer's controls follow the natural-singing box.
+  void GreyOutSinging();
   void FillVoices(const CListFile* voiceList, int selected);
   // The folder field's text in code page 932. A text without that form is
   // refused: the message is shown, the field gets the focus, and nothing is
