@@ -322,11 +322,9 @@ int Convert(const std::string& inArg, const std::string& outArg, bool quiet, boo
   }
   AppState state;
   RunStartup(state);
-  ConvertOptions options;
+  ConvertOptions options = ConvertOptionsOf(state);
   options.natural = NaturalMode(natural, state);
-  options.singing = state.options.singing;
   options.jobs = jobs;
-  options.dictionaryFolder = state.startDirectory;
   const auto band = BandOf(askedBand, state);
   if (!band) {
     state.Shutdown();

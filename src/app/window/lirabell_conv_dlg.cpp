@@ -49,16 +49,6 @@ constexpr int kRollHeight = 230;
 // The roll is at least this wide, in pixels, so that its kana stay readable.
 constexpr int kRollMinWidth = 1100;
 
-ConvertOptions OptionsOf(const AppState& state) {
-  ConvertOptions options;
-  options.natural = state.options.natural;
-  options.singing = state.options.singing;
-  options.dictionaryFolder = state.startDirectory;
-  options.band.accompaniment = state.options.accompaniment;
-  options.band.soundfont = PathFromUtf8(state.options.soundfont).value_or("");
-  return options;
-}
-
 // The name a song is shown by: its file's name.
 std::string ShownName(const std::string& cp932Path) {
   const std::size_t slash = cp932Path.find_last_of("\\/");
@@ -107,7 +97,7 @@ CLirabellConvDlg::CLirabellConvDlg(FilePicker& picker, QWidget* parent)
     : QDialog(parent),
       picker_(picker),
       converter_([](AppState& state, const std::string& in, const std::string& out) {
-        ConvertSong(in, out, VoiceOf(state), EchoOf(state.config), OptionsOf(state));
+        ConvertSong(in, out, VoiceOf(state), EchoOf(state.config), ConvertOptionsOf(state));
       }),
       runner_([](QDialog& dialog) { return dialog.exec(); }) {
   setWindowTitle(QString::fromUtf8(layout::kMain.caption));
@@ -209,7 +199,7 @@ bool CLirabellConvDlg::ChooseSong(const std::string& path, bool report) {
     RecordingSink quiet;
     std::optional<ScopedMessageSink> silenced;
     if (!report) silenced.emplace(&quiet);
-    plan = PlanSong(path, VoiceOf(state_), OptionsOf(state_),
+    plan = PlanSong(path, VoiceOf(state_), ConvertOptionsOf(state_),
                     [&sheet](const MidiSong& loaded) { sheet = ReadSongSheet(loaded); });
   }
   if (!plan.planned) return false;

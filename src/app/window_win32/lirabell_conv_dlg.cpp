@@ -123,10 +123,8 @@ void CLirabellConvDlg::OnConvert() {
   std::string output;
   if (PromptSaveFile(window_, output) == 0) return;
   BusyScope busy(*this);
-  ConvertOptions options;
-  options.natural = state_.options.natural;
-  options.singing = state_.options.singing;
-  options.dictionaryFolder = state_.startDirectory;
+  ConvertOptions options = ConvertOptionsOf(state_);
+  options.band = {};  // this window offers no band
   ConvertSong(input, output, VoiceOf(state_), EchoOf(state_.config), options);
 }
 
