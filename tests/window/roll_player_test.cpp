@@ -99,6 +99,49 @@ class RollPlayerTest : public WindowTest {
   FakeAudio* audio = nullptr;
 };
 
+// A WAV's samples as the player takes them: only a 16-bit stereo 44.1 kHz
+// file gives any, whole frames of its data chunk, and no chunk is read past
+// the file's end.
+TEST(SamplesOfWaveFile, TakesWholeFramesOfTheDataChunkOfOurFormatOnly) {
+  const auto chunk = [](const char* id, std::vector<std::uint8_t> body, std::uint32_t size) {
+    std::vector<std::uint8_t> out(id, id + 4);
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(size >> shift));
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+  };
+  const auto fmt = [&](std::uint16_t channels, std::uint32_t rate, std::uint16_t bits) {
+    std::vector<std::uint8_t> body = {1, 0, static_cast<std::uint8_t>(channels), 0};
+    for (int shift = 0; shift < 32; shift += 8) body.push_back(static_cast<std::uint8_t>(rate >> shift));
+    body.insert(body.end(), {0, 0, 0, 0, 4, 0, static_cast<std::uint8_t>(bits), 0});
+    return chunk("fmt ", body, 16);
+  };
+  const auto wave = [](std::vector<std::vector<std::uint8_t>> chunks) {
+    std::vector<std::uint8_t> out = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    for (const auto& c : chunks) out.insert(out.end(), c.begin(), c.end());
+    return out;
+  };
+  const std::vector<std::uint8_t> eight = {1, 2, 3, 4, 5, 6, 7, 8};
+  const std::vector<std::uint8_t> ten = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> file;
+    std::vector<std::uint8_t> samples;
+  };
+  const std::vector<Case> cases = {
+      {"ours", wave({fmt(2, 44100, 16), chunk("data", eight, 8)}), eight},
+      {"an odd chunk before the data", wave({fmt(2, 44100, 16), chunk("LIST", {9}, 1), {0}, chunk("data", eight, 8)}),
+       eight},
+      {"a part frame at the end", wave({fmt(2, 44100, 16), chunk("data", ten, 10)}), eight},
+      {"a data size past the file's end", wave({fmt(2, 44100, 16), chunk("data", ten, 0xFFFFFFF0u)}), eight},
+      {"mono", wave({fmt(1, 44100, 16), chunk("data", eight, 8)}), {}},
+      {"48 kHz", wave({fmt(2, 48000, 16), chunk("data", eight, 8)}), {}},
+      {"data before its format", wave({chunk("data", eight, 8), fmt(2, 44100, 16)}), {}},
+      {"a chunk size past the file's end", wave({chunk("LIST", {}, 0xFFFFFFFFu), fmt(2, 44100, 16)}), {}},
+      {"not a WAV", {'R', 'I', 'F', 'F'}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SamplesOfWaveFile(c.file), c.samples) << c.what;
+}
+
 TEST_F(RollPlayerTest, PlayAsksForASongShowsItsRollAndPlaysItWithAMovingPlayhead) {
   auto window = MakeWindow();
   window->show();

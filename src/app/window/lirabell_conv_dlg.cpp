@@ -58,8 +58,14 @@ std::string ShownName(const std::string& cp932Path) {
 std::vector<std::uint8_t> ReadWholeFile(const std::string& cp932Path) {
   const auto native = NativePath(cp932Path);
   if (!native) return {};
-  std::ifstream file(*native, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  std::ifstream file(*native, std::ios::binary | std::ios::ate);
+  const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : -1;
+  if (size <= 0) return {};
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  file.seekg(0);
+  file.read(reinterpret_cast<char*>(bytes.data()), size);
+  bytes.resize(static_cast<std::size_t>(file.gcount()));
+  return bytes;
 }
 
 }  // namespace

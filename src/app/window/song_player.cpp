@@ -6,6 +6,7 @@
 #include <QMediaDevices>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace lirabell {
 namespace {
@@ -28,7 +29,10 @@ class QtAudioOutput : public AudioOutput {
     format.setChannelCount(2);
     format.setSampleFormat(QAudioFormat::Int16);
     if (!device.isFormatSupported(format)) return false;
-    bytes_ = QByteArray(reinterpret_cast<const char*>(samples.data()), static_cast<qsizetype>(samples.size()));
+    // The sink reads the samples where they are: the song is held once.
+    samples_ = std::move(samples);
+    bytes_ = QByteArray::fromRawData(reinterpret_cast<const char*>(samples_.data()),
+                                     static_cast<qsizetype>(samples_.size()));
     buffer_ = std::make_unique<QBuffer>(&bytes_);
     buffer_->open(QIODevice::ReadOnly);
     sink_ = std::make_unique<QAudioSink>(device, format);
@@ -39,6 +43,8 @@ class QtAudioOutput : public AudioOutput {
     if (sink_) sink_->stop();
     sink_.reset();
     buffer_.reset();
+    bytes_.clear();
+    samples_ = {};
   }
   bool Playing() const override {
     if (!sink_ || sink_->error() != QAudio::NoError) return false;
@@ -48,7 +54,8 @@ class QtAudioOutput : public AudioOutput {
   std::int64_t PlayedUs() const override { return sink_ ? sink_->processedUSecs() : 0; }
 
  private:
-  QByteArray bytes_;
+  std::vector<std::uint8_t> samples_;
+  QByteArray bytes_;  // samples_ without a copy
   std::unique_ptr<QBuffer> buffer_;
   std::unique_ptr<QAudioSink> sink_;
 };
@@ -57,7 +64,7 @@ class QtAudioOutput : public AudioOutput {
 
 std::unique_ptr<AudioOutput> MakeSystemAudioOutput() { return std::make_unique<QtAudioOutput>(); }
 
-std::vector<std::uint8_t> SamplesOfWaveFile(const std::vector<std::uint8_t>& file) {
+std::vector<std::uint8_t> SamplesOfWaveFile(std::vector<std::uint8_t> file) {
   if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVE", 4) != 0)
     return {};
   bool stereo16 = false;
@@ -70,9 +77,11 @@ std::vector<std::uint8_t> SamplesOfWaveFile(const std::vector<std::uint8_t>& fil
                  Le32(file.data() + body + 4) == 44100 && Le16(file.data() + body + 14) == 16;
     } else if (std::memcmp(file.data() + at, "data", 4) == 0) {
       if (!stereo16) return {};
+      // The samples moved to the front of the file's own buffer.
       const std::size_t frames = available / 4;
-      return std::vector<std::uint8_t>(file.begin() + static_cast<std::ptrdiff_t>(body),
-                                       file.begin() + static_cast<std::ptrdiff_t>(body + frames * 4));
+      file.erase(file.begin() + static_cast<std::ptrdiff_t>(body + frames * 4), file.end());
+      file.erase(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(body));
+      return file;
     }
     at = body + available + (available & 1);
     if (available < size) break;

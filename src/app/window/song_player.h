@@ -25,7 +25,8 @@ class AudioOutput {
 std::unique_ptr<AudioOutput> MakeSystemAudioOutput();
 
 // The samples of a 16-bit stereo 44.1 kHz WAV file as this program writes
-// them (its "data" chunk); empty when the file is not one.
-std::vector<std::uint8_t> SamplesOfWaveFile(const std::vector<std::uint8_t>& file);
+// them (its "data" chunk), in the file's own buffer; empty when the file is
+// not one.
+std::vector<std::uint8_t> SamplesOfWaveFile(std::vector<std::uint8_t> file);
 
 }  // namespace lirabell
