@@ -20,6 +20,9 @@ constexpr double kSemitone = 7;
 constexpr double kLyricHeight = 26;
 constexpr double kRowGap = 18;
 constexpr double kHeaderHeight = 86;
+// A note's label (10 px text): about this wide a character and this high.
+constexpr double kLabelCharWidth = 10;
+constexpr double kLabelHeight = 10;
 // Rows of a song without display marks: this many bars each.
 constexpr std::size_t kBarsPerRow = 4;
 
@@ -42,6 +45,30 @@ const Kind& KindOf(SungBecause because) {
   for (const Kind& kind : kKinds)
     if (kind.because == because) return kind;
   return kKinds[0];
+}
+
+// Where a label is drawn: [left, right) x [top, bottom).
+struct LabelBox {
+  double left, right, top, bottom;
+};
+
+// Whether `box` would cover one of the row's latest labels (labels come in
+// time order, so only the last few can reach it).
+bool Covers(const std::vector<LabelBox>& drawn, const LabelBox& box) {
+  constexpr std::size_t kLooked = 16;
+  for (std::size_t i = drawn.size() > kLooked ? drawn.size() - kLooked : 0; i < drawn.size(); ++i) {
+    const LabelBox& other = drawn[i];
+    if (box.left < other.right && other.left < box.right && box.top < other.bottom && other.top < box.bottom)
+      return true;
+  }
+  return false;
+}
+
+// The characters of a UTF-8 text (each lead byte counted once).
+std::size_t CodePoints(const std::string& utf8) {
+  std::size_t count = 0;
+  for (const char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
 }
 
 std::string Escaped(const std::string& utf8) {
@@ -212,6 +239,9 @@ std::string DrawPlanSvg(const SongSheet& sheet, const SongPlan& plan) {
           << Number(barX) << "\" y2=\"" << Number(rollTop + rollHeight) << "\"/>\n";
     }
     const bool last = r + 1 == rows.size();
+    // The labels drawn in this row, so that one that would cover another is
+    // left out (its bar stays).
+    std::vector<LabelBox> labels;
     for (; next < plan.lines.size() && (last || plan.lines[next].startUs < row.toUs); ++next) {
       if (next % step != 0) continue;
       const PlannedLine& line = plan.lines[next];
@@ -222,9 +252,16 @@ std::string DrawPlanSvg(const SongSheet& sheet, const SongPlan& plan) {
       svg << "<g class=\"note " << kind.name << "\" data-tick=\"" << line.tick << "\" data-note=\"" << line.note
           << "\"><rect x=\"" << Number(left) << "\" y=\"" << Number(y) << "\" width=\"" << Number(width)
           << "\" height=\"" << Number(kSemitone) << "\" fill=\"" << kind.fill << "\"/>";
-      if (line.Sung())
-        svg << "<text x=\"" << Number(left) << "\" y=\"" << Number(y - 1) << "\">"
-            << Escaped(Cp932ToUtf8Lossy(line.syllable)) << "</text>";
+      if (line.Sung()) {
+        const std::string syllable = Cp932ToUtf8Lossy(line.syllable);
+        const LabelBox box{left, left + kLabelCharWidth * static_cast<double>(CodePoints(syllable)), y - kLabelHeight,
+                           y};
+        if (!Covers(labels, box)) {
+          labels.push_back(box);
+          svg << "<text x=\"" << Number(left) << "\" y=\"" << Number(y - 1) << "\">" << Escaped(syllable)
+              << "</text>";
+        }
+      }
       svg << "</g>\n";
     }
     svg << "</g>\n";

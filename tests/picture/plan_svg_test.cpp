@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <regex>
 #include <string>
 #include <vector>
@@ -170,6 +173,43 @@ TEST_F(PlanPicture, NaturalLinesShowMelismaAndSilentNotesAndTextsAreEscaped) {
   EXPECT_EQ(picture.notes.front().label, "");
   EXPECT_NE(svg.find("natural singing"), std::string::npos);
   FreeSong(song);
+}
+
+TEST_F(PlanPicture, ALabelThatWouldCoverAnotherIsLeftOutAndItsBarKept) {
+  MidiSong song = Load({J("か")});
+  const SongSheet sheet = ReadSongSheet(song);
+  FreeSong(song);
+  // 15 ms notes (about 9 px) of two-kana syllables, on one pitch, then on
+  // pitches a semitone apart (7 px, under a label's height), then far apart.
+  SongPlan plan;
+  plan.planned = true;
+  const int pitches[] = {60, 60, 60, 61, 62, 63, 60, 72, 60, 72};
+  for (int i = 0; i < 10; ++i) {
+    PlannedLine line;
+    line.tick = i * 24;
+    line.note = pitches[i];
+    line.startUs = i * 15000;
+    line.endUs = line.startUs + 15000;
+    line.syllable = J("きゃ");
+    plan.lines.push_back(line);
+  }
+  const Picture picture = Parse(DrawPlanSvg(sheet, plan));
+  ASSERT_EQ(picture.notes.size(), 10u);
+  EXPECT_LT(picture.notes[1].x - picture.notes[0].x, 15);  // closer than a label is wide
+  std::vector<std::size_t> labelled;
+  for (std::size_t i = 0; i < picture.notes.size(); ++i)
+    if (!picture.notes[i].label.empty()) labelled.push_back(i);
+  // Some are left out; the first, and the first an octave up, have room.
+  EXPECT_LT(labelled.size(), 10u);
+  EXPECT_EQ(labelled.front(), 0u);
+  EXPECT_NE(std::find(labelled.begin(), labelled.end(), 7u), labelled.end());
+  // No two drawn labels (20 px wide, 10 px high, above their bars) meet.
+  for (std::size_t a = 0; a < labelled.size(); ++a)
+    for (std::size_t b = a + 1; b < labelled.size(); ++b) {
+      const DrawnNote& p = picture.notes[labelled[a]];
+      const DrawnNote& q = picture.notes[labelled[b]];
+      EXPECT_FALSE(std::abs(p.x - q.x) < 20 && std::abs(p.y - q.y) < 10) << labelled[a] << " and " << labelled[b];
+    }
 }
 
 TEST_F(PlanPicture, AHugePlanIsThinnedAndSaysSo) {
