@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QUrl>
 #include <filesystem>
 #include <sstream>
@@ -287,6 +288,43 @@ TEST_F(RollPlayerTest, ThePainterDrawsThePlanPictureAsPng) {
   ScopedPngPainter none(nullptr);
   EXPECT_EQ(RunCommandLine({"--plan-picture", work.File("other.png"), song}, out).kind, CommandKind::WindowProgram);
   EXPECT_FALSE(Exists(work.File("other.png")));
+}
+
+TEST_F(RollPlayerTest, TheRollsTitleAndLegendStayInViewAsThePlayheadMovesDown) {
+  // Sixteen lyric lines: a roll taller than its view.
+  TrackBuilder melody, words;
+  for (int i = 0; i < 32; ++i) {
+    melody.NoteOn(0, 0, 60 + i % 5, 100).NoteOff(480, 0, 60 + i % 5);
+    words.Lyric(i == 0 ? 0 : 480, J(i % 2 ? "さ/" : "か"));
+  }
+  melody.EndOfTrack(0);
+  words.EndOfTrack(480);
+  const std::string tall = work.File("tall.mid");
+  WriteSong(tall, MakeSongFile(melody.bytes(), MinimalXfih(), words.bytes()));
+  auto window = MakeWindow();
+  window->show();
+  picker.openAnswer = tall;
+  window->findChild<QPushButton*>(QStringLiteral("play"))->click();
+  auto* roll = window->findChild<PlanRollView*>(QStringLiteral("roll"));
+  ASSERT_NE(roll, nullptr);
+  ASSERT_EQ(roll->Layout().rows.size(), 16u);
+  QApplication::processEvents();
+  const double scale = roll->viewport()->width() / roll->Layout().width;
+  const int header = static_cast<int>(roll->Layout().rows.front().top * scale);
+  ASSERT_GT(header, 20);
+  const QImage before = roll->viewport()->grab().toImage();
+
+  const RollRow& last = roll->Layout().rows.back();
+  audio->playedUs = (last.fromUs + last.toUs) / 2;
+  window->FollowPlayback();
+  QApplication::processEvents();
+  const int scrolled = roll->verticalScrollBar()->value();
+  ASSERT_GT(scrolled, 0);
+  // The playhead is below the header, and the header is what it was.
+  EXPECT_GE(roll->ShownPlayhead()->top * scale - scrolled, header);
+  EXPECT_LE(roll->ShownPlayhead()->bottom * scale - scrolled, roll->viewport()->height());
+  const QImage after = roll->viewport()->grab().toImage();
+  EXPECT_EQ(after.copy(0, 0, after.width(), header - 2), before.copy(0, 0, before.width(), header - 2));
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ class PlanRollView::Canvas : public QWidget {
   double Scale() const { return view_.layout_.width > 0 ? width() / view_.layout_.width : 1.0; }
   void Forget() { cache_ = QPixmap(); }
 
+  // The picture's title and legend, in the widget's pixels.
+  int HeaderHeight() const {
+    return view_.layout_.rows.empty() ? 0 : static_cast<int>(view_.layout_.rows.front().top * Scale());
+  }
+
   // The widget's pixels a playhead covers.
   QRect Covered(const std::optional<Playhead>& head) const {
     if (!head) return {};
@@ -53,9 +58,32 @@ class PlanRollView::Canvas : public QWidget {
       painter.setPen(QPen(QColor(0xd0, 0x20, 0x20), 2));
       painter.drawLine(QPointF(head->x * scale, head->top * scale), QPointF(head->x * scale, head->bottom * scale));
     }
+    DrawHeaderOnTop(painter, event->rect());
   }
 
  private:
+  // Once the roll is scrolled, its title and legend stay at the top of the
+  // view, over the rows, with a line under them.
+  void DrawHeaderOnTop(QPainter& painter, const QRect& dirty) {
+    const int top = view_.verticalScrollBar()->value();
+    const int header = HeaderHeight();
+    if (top <= 0 || header <= 0) return;
+    const QRect strip(0, top, width(), header);
+    if (!strip.intersects(dirty)) return;
+    painter.setClipRect(strip);
+    painter.fillRect(strip, Qt::white);
+    if (!cache_.isNull()) {
+      painter.drawPixmap(strip, cache_, QRect(0, 0, width(), header));
+    } else {
+      painter.translate(0, top);
+      painter.setRenderHint(QPainter::Antialiasing);
+      view_.renderer_.render(&painter, QRectF(0, 0, width(), height()));
+      painter.translate(0, -top);
+    }
+    painter.setPen(QPen(QColor(0xc8, 0xc8, 0xc8), 1));
+    painter.drawLine(0, top + header - 1, width(), top + header - 1);
+  }
+
   PlanRollView& view_;
   QPixmap cache_;
 };
@@ -67,6 +95,8 @@ PlanRollView::PlanRollView(QWidget* parent) : QScrollArea(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setBackgroundRole(QPalette::Base);
+  // Scrolling moves the pixels; the header drawn over them is drawn again.
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, canvas_, [this] { canvas_->update(); });
 }
 
 void PlanRollView::ShowPlan(const SongSheet& sheet, const SongPlan& plan) {
@@ -88,7 +118,10 @@ void PlanRollView::SetPlayhead(std::optional<std::int64_t> us) {
     const double scale = canvas_->Scale();
     const int top = static_cast<int>(playhead_->top * scale);
     const int bottom = static_cast<int>(playhead_->bottom * scale);
-    ensureVisible(0, (top + bottom) / 2, 0, std::max(0, (bottom - top) / 2 + 20));
+    // Clear of the header over the top of the view.
+    const int low = top - 20 - canvas_->HeaderHeight();
+    const int high = bottom + 20;
+    ensureVisible(0, (low + high) / 2, 0, std::max(0, (high - low) / 2));
   }
 }
 
