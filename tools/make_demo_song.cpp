@@ -157,12 +157,14 @@ std::string SongFile(uint32_t division, const std::string& chunks) {
   return file + chunks;
 }
 
-std::string BuildSong(const Score& score, int& notes, int& lyrics, uint32_t& endTick) {
-  TrackWriter melody, info, karaoke;
-  const uint32_t tempo = score.microsecondsPerQuarter;
-  melody.Meta(0, 0x51, std::string{static_cast<char>(tempo >> 16), static_cast<char>((tempo >> 8) & 0xFF),
-                                   static_cast<char>(tempo & 0xFF)});
-  uint32_t tick = 0, melodyTick = 0, lyricTick = 0;
+// Walks the score once: its lyrics into `karaoke` (`lyricTick`: the last
+// one's tick), each note handed to `note` with its start tick, the counts
+// kept. Gives the tick after the last item.
+template <typename OnNote>
+uint32_t WalkScore(const Score& score, TrackWriter& karaoke, uint32_t& lyricTick, int& notes, int& lyrics,
+                   OnNote note) {
+  uint32_t tick = 0;
+  lyricTick = 0;
   notes = lyrics = 0;
   for (const ScoreItem& item : score.items) {
     if (!item.lyric.empty()) {
@@ -171,15 +173,27 @@ std::string BuildSong(const Score& score, int& notes, int& lyrics, uint32_t& end
       ++lyrics;
     }
     if (item.note >= 0) {
-      melody.Delta(tick - melodyTick);
-      melody.Bytes({0x90, item.note, 100});
-      melody.Delta(item.ticks);
-      melody.Bytes({0x80, item.note, 64});
-      melodyTick = tick + item.ticks;
+      note(tick, item);
       ++notes;
     }
     tick += item.ticks;
   }
+  return tick;
+}
+
+std::string BuildSong(const Score& score, int& notes, int& lyrics, uint32_t& endTick) {
+  TrackWriter melody, info, karaoke;
+  const uint32_t tempo = score.microsecondsPerQuarter;
+  melody.Meta(0, 0x51, std::string{static_cast<char>(tempo >> 16), static_cast<char>((tempo >> 8) & 0xFF),
+                                   static_cast<char>(tempo & 0xFF)});
+  uint32_t melodyTick = 0, lyricTick = 0;
+  const uint32_t tick = WalkScore(score, karaoke, lyricTick, notes, lyrics, [&](uint32_t at, const ScoreItem& item) {
+    melody.Delta(at - melodyTick);
+    melody.Bytes({0x90, item.note, 100});
+    melody.Delta(item.ticks);
+    melody.Bytes({0x80, item.note, 64});
+    melodyTick = at + item.ticks;
+  });
   // The song ends a little after its last note, so that the last note lies
   // wholly inside the song's length.
   endTick = tick + score.tail;
@@ -255,21 +269,11 @@ std::string BuildBandSong(const Score& score, int& notes, int& lyrics, uint32_t&
   add(0, 1, {0xB2, 7, 95});
   add(0, 1, {0xB9, 7, 60});
   TrackWriter info, karaoke;
-  uint32_t tick = 0, lyricTick = 0;
-  notes = lyrics = 0;
-  for (const ScoreItem& item : score.items) {
-    if (!item.lyric.empty()) {
-      karaoke.Meta(tick - lyricTick, 0x05, item.lyric);
-      lyricTick = tick;
-      ++lyrics;
-    }
-    if (item.note >= 0) {
-      add(tick, 1, {0x90, item.note, 100});
-      add(tick + item.ticks, 0, {0x80, item.note, 64});
-      ++notes;
-    }
-    tick += item.ticks;
-  }
+  uint32_t lyricTick = 0;
+  const uint32_t tick = WalkScore(score, karaoke, lyricTick, notes, lyrics, [&](uint32_t at, const ScoreItem& item) {
+    add(at, 1, {0x90, item.note, 100});
+    add(at + item.ticks, 0, {0x80, item.note, 64});
+  });
   const uint32_t bar = 4 * score.division;
   for (uint32_t from = 0; from < tick; from += bar) {
     const Chord& chord = ChordOfBar(score, from, from + bar);
