@@ -43,6 +43,94 @@ void Smooth(std::vector<float>& values, std::size_t width) {
   }
 }
 
+
+// A note as the pitch curve sees it (grid points).
+struct Held {
+  std::size_t noteFrom = 0;       // the note's start
+  std::size_t from = 0;           // its pitch from here (a consonant after a rest: earlier)
+  std::size_t to = 0;             // the note's end
+  float note = 60;
+  bool legatoAfter = false;
+  bool consonant = false;         // a consonant leads into it, before its beat
+  bool unvoicedLead = false;      // and that consonant is unvoiced
+  std::size_t consonantFrom = 0;  // its consonant starts (the note before sounds up to here)
+  std::size_t voicedFrom = 0;     // its vowel's onset
+  std::size_t voicedTo = 0;       // its vowel ends (the next note's consonant starts)
+  double offUsed = 0;             // of its middle, what the glide into it takes off the note
+};
+
+// From 0 to 1 over t = 0..1: straight, so a glide spends its time evenly
+// between the notes; held outside.
+double GlideShape(double t) { return std::clamp(t, 0.0, 1.0); }
+
+struct Glide {
+  double start = 0;   // grid points
+  double length = 0;
+  double offB = 0;    // of the next note's middle, what it takes off the note
+};
+
+// Where a glide from `a` to `b` is sung. It is heard only where the voice is
+// voiced: across the join when the next syllable starts voiced (a vowel, n,
+// m, r, a held vowel), else either at the end of the vowel before the
+// consonant or at the next vowel's onset (a scoop up or down to the note).
+// Of each note's middle (the middle 60 %), at most 30 % of what is voiced may
+// be more than a quarter tone off the note, so short notes stay in tune: a
+// glide that does not fit is placed elsewhere or made shorter.
+Glide PlaceGlide(const Held& a, const Held& b, double glideMs) {
+  const double interval = std::abs(static_cast<double>(b.note) - a.note);
+  const double join = static_cast<double>(b.from);
+  const double preferred = std::min(glideMs, 90.0 + 15.0 * interval) * 0.001 / kCurveStepSeconds;
+  const double lengthA = static_cast<double>(a.to) - static_cast<double>(std::min(a.to, a.noteFrom));
+  const double lengthB = static_cast<double>(b.to) - static_cast<double>(std::min(b.to, b.noteFrom));
+  const double margin = 0.01 / kCurveStepSeconds;  // the tracker's ear needs a little sound either side
+  // The voiced stretches around the join: a's vowel up to b's consonant, b's from its onset.
+  // The vowels on either side of b's consonant (even a voiced one, a
+  // closure of b, d or g, is too quiet to carry a glide).
+  const double voicedEndA = b.consonant ? static_cast<double>(b.consonantFrom) - margin : 1e18;
+  const double voicedStartB = b.consonant ? static_cast<double>(b.voicedFrom) + margin : -1e18;
+  const double middleA0 = static_cast<double>(a.noteFrom) + 0.2 * lengthA, middleA1 = join - 0.2 * lengthA;
+  const double middleB0 = join + 0.2 * lengthB, middleB1 = static_cast<double>(b.to) - 0.2 * lengthB;
+  auto span = [](double lo, double hi) { return std::max(0.0, hi - lo); };
+  const double vowelA = static_cast<double>(a.consonant ? a.voicedFrom : a.from);
+  const double vowelEndB = static_cast<double>(b.voicedTo);
+  const double allowA = 0.3 * span(std::max(middleA0, vowelA), std::min(middleA1, voicedEndA)) - a.offUsed;
+  const double allowB = 0.3 * span(std::max(middleB0, voicedStartB), std::min(middleB1, vowelEndB));
+  const double quarter = interval > 0 ? 0.5 / interval : 1.0;  // the share of a glide within a quarter tone of an end
+  Glide best{join - 0.3 * std::max(1.0, std::min(preferred, 0.5 * std::min(lengthA, lengthB))),
+             std::max(1.0, std::min(preferred, 0.5 * std::min(lengthA, lengthB)))};
+  const double target = 0.06 / kCurveStepSeconds;  // heard between the notes: 60 ms
+  double bestHeard = -1, bestOff = 0, bestDistance = 0;
+  for (double length = preferred; length >= 0.4 * preferred && length >= 1; length -= 0.1 * preferred) {
+    // The natural place: across the join, or at the next vowel's onset.
+    const double natural = b.consonant ? voicedStartB - quarter * length : join - 0.3 * length;
+    const double lo = join - 0.25 / kCurveStepSeconds, hi = join + 0.25 / kCurveStepSeconds;
+    for (double start = lo; start <= hi; start += 1.0) {
+      const double leaveA = start + quarter * length;           // more than a quarter tone from a
+      const double reachB = start + (1.0 - quarter) * length;   // within a quarter tone of b
+      const double offA = span(std::max(leaveA, middleA0), std::min({join, middleA1, voicedEndA}));
+      const double offB = span(std::max({join, middleB0, voicedStartB}), std::min({reachB, middleB1, vowelEndB}));
+      if (offA > allowA + 1e-9 || offB > allowB + 1e-9) continue;
+      // The part between the notes that is heard, in one voiced stretch.
+      const double heard = b.consonant ? std::max(span(leaveA, std::min(reachB, voicedEndA)),
+                                                     span(std::max(leaveA, voicedStartB), reachB))
+                                          : span(leaveA, reachB);
+      // Enough of it heard; then as little of the notes' middles off as can
+      // be; then near its natural place.
+      const double enough = std::min(heard, target);
+      const double off = offA + offB;
+      const double distance = std::abs(start - natural);
+      if (enough > bestHeard + 0.5 ||
+          (std::abs(enough - bestHeard) <= 0.5 && (off < bestOff - 0.5 || (off <= bestOff + 0.5 && distance < bestDistance)))) {
+        best = {start, length, offB};
+        bestHeard = enough;
+        bestOff = off;
+        bestDistance = distance;
+      }
+    }
+    if (bestHeard >= target - 0.5) break;
+  }
+  return best;
+}
 }  // namespace
 
 double Curve::AtSample(std::int64_t sample) const {
@@ -64,7 +152,6 @@ Curve PitchCurve(const std::vector<SingerNote>& notes, const std::vector<SungUni
   Curve curve(size, units.empty() ? 60.0f : static_cast<float>(notes[units.front().notes.front()].note));
   std::vector<float>& pitch = curve.values();
   // Each note's pitch from its start (a unit's first from its consonant) to the next.
-  struct Held { std::size_t from; std::size_t to; float note; bool legatoAfter; bool unvoicedLead; };
   std::vector<Held> held;
   for (std::size_t u = 0; u < units.size(); ++u) {
     const SungUnit& unit = units[u];
@@ -73,39 +160,48 @@ Curve PitchCurve(const std::vector<SingerNote>& notes, const std::vector<SungUni
       // After a rest the consonant takes the note's pitch; in legato the
       // note before goes on until the beat.
       const bool afterRest = i == 0 && (u == 0 || !units[u - 1].legatoAfter);
-      const std::size_t from = afterRest ? PointOfSample(unit.begin, size) : PointOfUs(note.startUs, size);
-      const std::size_t to = PointOfUs(note.endUs, size);
-      held.push_back({from, std::max(from, to), static_cast<float>(note.note),
-                      i + 1 < unit.notes.size() || unit.legatoAfter, i == 0 && unit.unvoicedLead});
+      Held h;
+      h.noteFrom = PointOfUs(note.startUs, size);
+      h.from = afterRest ? PointOfSample(unit.begin, size) : h.noteFrom;
+      h.to = std::max(h.from, PointOfUs(note.endUs, size));
+      h.note = static_cast<float>(note.note);
+      h.legatoAfter = i + 1 < unit.notes.size() || unit.legatoAfter;
+      const bool first = i == 0;
+      // A gap in the voicing before the vowel (an unvoiced consonant, a burst).
+      h.consonant = first && unit.voicedFrom > unit.begin + SecondsToSamples(0.01);
+      h.unvoicedLead = first && unit.unvoicedLead;
+      h.consonantFrom = first ? PointOfSample(unit.begin + unit.fadeIn / 2, size) : h.from;
+      h.voicedFrom = h.consonant ? PointOfSample(unit.voicedFrom, size) : h.from;
+      held.push_back(h);
     }
+  }
+  for (std::size_t h = 0; h < held.size(); ++h) {
+    const bool intoNext = h + 1 < held.size() && held[h].legatoAfter && held[h + 1].consonant;
+    held[h].voicedTo = intoNext ? held[h + 1].consonantFrom : held[h].to;
   }
   for (std::size_t h = 0; h < held.size(); ++h) {
     const std::size_t to = h + 1 < held.size() ? held[h + 1].from : size;
     for (std::size_t p = held[h].from; p < std::max(held[h].from, to) && p < size; ++p) pitch[p] = held[h].note;
   }
-  // Glides over legato joins (from a little before the beat, or from the
-  // beat when an unvoiced consonant leads into it), and vibrato on long notes.
+  // Glides over legato joins, where the sound is voiced, and vibrato on long notes.
   const double pointsPerSecond = 1.0 / kCurveStepSeconds;
   for (std::size_t h = 0; h < held.size(); ++h) {
     const Held& a = held[h];
     std::size_t vibratoEnd = a.to;
     if (h + 1 < held.size() && a.legatoAfter && settings.glideMs > 0) {
-      const Held& b = held[h + 1];
-      const double interval = std::abs(b.note - a.note);
-      if (interval > 0) {
-        double glide = std::min(settings.glideMs, 80.0 + 15.0 * interval) / 1000.0 * pointsPerSecond;
-        const double room = 0.5 * static_cast<double>(std::min(a.to - std::min(a.to, a.from), b.to - std::min(b.to, b.from)));
-        glide = std::max(1.0, std::min(glide, room));
-        const double start = static_cast<double>(b.from) - (b.unvoicedLead ? 0.0 : 0.3 * glide);
-        const auto from = static_cast<std::size_t>(std::max(0.0, start));
-        const auto to = std::min(size, static_cast<std::size_t>(start + glide) + 1);
-        // Nearly straight, its ends rounded.
-        for (std::size_t p = from; p < to; ++p) {
-          const double t = std::clamp((static_cast<double>(p) - start) / glide, 0.0, 1.0);
-          const double w = 0.8 * t + 0.2 * (0.5 - 0.5 * std::cos(std::numbers::pi * t));
-          pitch[p] = static_cast<float>(a.note + (b.note - a.note) * w);
-        }
-        vibratoEnd = from;
+      Held& b = held[h + 1];
+      if (b.note != a.note) {
+        const Glide glide = PlaceGlide(a, b, settings.glideMs);
+        b.offUsed = glide.offB;
+        const double start = glide.start;
+        const double length = std::max(1.0, glide.length);
+        const auto from = static_cast<std::size_t>(std::clamp(std::min(start, static_cast<double>(b.from)), 0.0,
+                                                              static_cast<double>(size)));
+        const auto to = static_cast<std::size_t>(std::clamp(std::max(start + length, static_cast<double>(b.from)) + 1,
+                                                            0.0, static_cast<double>(size)));
+        for (std::size_t p = from; p < to; ++p)
+          pitch[p] = static_cast<float>(a.note + (b.note - a.note) * GlideShape((static_cast<double>(p) - start) / length));
+        vibratoEnd = std::min<std::size_t>(a.to, from);
       }
     }
     if (settings.vibratoCents > 0 && settings.vibratoHz > 0) {

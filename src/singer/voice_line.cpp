@@ -60,6 +60,22 @@ std::vector<SungUnit> PlanUnits(const std::vector<SingerNote>& notes,
         voiced += k.VoicingAt(static_cast<double>(s));
       unit.unvoicedLead = frames > 0 && voiced < 0.5 * frames;
     }
+    // The vowel's onset: where the voicing that reaches the vowel begins (a
+    // nasal or a vowel's own onset is voiced throughout, the burst of b, d
+    // or g is not; a devoiced vowel, as in "su", starts late).
+    unit.voicedFrom = unit.begin;
+    if (pre > 0) {
+      const auto hop = static_cast<std::int64_t>(SampleKnowledge::kFrameHop);
+      auto voiced = [&](std::int64_t s) { return k.VoicingAt(static_cast<double>(s)) >= 0.9f; };
+      std::int64_t s = static_cast<std::int64_t>(k.vowelStart);
+      if (voiced(s)) {
+        while (s - hop >= unit.sourceBegin && voiced(s - hop)) s -= hop;
+        if (s - hop < unit.sourceBegin && voiced(unit.sourceBegin)) s = unit.sourceBegin;
+      } else {
+        while (s < static_cast<std::int64_t>(k.soundEnd) && !voiced(s)) s += hop;
+      }
+      unit.voicedFrom = unit.begin + (s - unit.sourceBegin);
+    }
     const double overlap = k.overlapSeconds >= 0 ? std::clamp(k.overlapSeconds, 0.005, 0.08) : kDefaultOverlapSeconds;
     unit.fadeIn = legatoBefore ? SecondsToSamples(overlap) : SecondsToSamples(0.005);
     if (legatoBefore) units[u - 1].legatoAfter = true;
