@@ -52,14 +52,6 @@ std::vector<SungUnit> PlanUnits(const std::vector<SingerNote>& notes,
     const std::int64_t pre = std::max<std::int64_t>(0, std::min({consonant, room, unit.noteEnd - unit.beat}));
     unit.begin = unit.beat - pre;
     unit.sourceBegin = static_cast<std::int64_t>(k.vowelStart) - pre;
-    if (pre > 0) {
-      double voiced = 0;
-      int frames = 0;
-      for (std::int64_t s = unit.sourceBegin; s < static_cast<std::int64_t>(k.vowelStart);
-           s += static_cast<std::int64_t>(SampleKnowledge::kFrameHop), ++frames)
-        voiced += k.VoicingAt(static_cast<double>(s));
-      unit.unvoicedLead = frames > 0 && voiced < 0.5 * frames;
-    }
     // The vowel's onset: where the voicing that reaches the vowel begins (a
     // nasal or a vowel's own onset is voiced throughout, the burst of b, d
     // or g is not; a devoiced vowel, as in "su", starts late).

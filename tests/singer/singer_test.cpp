@@ -257,6 +257,64 @@ TEST(Singer, ALegatoJoinHasNoGapAndGlides) {
   for (double t = 0.8; t < 1.2; t += 0.01) EXPECT_GT(Rms(melisma, t, t + 0.01), level * 0.3) << t;
 }
 
+// The longest run (seconds) of 5 ms steps in [from, to) whose f0 lies between
+// the two notes, more than a quarter tone inside both.
+double GlideHeardSeconds(const std::vector<float>& x, double from, double to, double note1, double note2) {
+  const double low = std::min(note1, note2) + 0.5, high = std::max(note1, note2) - 0.5;
+  int run = 0, most = 0;
+  for (double t = from; t < to; t += 0.005) {
+    const double hz = F0At(x, t);
+    const double cents = hz > 0 ? Cents(hz, low) : -1;
+    run = cents > 0 && cents < (high - low) * 100 ? run + 1 : 0;
+    most = std::max(most, run);
+  }
+  return most * 0.005;
+}
+
+// The median cents from the note over the voiced 5 ms steps of a note's middle 60 %.
+double MiddleCents(const std::vector<float>& x, double start, double end, double note) {
+  std::vector<double> cents;
+  for (double t = start + 0.2 * (end - start); t <= end - 0.2 * (end - start); t += 0.005)
+    if (const double hz = F0At(x, t); hz > 0) cents.push_back(Cents(hz, note));
+  if (cents.empty()) return 1e9;
+  std::nth_element(cents.begin(), cents.begin() + static_cast<std::ptrdiff_t>(cents.size() / 2), cents.end());
+  return cents[cents.size() / 2];
+}
+
+TEST(Singer, AGlideIsHeardWhereTheVoiceIsVoicedAndShortNotesStayInTune) {
+  // Joins of 2 and 3 semitones into a vowel and into an unvoiced consonant
+  // (60 ms of hiss before the beat, where no pitch can be heard): the f0 is
+  // between the two notes for 50 ms or more, and every note's middle is in tune.
+  Singing singing;
+  singing.Add("a.wav", Syllable(NoteHz(57), 0.4, 0.0));
+  singing.Add("sa.wav", Syllable(NoteHz(57), 0.4, 0.06));
+  struct Case {
+    const char* next;
+    int interval;
+    double noteSeconds;
+  };
+  for (const Case& c : {Case{"a.wav", 2, 0.6}, Case{"sa.wav", 2, 0.6}, Case{"sa.wav", 3, 0.6},
+                        Case{"a.wav", 7, 0.4}, Case{"sa.wav", -9, 0.4}, Case{"a.wav", 2, 0.167},
+                        Case{"sa.wav", 2, 0.167}, Case{"sa.wav", -3, 0.2}}) {
+    SCOPED_TRACE(std::string(c.next) + " " + std::to_string(c.interval) + " " + std::to_string(c.noteSeconds));
+    // Up and down again: each inner note has a glide in and a glide out.
+    std::vector<SingerNote> notes;
+    const double first = 0.4;
+    for (int i = 0; i < 4; ++i)
+      notes.push_back(NoteAt(first + i * c.noteSeconds, first + (i + 1) * c.noteSeconds, 57 + (i % 2) * c.interval,
+                             i == 0 ? "a.wav" : c.next));
+    const std::vector<float> out = singing.Sing(notes, first + 4 * c.noteSeconds + 0.5, NoVibrato());
+    for (int i = 1; i < 4; ++i) {
+      const double join = first + i * c.noteSeconds;
+      EXPECT_GE(GlideHeardSeconds(out, join - 0.2, join + 0.2, 57, 57 + c.interval), 0.05) << "join " << i;
+    }
+    for (int i = 0; i < 4; ++i) {
+      const double start = first + i * c.noteSeconds;
+      EXPECT_NEAR(MiddleCents(out, start, start + c.noteSeconds, 57 + (i % 2) * c.interval), 0.0, 30.0) << "note " << i;
+    }
+  }
+}
+
 TEST(Singer, AnUnvoicedConsonantIsNotPitchShifted) {
   Singing singing;
   const std::vector<float> source = Syllable(NoteHz(57), 0.6, 0.12);
