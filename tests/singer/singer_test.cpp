@@ -232,6 +232,12 @@ TEST(Singer, TheConsonantStartsBeforeTheNoteSoTheVowelLandsOnTheBeat) {
   EXPECT_GT(Rms(out, 0.91, 0.99), vowel * 0.1);        // the hiss just before the beat
   EXPECT_EQ(F0At(out, 0.95), 0.0);                     // unvoiced there
   EXPECT_NEAR(Cents(F0At(out, 1.05), 57), 0.0, 15.0);  // the vowel from the beat
+  // Timing that puts the beat inside the hiss (a voice whose every recording
+  // has the same numbers) still has the vowel land on the beat.
+  singing.AddTiming("sa.wav,10,30,20\r\n");
+  const std::vector<float> timed = singing.Sing({NoteAt(1.0, 1.8, 57, "sa.wav")}, 2.2, NoVibrato());
+  EXPECT_EQ(F0At(timed, 0.95), 0.0);
+  EXPECT_NEAR(Cents(F0At(timed, 1.05), 57), 0.0, 15.0);
 }
 
 TEST(Singer, ALegatoJoinHasNoGapAndGlides) {
