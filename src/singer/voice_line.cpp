@@ -64,7 +64,9 @@ std::vector<SungUnit> PlanUnits(const std::vector<SingerNote>& notes,
         while (s - hop >= unit.sourceBegin && voiced(s - hop)) s -= hop;
         if (s - hop < unit.sourceBegin && voiced(unit.sourceBegin)) s = unit.sourceBegin;
       } else {
-        while (s < static_cast<std::int64_t>(k.soundEnd) && !voiced(s)) s += hop;
+        // (Looked for over half a second at most: a recording of noise has none.)
+        const std::int64_t last = std::min<std::int64_t>(static_cast<std::int64_t>(k.soundEnd), s + SecondsToSamples(0.5));
+        while (s < last && !voiced(s)) s += hop;
       }
       unit.voicedFrom = unit.begin + (s - unit.sourceBegin);
     }
