@@ -491,5 +491,29 @@ TEST(PlanUnits, ConsonantBeforeTheBeatShortenedForShortNotesAndLegatoHeldToTheNe
   EXPECT_EQ(units[3].begin, MicrosecondsToSamples(3000000) - 4410);
 }
 
+TEST(PlanUnits, TheVowelsOnsetIsWhereTheVoicingThatReachesItBegins) {
+  // A 100 ms consonant before the vowel: unvoiced (s), voiced (n), or
+  // unvoiced with the vowel devoiced for its first 50 ms (su).
+  struct Case {
+    const char* what;
+    double voicedFromSeconds;   // in the recording
+    double onsetAfterBeat;      // expected, seconds after the beat (negative: before)
+  };
+  for (const Case& c : {Case{"s", 0.1, 0.0}, Case{"n", 0.0, -0.1}, Case{"su", 0.15, 0.05}}) {
+    SCOPED_TRACE(c.what);
+    SampleKnowledge k;
+    k.wave.assign(44100, 0.1f);
+    k.soundEnd = 44100;
+    k.vowelStart = 4410;
+    k.voicing.assign(44100 / SampleKnowledge::kFrameHop + 1, 0.0f);
+    for (std::size_t f = 0; f < k.voicing.size(); ++f)
+      if (static_cast<double>(f * SampleKnowledge::kFrameHop) >= c.voicedFromSeconds * kRate) k.voicing[f] = 1.0f;
+    const std::vector<SingerNote> notes = {NoteAt(1.0, 1.5, 60, "a")};
+    const std::vector<SungUnit> units = PlanUnits(notes, {&k}, 1000000);
+    ASSERT_EQ(units.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(units[0].voicedFrom - units[0].beat) / kRate, c.onsetAfterBeat, 0.006);
+  }
+}
+
 }  // namespace
 }  // namespace lirabell::singer
