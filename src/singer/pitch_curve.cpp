@@ -43,7 +43,6 @@ void Smooth(std::vector<float>& values, std::size_t width) {
   }
 }
 
-
 // A note as the pitch curve sees it (grid points).
 struct Held {
   std::size_t noteFrom = 0;       // the note's start
