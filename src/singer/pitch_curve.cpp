@@ -43,6 +43,140 @@ void Smooth(std::vector<float>& values, std::size_t width) {
   }
 }
 
+// A note as the pitch curve sees it (grid points).
+struct Held {
+  std::size_t noteFrom = 0;       // the note's start
+  std::size_t from = 0;           // its pitch from here (a consonant after a rest: earlier)
+  std::size_t to = 0;             // the note's end
+  float note = 60;
+  bool legatoAfter = false;
+  bool seam = false;              // it starts a recording of its own
+  bool consonant = false;         // a gap in the voicing leads into it, before its beat
+  std::size_t consonantFrom = 0;  // its consonant starts (the note before sounds up to here)
+  std::size_t voicedFrom = 0;     // its vowel's onset
+  std::size_t voicedTo = 0;       // its vowel ends (the next note's consonant starts)
+  double offUsed = 0;             // of its middle, what the glide into it takes off the note
+};
+
+// The way a glide moves over an interval of `semitones`: the last (up to)
+// two semitones slid into at an even pace, slowly enough to be heard as a
+// slide, the rest of a wide interval leapt quickly before it (a quarter of
+// the glide's time), as singers scoop into a note.
+class GlideShape {
+ public:
+  explicit GlideShape(double semitones) {
+    const double size = std::abs(semitones);
+    if (size > kSlide) {
+      leapTime_ = 0.25 * std::min(1.0, size - kSlide);
+      leapPart_ = 1.0 - kSlide / size;
+    }
+  }
+  // The share of the interval covered at the share `t` of the glide's time.
+  double At(double t) const {
+    t = std::clamp(t, 0.0, 1.0);
+    if (t < leapTime_) return leapPart_ * t / leapTime_;
+    return leapPart_ + (1.0 - leapPart_) * (t - leapTime_) / (1.0 - leapTime_);
+  }
+  // The share of the glide's time at which the share `w` of the interval is reached.
+  double TimeOf(double w) const {
+    w = std::clamp(w, 0.0, 1.0);
+    if (w < leapPart_) return leapTime_ * w / leapPart_;
+    return leapTime_ + (1.0 - leapTime_) * (w - leapPart_) / (1.0 - leapPart_);
+  }
+  // The slide starts here (share of the glide's time).
+  double SlideFrom() const { return leapTime_; }
+
+ private:
+  static constexpr double kSlide = 2.0;
+  double leapTime_ = 0;
+  double leapPart_ = 0;
+};
+
+struct Glide {
+  double start = 0;   // grid points
+  double length = 0;
+  double offB = 0;    // of the next note's middle, what it takes off the note
+};
+
+// Where a glide from `a` to `b` is sung. Its slide is heard only where the
+// voice is voiced: across the join when the next syllable starts voiced (a
+// vowel, n, m, a held vowel), else either at the end of the vowel before the
+// consonant or at the next vowel's onset (a scoop into the note). Of each
+// note's middle (its middle 60 %), at most 30 % of what is voiced may be more
+// than a third of a semitone off the note, shared by the glides into and out
+// of it, so short notes stay in tune: a glide that does not fit is placed
+// elsewhere or made shorter.
+Glide PlaceGlide(const Held& a, const Held& b, double glideMs) {
+  const double interval = std::abs(static_cast<double>(b.note) - a.note);
+  const GlideShape shape(interval);
+  const double join = static_cast<double>(b.from);
+  const double preferred = std::min(glideMs, 90.0 + 15.0 * interval) * 0.001 / kCurveStepSeconds;
+  const double lengthA = static_cast<double>(a.to) - static_cast<double>(std::min(a.to, a.noteFrom));
+  const double lengthB = static_cast<double>(b.to) - static_cast<double>(std::min(b.to, b.noteFrom));
+  const double margin = 0.01 / kCurveStepSeconds;  // the voicing settles
+  // The vowels on either side of b's consonant (the burst of b, d or g too
+  // is no place for a slide).
+  const double voicedEndA = b.consonant ? static_cast<double>(b.consonantFrom) - margin : 1e18;
+  const double voicedStartB = b.consonant ? static_cast<double>(b.voicedFrom) + margin : -1e18;
+  // Where two syllables meet, the crossfade and the first moments of the
+  // next recording's voicing (often a glottal onset) are no place for it either.
+  const double seamFrom = static_cast<double>(b.consonantFrom) - 0.025 / kCurveStepSeconds;
+  const double seamTo = static_cast<double>(b.voicedFrom) + 0.04 / kCurveStepSeconds;
+  const double middleA0 = static_cast<double>(a.noteFrom) + 0.2 * lengthA, middleA1 = join - 0.2 * lengthA;
+  const double middleB0 = join + 0.2 * lengthB, middleB1 = static_cast<double>(b.to) - 0.2 * lengthB;
+  auto span = [](double lo, double hi) { return std::max(0.0, hi - lo); };
+  const double vowelA = static_cast<double>(a.consonant ? a.voicedFrom : a.from);
+  const double vowelEndB = static_cast<double>(b.voicedTo);
+  const double allowA = 0.3 * span(std::max(middleA0, vowelA), std::min(middleA1, voicedEndA)) - a.offUsed;
+  const double allowB = 0.3 * span(std::max(middleB0, voicedStartB), std::min(middleB1, vowelEndB));
+  // Shares of the glide's time: more than a quarter tone from a, within one of
+  // b; more than a third of a semitone from a, within one of b.
+  const double leaveA = shape.TimeOf(0.5 / interval), reachB = shape.TimeOf(1.0 - 0.5 / interval);
+  const double offFromA = shape.TimeOf(1.0 / 3.0 / interval), onB = shape.TimeOf(1.0 - 1.0 / 3.0 / interval);
+  const double slide = std::max(leaveA, shape.SlideFrom());
+  const double fallback = std::max(1.0, std::min(preferred, 0.5 * std::min(lengthA, lengthB)));
+  Glide best{join - 0.3 * fallback, fallback};
+  const double target = 0.06 / kCurveStepSeconds;  // the slide heard between the notes: 60 ms
+  double bestHeard = -1, bestClear = -1, bestOff = 0, bestDistance = 0;
+  for (double length = preferred; length >= 0.4 * preferred && length >= 1; length -= 0.1 * preferred) {
+    // The natural place: across the join, or the slide from the next vowel's onset.
+    const double natural = b.consonant ? voicedStartB - slide * length : join - 0.3 * length;
+    const double lo = join - 0.25 / kCurveStepSeconds, hi = join + 0.25 / kCurveStepSeconds;
+    for (double start = lo; start <= hi; start += 1.0) {
+      const double offA = span(std::max(start + offFromA * length, middleA0), std::min({join, middleA1, voicedEndA}));
+      const double offB = span(std::max({join, middleB0, voicedStartB}),
+                               std::min({start + onB * length, middleB1, vowelEndB}));
+      if (offA > allowA + 1e-9 || offB > allowB + 1e-9) continue;
+      // The slide between the notes that is heard, in one voiced stretch.
+      const double from = start + slide * length, to = start + reachB * length;
+      const double heard = b.consonant ? std::max(span(from, std::min(to, voicedEndA)), span(std::max(from, voicedStartB), to))
+                                       : span(from, to);
+      // And clear of where the two syllables meet.
+      const double clear = b.seam ? std::max(span(from, std::min(to, seamFrom)), span(std::max(from, seamTo), to)) : heard;
+      // Enough of it heard, then clear of the seam; then as little of the
+      // notes' middles off as can be; then near its natural place.
+      const double enough = std::min(heard, target);
+      const double enoughClear = std::min(clear, target);
+      const double off = offA + offB;
+      const double distance = std::abs(start - natural);
+      const bool better =
+          enough > bestHeard + 0.5 ||
+          (enough > bestHeard - 0.5 &&
+           (enoughClear > bestClear + 0.5 ||
+            (enoughClear > bestClear - 0.5 && (off < bestOff - 0.5 || (off <= bestOff + 0.5 && distance < bestDistance)))));
+      if (better) {
+        best = {start, length, offB};
+        bestHeard = enough;
+        bestClear = enoughClear;
+        bestOff = off;
+        bestDistance = distance;
+      }
+    }
+    if (bestHeard >= target - 0.5 && bestClear >= target - 0.5) break;
+  }
+  return best;
+}
+
 }  // namespace
 
 double Curve::AtSample(std::int64_t sample) const {
@@ -64,7 +198,6 @@ Curve PitchCurve(const std::vector<SingerNote>& notes, const std::vector<SungUni
   Curve curve(size, units.empty() ? 60.0f : static_cast<float>(notes[units.front().notes.front()].note));
   std::vector<float>& pitch = curve.values();
   // Each note's pitch from its start (a unit's first from its consonant) to the next.
-  struct Held { std::size_t from; std::size_t to; float note; bool legatoAfter; bool unvoicedLead; };
   std::vector<Held> held;
   for (std::size_t u = 0; u < units.size(); ++u) {
     const SungUnit& unit = units[u];
@@ -73,39 +206,49 @@ Curve PitchCurve(const std::vector<SingerNote>& notes, const std::vector<SungUni
       // After a rest the consonant takes the note's pitch; in legato the
       // note before goes on until the beat.
       const bool afterRest = i == 0 && (u == 0 || !units[u - 1].legatoAfter);
-      const std::size_t from = afterRest ? PointOfSample(unit.begin, size) : PointOfUs(note.startUs, size);
-      const std::size_t to = PointOfUs(note.endUs, size);
-      held.push_back({from, std::max(from, to), static_cast<float>(note.note),
-                      i + 1 < unit.notes.size() || unit.legatoAfter, i == 0 && unit.unvoicedLead});
+      Held h;
+      h.noteFrom = PointOfUs(note.startUs, size);
+      h.from = afterRest ? PointOfSample(unit.begin, size) : h.noteFrom;
+      h.to = std::max(h.from, PointOfUs(note.endUs, size));
+      h.note = static_cast<float>(note.note);
+      h.legatoAfter = i + 1 < unit.notes.size() || unit.legatoAfter;
+      const bool first = i == 0;
+      // A gap in the voicing before the vowel (an unvoiced consonant, a burst).
+      h.consonant = first && unit.voicedFrom > unit.begin + SecondsToSamples(0.01);
+      h.consonantFrom = first ? PointOfSample(unit.begin + unit.fadeIn / 2, size) : h.from;
+      h.seam = first;
+      h.voicedFrom = first ? PointOfSample(unit.voicedFrom, size) : h.from;
+      held.push_back(h);
     }
+  }
+  for (std::size_t h = 0; h < held.size(); ++h) {
+    const bool intoNext = h + 1 < held.size() && held[h].legatoAfter && held[h + 1].consonant;
+    held[h].voicedTo = intoNext ? held[h + 1].consonantFrom : held[h].to;
   }
   for (std::size_t h = 0; h < held.size(); ++h) {
     const std::size_t to = h + 1 < held.size() ? held[h + 1].from : size;
     for (std::size_t p = held[h].from; p < std::max(held[h].from, to) && p < size; ++p) pitch[p] = held[h].note;
   }
-  // Glides over legato joins (from a little before the beat, or from the
-  // beat when an unvoiced consonant leads into it), and vibrato on long notes.
+  // Glides over legato joins, where the sound is voiced, and vibrato on long notes.
   const double pointsPerSecond = 1.0 / kCurveStepSeconds;
   for (std::size_t h = 0; h < held.size(); ++h) {
     const Held& a = held[h];
     std::size_t vibratoEnd = a.to;
     if (h + 1 < held.size() && a.legatoAfter && settings.glideMs > 0) {
-      const Held& b = held[h + 1];
-      const double interval = std::abs(b.note - a.note);
-      if (interval > 0) {
-        double glide = std::min(settings.glideMs, 80.0 + 15.0 * interval) / 1000.0 * pointsPerSecond;
-        const double room = 0.5 * static_cast<double>(std::min(a.to - std::min(a.to, a.from), b.to - std::min(b.to, b.from)));
-        glide = std::max(1.0, std::min(glide, room));
-        const double start = static_cast<double>(b.from) - (b.unvoicedLead ? 0.0 : 0.3 * glide);
-        const auto from = static_cast<std::size_t>(std::max(0.0, start));
-        const auto to = std::min(size, static_cast<std::size_t>(start + glide) + 1);
-        // Nearly straight, its ends rounded.
-        for (std::size_t p = from; p < to; ++p) {
-          const double t = std::clamp((static_cast<double>(p) - start) / glide, 0.0, 1.0);
-          const double w = 0.8 * t + 0.2 * (0.5 - 0.5 * std::cos(std::numbers::pi * t));
-          pitch[p] = static_cast<float>(a.note + (b.note - a.note) * w);
-        }
-        vibratoEnd = from;
+      Held& b = held[h + 1];
+      if (b.note != a.note) {
+        const Glide glide = PlaceGlide(a, b, settings.glideMs);
+        b.offUsed = glide.offB;
+        const double start = glide.start;
+        const double length = std::max(1.0, glide.length);
+        const auto from = static_cast<std::size_t>(std::clamp(std::min(start, static_cast<double>(b.from)), 0.0,
+                                                              static_cast<double>(size)));
+        const auto to = static_cast<std::size_t>(std::clamp(std::max(start + length, static_cast<double>(b.from)) + 1,
+                                                            0.0, static_cast<double>(size)));
+        const GlideShape shape(b.note - a.note);
+        for (std::size_t p = from; p < to; ++p)
+          pitch[p] = static_cast<float>(a.note + (b.note - a.note) * shape.At((static_cast<double>(p) - start) / length));
+        vibratoEnd = std::min<std::size_t>(a.to, from);
       }
     }
     if (settings.vibratoCents > 0 && settings.vibratoHz > 0) {

@@ -1,9 +1,10 @@
 // The continuous curves a song is sung along, on a grid of one millisecond:
 // the pitch (in semitones, MIDI note numbers) and the level (a gain).
 //
-// Pitch: each note's own, a glide across legato joins (longer for wider
-// intervals), the melody channel's pitch bends, and vibrato on long notes
-// (after a delay, fading in). Level: velocity, channel volume and
+// Pitch: each note's own, a glide at legato joins (longer for wider
+// intervals, placed where the voice is voiced so that it is heard, and kept
+// out of most of a short note's middle), the melody channel's pitch bends,
+// and vibrato on long notes (after a delay, fading in). Level: velocity, channel volume and
 // expression of the melody channel, smoothed and taken relative to the
 // song's usual level.
 #pragma once

@@ -51,7 +51,10 @@ void RenderUnit(const SampleKnowledge& k, const SungUnit& unit, const Curve& pit
       const float voiced = s >= 0 ? k.VoicingAt(s) : 0.0f;
       if (voiced > 0) {
         const std::size_t j = k.NearestMark(s);
-        const double inPeriod = std::max(2.0f, k.markPeriod[j]);
+        // A Hann window of two periods: the recording's, or the curve's when
+        // that is shorter (sung higher), so no more than two grains overlap
+        // and the recording's own harmonics do not ring through.
+        const double inPeriod = std::max(2.0, std::min<double>(k.markPeriod[j], outPeriod));
         const auto half = static_cast<std::int64_t>(inPeriod);
         // Keeps the harmonics' level (the envelope) whatever the spacing.
         const double weight = voiced * k.markGain[j] * std::clamp(outPeriod / inPeriod, 0.4, 2.0);

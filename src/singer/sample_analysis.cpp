@@ -233,7 +233,12 @@ SampleKnowledge AnalyseSample(std::vector<float> input, double rate, int nominal
     // The oto timing, where it falls inside the sound and before the held part.
     const double preutter = timing->preutteranceMs * kSingRate / 1000.0;
     const double consonant = timing->consonantMs * kSingRate / 1000.0;
-    if (preutter >= static_cast<double>(k.soundStart) && preutter + 0.05 * kSingRate < static_cast<double>(k.steadyEnd))
+    // Not where the sound is still an unvoiced consonant well before the
+    // vowel (a voice whose timing gives every recording the same numbers).
+    const bool inConsonant = preutter + 0.03 * kSingRate < static_cast<double>(k.vowelStart) &&
+                             k.VoicingAt(preutter) < 0.5f;
+    if (preutter >= static_cast<double>(k.soundStart) && preutter + 0.05 * kSingRate < static_cast<double>(k.steadyEnd) &&
+        !inConsonant)
       k.vowelStart = static_cast<std::size_t>(preutter);
     const double fixedEnd = std::max(consonant, static_cast<double>(k.vowelStart));
     if (fixedEnd > static_cast<double>(k.steadyStart) && fixedEnd + 0.05 * kSingRate < static_cast<double>(k.steadyEnd))

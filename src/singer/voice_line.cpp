@@ -52,13 +52,23 @@ std::vector<SungUnit> PlanUnits(const std::vector<SingerNote>& notes,
     const std::int64_t pre = std::max<std::int64_t>(0, std::min({consonant, room, unit.noteEnd - unit.beat}));
     unit.begin = unit.beat - pre;
     unit.sourceBegin = static_cast<std::int64_t>(k.vowelStart) - pre;
+    // The vowel's onset: where the voicing that reaches the vowel begins (a
+    // nasal or a vowel's own onset is voiced throughout, the burst of b, d
+    // or g is not; a devoiced vowel, as in "su", starts late).
+    unit.voicedFrom = unit.begin;
     if (pre > 0) {
-      double voiced = 0;
-      int frames = 0;
-      for (std::int64_t s = unit.sourceBegin; s < static_cast<std::int64_t>(k.vowelStart);
-           s += static_cast<std::int64_t>(SampleKnowledge::kFrameHop), ++frames)
-        voiced += k.VoicingAt(static_cast<double>(s));
-      unit.unvoicedLead = frames > 0 && voiced < 0.5 * frames;
+      const auto hop = static_cast<std::int64_t>(SampleKnowledge::kFrameHop);
+      auto voiced = [&](std::int64_t s) { return k.VoicingAt(static_cast<double>(s)) >= 0.9f; };
+      std::int64_t s = static_cast<std::int64_t>(k.vowelStart);
+      if (voiced(s)) {
+        while (s - hop >= unit.sourceBegin && voiced(s - hop)) s -= hop;
+        if (s - hop < unit.sourceBegin && voiced(unit.sourceBegin)) s = unit.sourceBegin;
+      } else {
+        // (Looked for over half a second at most: a recording of noise has none.)
+        const std::int64_t last = std::min<std::int64_t>(static_cast<std::int64_t>(k.soundEnd), s + SecondsToSamples(0.5));
+        while (s < last && !voiced(s)) s += hop;
+      }
+      unit.voicedFrom = unit.begin + (s - unit.sourceBegin);
     }
     const double overlap = k.overlapSeconds >= 0 ? std::clamp(k.overlapSeconds, 0.005, 0.08) : kDefaultOverlapSeconds;
     unit.fadeIn = legatoBefore ? SecondsToSamples(overlap) : SecondsToSamples(0.005);

@@ -42,7 +42,7 @@ struct SungUnit {
   std::int64_t fadeIn = 0;         // equal-power fade at the start, samples
   std::int64_t fadeOut = 0;        // and at the end
   bool legatoAfter = false;        // the next unit joins it
-  bool unvoicedLead = false;       // its consonant before the beat is mostly unvoiced
+  std::int64_t voicedFrom = 0;     // the voicing that reaches its vowel starts here
 };
 
 std::int64_t SecondsToSamples(double seconds);

@@ -232,6 +232,12 @@ TEST(Singer, TheConsonantStartsBeforeTheNoteSoTheVowelLandsOnTheBeat) {
   EXPECT_GT(Rms(out, 0.91, 0.99), vowel * 0.1);        // the hiss just before the beat
   EXPECT_EQ(F0At(out, 0.95), 0.0);                     // unvoiced there
   EXPECT_NEAR(Cents(F0At(out, 1.05), 57), 0.0, 15.0);  // the vowel from the beat
+  // Timing that puts the beat inside the hiss (a voice whose every recording
+  // has the same numbers) still has the vowel land on the beat.
+  singing.AddTiming("sa.wav,10,30,20\r\n");
+  const std::vector<float> timed = singing.Sing({NoteAt(1.0, 1.8, 57, "sa.wav")}, 2.2, NoVibrato());
+  EXPECT_EQ(F0At(timed, 0.95), 0.0);
+  EXPECT_NEAR(Cents(F0At(timed, 1.05), 57), 0.0, 15.0);
 }
 
 TEST(Singer, ALegatoJoinHasNoGapAndGlides) {
@@ -255,6 +261,64 @@ TEST(Singer, ALegatoJoinHasNoGapAndGlides) {
   EXPECT_LT(middle, 270.0);
   EXPECT_NEAR(Cents(F0At(melisma, 1.4), 60), 0.0, 10.0);
   for (double t = 0.8; t < 1.2; t += 0.01) EXPECT_GT(Rms(melisma, t, t + 0.01), level * 0.3) << t;
+}
+
+// The longest run (seconds) of 5 ms steps in [from, to) whose f0 lies between
+// the two notes, more than a quarter tone inside both.
+double GlideHeardSeconds(const std::vector<float>& x, double from, double to, double note1, double note2) {
+  const double low = std::min(note1, note2) + 0.5, high = std::max(note1, note2) - 0.5;
+  int run = 0, most = 0;
+  for (double t = from; t < to; t += 0.005) {
+    const double hz = F0At(x, t);
+    const double cents = hz > 0 ? Cents(hz, low) : -1;
+    run = cents > 0 && cents < (high - low) * 100 ? run + 1 : 0;
+    most = std::max(most, run);
+  }
+  return most * 0.005;
+}
+
+// The median cents from the note over the voiced 5 ms steps of a note's middle 60 %.
+double MiddleCents(const std::vector<float>& x, double start, double end, double note) {
+  std::vector<double> cents;
+  for (double t = start + 0.2 * (end - start); t <= end - 0.2 * (end - start); t += 0.005)
+    if (const double hz = F0At(x, t); hz > 0) cents.push_back(Cents(hz, note));
+  if (cents.empty()) return 1e9;
+  std::nth_element(cents.begin(), cents.begin() + static_cast<std::ptrdiff_t>(cents.size() / 2), cents.end());
+  return cents[cents.size() / 2];
+}
+
+TEST(Singer, AGlideIsHeardWhereTheVoiceIsVoicedAndShortNotesStayInTune) {
+  // Joins of 2 and 3 semitones into a vowel and into an unvoiced consonant
+  // (60 ms of hiss before the beat, where no pitch can be heard): the f0 is
+  // between the two notes for 50 ms or more, and every note's middle is in tune.
+  Singing singing;
+  singing.Add("a.wav", Syllable(NoteHz(57), 0.4, 0.0));
+  singing.Add("sa.wav", Syllable(NoteHz(57), 0.4, 0.06));
+  struct Case {
+    const char* next;
+    int interval;
+    double noteSeconds;
+  };
+  for (const Case& c : {Case{"a.wav", 2, 0.6}, Case{"sa.wav", 2, 0.6}, Case{"sa.wav", 3, 0.6},
+                        Case{"a.wav", 7, 0.4}, Case{"sa.wav", -9, 0.4}, Case{"a.wav", 2, 0.167},
+                        Case{"sa.wav", 2, 0.167}, Case{"sa.wav", -3, 0.2}}) {
+    SCOPED_TRACE(std::string(c.next) + " " + std::to_string(c.interval) + " " + std::to_string(c.noteSeconds));
+    // Up and down again: each inner note has a glide in and a glide out.
+    std::vector<SingerNote> notes;
+    const double first = 0.4;
+    for (int i = 0; i < 4; ++i)
+      notes.push_back(NoteAt(first + i * c.noteSeconds, first + (i + 1) * c.noteSeconds, 57 + (i % 2) * c.interval,
+                             i == 0 ? "a.wav" : c.next));
+    const std::vector<float> out = singing.Sing(notes, first + 4 * c.noteSeconds + 0.5, NoVibrato());
+    for (int i = 1; i < 4; ++i) {
+      const double join = first + i * c.noteSeconds;
+      EXPECT_GE(GlideHeardSeconds(out, join - 0.2, join + 0.2, 57, 57 + c.interval), 0.05) << "join " << i;
+    }
+    for (int i = 0; i < 4; ++i) {
+      const double start = first + i * c.noteSeconds;
+      EXPECT_NEAR(MiddleCents(out, start, start + c.noteSeconds, 57 + (i % 2) * c.interval), 0.0, 30.0) << "note " << i;
+    }
+  }
 }
 
 TEST(Singer, AnUnvoicedConsonantIsNotPitchShifted) {
@@ -425,6 +489,30 @@ TEST(PlanUnits, ConsonantBeforeTheBeatShortenedForShortNotesAndLegatoHeldToTheNe
   EXPECT_FALSE(units[2].legatoAfter);
   EXPECT_EQ(units[2].end, MicrosecondsToSamples(2000000) + SecondsToSamples(kReleaseSeconds));
   EXPECT_EQ(units[3].begin, MicrosecondsToSamples(3000000) - 4410);
+}
+
+TEST(PlanUnits, TheVowelsOnsetIsWhereTheVoicingThatReachesItBegins) {
+  // A 100 ms consonant before the vowel: unvoiced (s), voiced (n), or
+  // unvoiced with the vowel devoiced for its first 50 ms (su).
+  struct Case {
+    const char* what;
+    double voicedFromSeconds;   // in the recording
+    double onsetAfterBeat;      // expected, seconds after the beat (negative: before)
+  };
+  for (const Case& c : {Case{"s", 0.1, 0.0}, Case{"n", 0.0, -0.1}, Case{"su", 0.15, 0.05}}) {
+    SCOPED_TRACE(c.what);
+    SampleKnowledge k;
+    k.wave.assign(44100, 0.1f);
+    k.soundEnd = 44100;
+    k.vowelStart = 4410;
+    k.voicing.assign(44100 / SampleKnowledge::kFrameHop + 1, 0.0f);
+    for (std::size_t f = 0; f < k.voicing.size(); ++f)
+      if (static_cast<double>(f * SampleKnowledge::kFrameHop) >= c.voicedFromSeconds * kRate) k.voicing[f] = 1.0f;
+    const std::vector<SingerNote> notes = {NoteAt(1.0, 1.5, 60, "a")};
+    const std::vector<SungUnit> units = PlanUnits(notes, {&k}, 1000000);
+    ASSERT_EQ(units.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(units[0].voicedFrom - units[0].beat) / kRate, c.onsetAfterBeat, 0.006);
+  }
 }
 
 }  // namespace
