@@ -97,9 +97,7 @@ std::shared_ptr<const WaveData> SampleCache::Decoded(const std::string& fileName
 
 SampleCache::Entry SampleCache::MakeShifted(const std::shared_ptr<const WaveData>& decoded, int semitones) const {
   return Recorded([&]() -> std::shared_ptr<const WaveData> {
-    auto copy = std::make_shared<WaveData>(*decoded);
-    PitchShift(*copy, std::pow(2.0, semitones / 12.0));
-    return copy;
+    return std::make_shared<const WaveData>(PitchShifted(*decoded, std::pow(2.0, semitones / 12.0)));
   });
 }
 
@@ -108,9 +106,9 @@ SampleCache::Entry SampleCache::MakeShifted(const std::shared_ptr<const WaveData
 SampleCache::Entry SampleCache::MakePrepared(const std::shared_ptr<const WaveData>& decoded, const Entry* shifted,
                                              std::uint32_t length) const {
   return Recorded([&]() -> std::shared_ptr<const WaveData> {
-    auto copy = std::make_shared<WaveData>(shifted ? *Replay(*shifted) : *decoded);
-    TimeStretch(*copy, static_cast<double>(copy->length) / static_cast<double>(length));
-    return copy;
+    const std::shared_ptr<const WaveData> source = shifted ? Replay(*shifted) : decoded;
+    return std::make_shared<const WaveData>(
+        TimeStretched(*source, static_cast<double>(source->length) / static_cast<double>(length)));
   });
 }
 
