@@ -130,6 +130,7 @@ std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, WaveData& o
   constexpr std::size_t kWindowNotes = 64;
   std::vector<bool> rendered;
   rendered.reserve(notes.size());
+  samples.Foresee(notes, output.data.size(), policy);
   for (std::size_t from = 0; from < notes.size(); from += kWindowNotes) {
     const std::size_t to = std::min(notes.size(), from + kWindowNotes);
     const std::vector<PlannedNote> window(notes.begin() + static_cast<std::ptrdiff_t>(from),

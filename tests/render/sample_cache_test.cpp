@@ -106,6 +106,41 @@ TEST(SampleCache, ReusedSamplesGiveTheBytesAndMessagesOfFreshOnes) {
   for (int jobs : {1, 2, 4}) EXPECT_EQ(renderMany(jobs, false), oneByOne) << jobs << " jobs";
 }
 
+// With the notes foreseen, a shifted or stretched entry stays while a later
+// note asks for it and goes with the last one; the mix is the same.
+TEST(SampleCache, ForeseenEntriesGoWithTheLastNoteThatUsesThem) {
+  test::TempDir dir;
+  std::vector<std::int16_t> tone(30000);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>((i * 37) % 2000 - 1000);
+  test::WriteBytes(dir.File("tone.wav"), test::MakeWav(tone, 1, 44100));
+  const std::size_t decodedBytes = tone.size() * 4;  // at half level, stereo
+  std::vector<PlannedNote> notes = Notes();
+  notes.resize(9);
+  for (PlannedNote& note : notes) note.sampleFile = "tone.wav";
+  // Notes 0, 1, 3 and 8 ask for the same entry (no shift, 0.1 s), notes 2
+  // and 4 for the same shift and length; notes 5 to 7 are one of a kind.
+  auto render = [&](bool foresee) {
+    WaveData output = test::MakeWaveData16(std::vector<std::int16_t>(2 * 44100 * 2, 0), 2);
+    SampleCache cache(dir.path());
+    if (foresee) cache.Foresee(notes, output.data.size());
+    std::vector<std::size_t> held;
+    for (const PlannedNote& note : notes) {
+      EXPECT_TRUE(RenderNote(note, output, cache));
+      held.push_back(cache.heldBytes());
+    }
+    return std::make_pair(output.data, held);
+  };
+  const auto [kept, keptHeld] = render(false);
+  const auto [dropped, droppedHeld] = render(true);
+  EXPECT_EQ(dropped, kept);
+  EXPECT_GT(keptHeld.back(), keptHeld[0]);
+  EXPECT_GT(droppedHeld[0], decodedBytes);
+  EXPECT_GT(droppedHeld[2], droppedHeld[0]);
+  EXPECT_EQ(droppedHeld[3], droppedHeld[2]);
+  for (std::size_t n : {1u, 4u, 5u, 6u, 7u}) EXPECT_EQ(droppedHeld[n], droppedHeld[0]) << "after note " << n;
+  EXPECT_EQ(droppedHeld[8], decodedBytes);
+}
+
 // A recording bigger than the whole budget is read once for a window of
 // notes however many threads there are: one thread does not read it again
 // for every note (the shifts and stretches it makes drop it).
