@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <optional>
 
 #include "platform/cp932.h"
 #include "platform/files.h"
@@ -120,8 +122,52 @@ bool RenderNote(const PlannedNote& note, WaveData& output, SampleCache& samples,
   return true;
 }
 
+namespace {
+
+// Where the notes still to come start in the output, once every recording
+// they sing has been read: until then the earliest of them is not known.
+class SettledBytes {
+ public:
+  SettledBytes(const std::vector<PlannedNote>& notes, std::size_t outputBytes, MixPolicy policy)
+      : notes_(notes), outputBytes_(outputBytes), policy_(policy) {
+    for (const PlannedNote& note : notes)
+      if (note.haveSample) ++unread_[note.sampleFile];
+  }
+
+  // After the notes before `to` are mixed, those from `from` on having just
+  // been made: the lowest start of a note from `to` on, or 0 while some
+  // recording is still unread (a recording is read for the window of its
+  // first note).
+  std::size_t After(std::size_t from, std::size_t to, const SampleCache& samples) {
+    if (lowestFrom_.empty()) {
+      for (std::size_t n = from; n < to; ++n) {
+        const auto file = unread_.find(notes_[n].sampleFile);
+        if (file != unread_.end() && samples.KnownSpan(notes_[n], outputBytes_, policy_)) unread_.erase(file);
+      }
+      if (!unread_.empty()) return 0;
+      // Every start known: the lowest from each note on, once.
+      lowestFrom_.assign(notes_.size() + 1, outputBytes_);
+      for (std::size_t n = notes_.size(); n-- > 0;) {
+        const auto span = samples.KnownSpan(notes_[n], outputBytes_, policy_);
+        const std::size_t start = span && *span ? (*span)->start : outputBytes_;
+        lowestFrom_[n] = std::min(lowestFrom_[n + 1], start);
+      }
+    }
+    return lowestFrom_[std::min(to, notes_.size())];
+  }
+
+ private:
+  const std::vector<PlannedNote>& notes_;
+  std::size_t outputBytes_;
+  MixPolicy policy_;
+  std::map<std::string, std::size_t> unread_;  // notes of each recording not read yet
+  std::vector<std::size_t> lowestFrom_;
+};
+
+}  // namespace
+
 std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, WaveData& output, SampleCache& samples, int jobs,
-                              MixPolicy policy) {
+                              MixPolicy policy, const std::function<void(std::size_t)>& settled) {
   // A window's shifts and stretches are held at once; a few dozen notes give
   // the threads enough work without holding much of the song. One thread
   // makes them ahead too: note by note, a recording bigger than the cache's
@@ -131,13 +177,21 @@ std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, WaveData& o
   std::vector<bool> rendered;
   rendered.reserve(notes.size());
   samples.Foresee(notes, output.data.size(), policy);
+  std::optional<SettledBytes> settling;
+  if (settled) settling.emplace(notes, output.data.size(), policy);
+  std::size_t told = 0;
   for (std::size_t from = 0; from < notes.size(); from += kWindowNotes) {
     const std::size_t to = std::min(notes.size(), from + kWindowNotes);
     const std::vector<PlannedNote> window(notes.begin() + static_cast<std::ptrdiff_t>(from),
                                           notes.begin() + static_cast<std::ptrdiff_t>(to));
     samples.PrepareAhead(window, output.data.size(), jobs, policy);
     for (std::size_t n = from; n < to; ++n) rendered.push_back(RenderNote(notes[n], output, samples, policy));
+    if (settling) {
+      const std::size_t now = settling->After(from, to, samples);
+      if (now > told) settled(told = now);
+    }
   }
+  if (settled && output.data.size() > told) settled(output.data.size());
   return rendered;
 }
 

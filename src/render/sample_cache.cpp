@@ -88,6 +88,7 @@ const SampleCache::Entry& SampleCache::DecodedEntry(const std::string& fileName)
     return sample;
   });
   Keep(BytesOf(entry.wave));
+  formats_[fileName] = entry.wave ? std::make_shared<const WaveData>(FormatOf(*entry.wave)) : nullptr;
   if (entry.wave) CountUses(fileName, *entry.wave);
   return decoded_[fileName] = std::move(entry);
 }
@@ -131,6 +132,15 @@ void SampleCache::UseHad(const PreparedKey& key) {
   };
   drop(preparedUses_, prepared_, key);
   if (std::get<1>(key) != 0) drop(shiftUses_, shifted_, ShiftKey{std::get<0>(key), std::get<1>(key)});
+}
+
+std::optional<std::optional<NoteSpan>> SampleCache::KnownSpan(const PlannedNote& note, std::size_t outputBytes,
+                                                              MixPolicy policy) const {
+  if (!note.haveSample) return std::optional<NoteSpan>();
+  const auto format = formats_.find(note.sampleFile);
+  if (format == formats_.end()) return std::nullopt;
+  if (!format->second) return std::optional<NoteSpan>();
+  return SpanOfNote(note, *format->second, outputBytes, policy);
 }
 
 std::size_t SampleCache::heldBytes() const {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -74,6 +75,13 @@ class SampleCache {
   // recording are counted when it is first read.
   void Foresee(const std::vector<PlannedNote>& notes, std::size_t outputBytes, MixPolicy policy = MixPolicy::kWrap);
 
+  // The span of a note sung with the recording `note.sampleFile` as read
+  // (SpanOfNote), from the recording's format alone: nullopt while the
+  // recording has not been read, an empty span when it cannot be used or
+  // the note is not mixed.
+  std::optional<std::optional<NoteSpan>> KnownSpan(const PlannedNote& note, std::size_t outputBytes,
+                                                   MixPolicy policy = MixPolicy::kWrap) const;
+
   const std::string& voiceFolder() const { return voiceFolder_; }
   // Bytes of samples the cache holds now.
   std::size_t heldBytes() const;
@@ -111,6 +119,9 @@ class SampleCache {
   };
   Foreseen foreseen_;
   std::map<PreparedKey, std::size_t> preparedUses_;
+  // The format of each recording read (its samples left out), or null when
+  // it cannot be used; kept when the recording is dropped.
+  std::map<std::string, std::shared_ptr<const WaveData>> formats_;
   std::map<ShiftKey, std::size_t> shiftUses_;
 
   std::string voiceFolder_;

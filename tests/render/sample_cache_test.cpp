@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,48 @@ TEST(SampleCache, ForeseenEntriesGoWithTheLastNoteThatUsesThem) {
   EXPECT_EQ(droppedHeld[3], droppedHeld[2]);
   for (std::size_t n : {1u, 4u, 5u, 6u, 7u}) EXPECT_EQ(droppedHeld[n], droppedHeld[0]) << "after note " << n;
   EXPECT_EQ(droppedHeld[8], decodedBytes);
+}
+
+// The positions RenderNotes tells as settled only grow, end at the output's
+// size, and nothing is added below one after it is told: the bytes below it
+// are then those of the finished output. Two recordings of different rates
+// (the second's notes land at half their times' places), the second first
+// sung in the second window, and notes that do not come in the order of
+// their times.
+TEST(SampleCache, NothingIsMixedBelowAPositionToldSettled) {
+  test::TempDir dir;
+  std::vector<std::int16_t> tone(6000);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>((i * 37) % 2000 - 1000);
+  test::WriteBytes(dir.File("a.wav"), test::MakeWav(tone, 1, 44100));
+  test::WriteBytes(dir.File("b.wav"), test::MakeWav(tone, 2, 22050));
+  std::vector<PlannedNote> notes;
+  for (int i = 0; i < 300; ++i) {
+    PlannedNote note;
+    note.note = 60 + i % 7;
+    note.sampleNote = 60;
+    note.sampleFile = i >= 100 && i % 3 == 0 ? "b.wav" : "a.wav";
+    note.haveSample = true;
+    // Every fifth note starts a little before the one before it.
+    note.startUs = i * 20000 - (i % 5 == 4 ? 30000 : 0);
+    note.endUs = note.startUs + 15000 + (i % 4) * 5000;
+    notes.push_back(note);
+  }
+  WaveData output = test::MakeWaveData16(std::vector<std::int16_t>(7 * 44100 * 2, 0), 2);
+  SampleCache cache(dir.path());
+  std::vector<std::pair<std::size_t, std::vector<std::uint8_t>>> told;
+  RenderNotes(notes, output, cache, 2, MixPolicy::kWrap, [&](std::size_t settled) {
+    told.emplace_back(settled, std::vector<std::uint8_t>(output.data.begin(), output.data.begin() + settled));
+  });
+  ASSERT_GE(told.size(), 2u);
+  EXPECT_EQ(told.back().first, output.data.size());
+  for (std::size_t k = 0; k < told.size(); ++k) {
+    if (k > 0) EXPECT_GT(told[k].first, told[k - 1].first);
+    EXPECT_TRUE(std::equal(told[k].second.begin(), told[k].second.end(), output.data.begin())) << "told " << k;
+  }
+  WaveData alone = test::MakeWaveData16(std::vector<std::int16_t>(7 * 44100 * 2, 0), 2);
+  SampleCache fresh(dir.path());
+  RenderNotes(notes, alone, fresh, 1);
+  EXPECT_EQ(alone.data, output.data);
 }
 
 // A recording bigger than the whole budget is read once for a window of
