@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <map>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "platform/cp932.h"
 #include "platform/files.h"
@@ -109,17 +113,37 @@ std::optional<NoteSpan> SpanOfNote(const PlannedNote& note, const WaveData& deco
   return span;
 }
 
-bool RenderNote(const PlannedNote& note, WaveData& output, SampleCache& samples, MixPolicy policy) {
-  if (!note.haveSample) return false;
+namespace {
+
+// A note as it goes into the output: its prepared sample and its span.
+struct NoteMix {
+  std::shared_ptr<const WaveData> prepared;
+  NoteSpan span;
+};
+
+// Everything of RenderNote but the addition: the note's sample from the
+// cache (its messages shown), or nullopt when the note is not mixed.
+std::optional<NoteMix> TakeNote(const PlannedNote& note, std::size_t outputBytes, SampleCache& samples,
+                                MixPolicy policy) {
+  if (!note.haveSample) return std::nullopt;
   const std::shared_ptr<const WaveData> decoded = samples.Decoded(note.sampleFile);
-  if (!decoded) return false;
-  const std::optional<NoteSpan> span = SpanOfNote(note, *decoded, output.data.size(), policy);
-  if (!span) return false;
-  const std::shared_ptr<const WaveData> prepared =
-      samples.Prepared(note.sampleFile, decoded, span->semitones, span->length);
-  if (policy == MixPolicy::kSaturateWithFades) AddFaded(*prepared, output, span->start, span->length);
-  else AddNote(*prepared, output, span->length, span->start);
-  return true;
+  if (!decoded) return std::nullopt;
+  const std::optional<NoteSpan> span = SpanOfNote(note, *decoded, outputBytes, policy);
+  if (!span) return std::nullopt;
+  return NoteMix{samples.Prepared(note.sampleFile, decoded, span->semitones, span->length), *span};
+}
+
+void AddTaken(const NoteMix& mix, WaveData& output, MixPolicy policy) {
+  if (policy == MixPolicy::kSaturateWithFades) AddFaded(*mix.prepared, output, mix.span.start, mix.span.length);
+  else AddNote(*mix.prepared, output, mix.span.length, mix.span.start);
+}
+
+}  // namespace
+
+bool RenderNote(const PlannedNote& note, WaveData& output, SampleCache& samples, MixPolicy policy) {
+  const std::optional<NoteMix> mix = TakeNote(note, output.data.size(), samples, policy);
+  if (mix) AddTaken(*mix, output, policy);
+  return mix.has_value();
 }
 
 namespace {
@@ -180,17 +204,66 @@ std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, WaveData& o
   std::optional<SettledBytes> settling;
   if (settled) settling.emplace(notes, output.data.size(), policy);
   std::size_t told = 0;
+  // On more than one thread a window's notes are added on a thread of their
+  // own while the next window is made (in the order of the notes, one window
+  // after the other, so the sums are the same); the notes' samples are taken
+  // from the cache, with their messages, on this thread in order.
+  struct Taken {
+    std::size_t from = 0, to = 0;
+    std::vector<std::optional<NoteMix>> mixes;
+  };
+  Taken adding;  // the window being added
+  std::thread adder;
+  const auto addWindow = [&output, policy](const Taken& taken) {
+    for (const auto& mix : taken.mixes)
+      if (mix) AddTaken(*mix, output, policy);
+  };
+  std::exception_ptr addFailed;  // what stopped the adding thread, thrown again here
+  const auto finishAdding = [&]() {
+    if (adder.joinable()) adder.join();
+    if (addFailed) std::rethrow_exception(std::exchange(addFailed, nullptr));
+    if (settling && adding.to > adding.from) {
+      const std::size_t now = settling->After(adding.from, adding.to, samples);
+      if (now > told) settled(told = now);
+    }
+    adding = {};
+  };
+  struct JoinAtExit {
+    std::thread& thread;
+    ~JoinAtExit() {
+      if (thread.joinable()) thread.join();
+    }
+  } joinAtExit{adder};
   for (std::size_t from = 0; from < notes.size(); from += kWindowNotes) {
     const std::size_t to = std::min(notes.size(), from + kWindowNotes);
     const std::vector<PlannedNote> window(notes.begin() + static_cast<std::ptrdiff_t>(from),
                                           notes.begin() + static_cast<std::ptrdiff_t>(to));
     samples.PrepareAhead(window, output.data.size(), jobs, policy);
-    for (std::size_t n = from; n < to; ++n) rendered.push_back(RenderNote(notes[n], output, samples, policy));
-    if (settling) {
-      const std::size_t now = settling->After(from, to, samples);
-      if (now > told) settled(told = now);
+    Taken taken{from, to, {}};
+    taken.mixes.reserve(to - from);
+    for (std::size_t n = from; n < to; ++n) {
+      taken.mixes.push_back(TakeNote(notes[n], output.data.size(), samples, policy));
+      rendered.push_back(taken.mixes.back().has_value());
     }
+    finishAdding();
+    adding = std::move(taken);
+    if (jobs > 1) {
+      try {
+        adder = std::thread([&addWindow, &adding, &addFailed] {
+          try {
+            addWindow(adding);
+          } catch (...) {
+            addFailed = std::current_exception();
+          }
+        });
+        continue;
+      } catch (const std::system_error&) {
+        // No thread to be had: the window is added here.
+      }
+    }
+    addWindow(adding);
   }
+  finishAdding();
   if (settled && output.data.size() > told) settled(output.data.size());
   return rendered;
 }
