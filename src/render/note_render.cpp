@@ -193,11 +193,13 @@ class SettledBytes {
 std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, WaveData& output, SampleCache& samples, int jobs,
                               MixPolicy policy, const std::function<void(std::size_t)>& settled) {
   // A window's shifts and stretches are held at once; a few dozen notes give
-  // the threads enough work without holding much of the song. One thread
+  // the threads enough work without holding much of the song (on the varied
+  // benchmark song windows of 32 notes take fewer page faults and about a
+  // tenth less processor time than windows of 64). One thread
   // makes them ahead too: note by note, a recording bigger than the cache's
   // budget would be dropped by each note's own shift and read again for the
   // next, so a note would cost more on one thread than on several.
-  constexpr std::size_t kWindowNotes = 64;
+  constexpr std::size_t kWindowNotes = 32;
   std::vector<bool> rendered;
   rendered.reserve(notes.size());
   samples.Foresee(notes, output.data.size(), policy);

@@ -146,8 +146,8 @@ TEST(SampleCache, ForeseenEntriesGoWithTheLastNoteThatUsesThem) {
 // size, and nothing is added below one after it is told: the bytes below it
 // are then those of the finished output. Two recordings of different rates
 // (the second's notes land at half their times' places), the second first
-// sung in the second window, and notes that do not come in the order of
-// their times.
+// sung in a later window than the first, and notes that do not come in the
+// order of their times.
 TEST(SampleCache, NothingIsMixedBelowAPositionToldSettled) {
   test::TempDir dir;
   std::vector<std::int16_t> tone(6000);
