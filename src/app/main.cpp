@@ -6,11 +6,13 @@
 
 #include "app/cli.h"
 #include "app/window_program.h"
+#include "platform/memory.h"
 #include "platform/messages.h"
 #include "platform/signals.h"
 
 int main(int argc, char** argv) {
   lirabell::InstallSignalHandlers();
+  lirabell::KeepFreedMemory();
   std::vector<std::string> args(argv + 1, argv + argc);
   lirabell::CommandResult result = lirabell::RunCommandLine(args, std::cout);
   std::cout.flush();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "band/band_messages.h"
 #include "midi/tempo.h"
@@ -13,6 +14,7 @@
 #include "platform/messages.h"
 
 #if LIRABELL_HAVE_BAND
+#include <dlfcn.h>
 #include <fluidsynth.h>
 #endif
 
@@ -72,6 +74,50 @@ std::string SoundFontPath(const std::string& chosen) {
 #if LIRABELL_HAVE_BAND
 namespace {
 
+// FluidSynth is loaded when an accompaniment is first asked for, not with
+// the program: it brings some sixty libraries of its own (sound servers,
+// SDL, X11, GLib), and loading them would add about 20 ms to the start of
+// every conversion. Its functions are the library's own, by their names.
+#define LIRABELL_FLUID_FUNCTIONS(X)                                                                             \
+  X(new_fluid_settings) X(delete_fluid_settings) X(fluid_settings_setint) X(fluid_settings_setnum)            \
+  X(fluid_settings_setstr) X(new_fluid_synth) X(delete_fluid_synth) X(fluid_set_log_function)                 \
+  X(fluid_is_soundfont) X(fluid_synth_sfload) X(fluid_synth_sysex) X(fluid_synth_noteon) X(fluid_synth_noteoff) \
+  X(fluid_synth_cc) X(fluid_synth_program_change) X(fluid_synth_pitch_bend) X(fluid_synth_channel_pressure)   \
+  X(fluid_synth_key_pressure) X(fluid_synth_all_notes_off) X(fluid_synth_write_float)
+
+struct FluidLibrary {
+#define LIRABELL_FLUID_MEMBER(name) decltype(&::name) name = nullptr;
+  LIRABELL_FLUID_FUNCTIONS(LIRABELL_FLUID_MEMBER)
+#undef LIRABELL_FLUID_MEMBER
+  std::string error;  // why it could not be loaded; empty when it was
+};
+
+const FluidLibrary& Fluid() {
+  static const FluidLibrary library = [] {
+    FluidLibrary loaded;
+    void* handle = ::dlopen(LIRABELL_FLUIDSYNTH_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* why = ::dlerror();
+      loaded.error = why ? why : LIRABELL_FLUIDSYNTH_LIBRARY;
+      return loaded;
+    }
+#define LIRABELL_FLUID_FIND(name)                                            \
+  loaded.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
+  if (!loaded.name && loaded.error.empty()) loaded.error = LIRABELL_FLUIDSYNTH_LIBRARY ": no " #name;
+    LIRABELL_FLUID_FUNCTIONS(LIRABELL_FLUID_FIND)
+#undef LIRABELL_FLUID_FIND
+    return loaded;  // the library stays loaded to the end of the program
+  }();
+  return library;
+}
+
+// False (with the synthesizer's message) when FluidSynth cannot be loaded.
+bool FluidLoaded() {
+  if (Fluid().error.empty()) return true;
+  ShowUtf8Message(std::string(band_msg::kSynthFailed) + " (" + Fluid().error + ")");
+  return false;
+}
+
 // What FluidSynth says goes nowhere (it would print on standard error); its
 // last error is kept for the message of a failed load.
 std::string& LastSynthError() {
@@ -85,14 +131,14 @@ void KeepSynthLog(int level, const char* message, void*) {
 
 void QuietSynthLog() {
   for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-    fluid_set_log_function(level, KeepSynthLog, nullptr);
+    Fluid().fluid_set_log_function(level, KeepSynthLog, nullptr);
 }
 
 struct SettingsDeleter {
-  void operator()(fluid_settings_t* s) const { delete_fluid_settings(s); }
+  void operator()(fluid_settings_t* s) const { Fluid().delete_fluid_settings(s); }
 };
 struct SynthDeleter {
-  void operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
+  void operator()(fluid_synth_t* s) const { Fluid().delete_fluid_synth(s); }
 };
 
 // One thing the synthesizer is told, at a frame of the output.
@@ -133,7 +179,7 @@ void Play(fluid_synth_t* synth, const Cue& cue, const BandRender& request) {
   const int channel = e.channel;
   if (e.kind == kKindSysEx) {
     if (!e.sysex.empty())
-      fluid_synth_sysex(synth, e.sysex.data(), static_cast<int>(e.sysex.size()), nullptr, nullptr, nullptr, 0);
+      Fluid().fluid_synth_sysex(synth, e.sysex.data(), static_cast<int>(e.sysex.size()), nullptr, nullptr, nullptr, 0);
     return;
   }
   if (channel < 0 || channel > 15) return;
@@ -141,23 +187,23 @@ void Play(fluid_synth_t* synth, const Cue& cue, const BandRender& request) {
   switch (e.kind) {
     case kKindPairedNote:
       if (muted) return;
-      if (cue.off) fluid_synth_noteoff(synth, channel, e.note & 0x7F);
-      else fluid_synth_noteon(synth, channel, e.note & 0x7F, std::clamp(e.velocity, 1, 127));
+      if (cue.off) Fluid().fluid_synth_noteoff(synth, channel, e.note & 0x7F);
+      else Fluid().fluid_synth_noteon(synth, channel, e.note & 0x7F, std::clamp(e.velocity, 1, 127));
       return;
     case kKindControl:
-      fluid_synth_cc(synth, channel, e.subtype & 0x7F, e.value & 0x7F);
+      Fluid().fluid_synth_cc(synth, channel, e.subtype & 0x7F, e.value & 0x7F);
       return;
     case kKindProgram:
-      fluid_synth_program_change(synth, channel, e.value & 0x7F);
+      Fluid().fluid_synth_program_change(synth, channel, e.value & 0x7F);
       return;
     case kKindPitchBend:
-      fluid_synth_pitch_bend(synth, channel, ((e.value & 0x7F) << 7) | (e.note & 0x7F));
+      Fluid().fluid_synth_pitch_bend(synth, channel, ((e.value & 0x7F) << 7) | (e.note & 0x7F));
       return;
     case kKindChannelPressure:
-      fluid_synth_channel_pressure(synth, channel, e.value & 0x7F);
+      Fluid().fluid_synth_channel_pressure(synth, channel, e.value & 0x7F);
       return;
     case kKindKeyPressure:
-      if (!muted) fluid_synth_key_pressure(synth, channel, e.note & 0x7F, e.value & 0x7F);
+      if (!muted) Fluid().fluid_synth_key_pressure(synth, channel, e.note & 0x7F, e.value & 0x7F);
       return;
     default:
       return;
@@ -188,7 +234,7 @@ void RenderFrames(fluid_synth_t* synth, std::vector<float>& out, std::int64_t fr
   while (from < to) {
     const int n = static_cast<int>(std::min(kBlock, to - from));
     float* at = out.data() + 2 * from;
-    fluid_synth_write_float(synth, n, at, 0, 2, at, 1, 2);
+    Fluid().fluid_synth_write_float(synth, n, at, 0, 2, at, 1, 2);
     from += n;
   }
 }
@@ -212,7 +258,8 @@ bool SoundFontUsable(const std::string& cp932Path) {
     return false;
   }
   const auto native = NativePath(cp932Path);
-  if (!native || !fluid_is_soundfont(native->c_str())) {
+  if (!FluidLoaded()) return false;
+  if (!native || !Fluid().fluid_is_soundfont(native->c_str())) {
     ReportSoundFont(cp932Path, band_msg::kSoundFontBrokenAfter);
     return false;
   }
@@ -225,29 +272,30 @@ std::optional<std::vector<float>> RenderBand(const std::vector<BandEvent>& event
     ShowUtf8Message(band_msg::kSongTooLongForBand);
     return std::nullopt;
   }
+  if (!FluidLoaded()) return std::nullopt;
   QuietSynthLog();
-  std::unique_ptr<fluid_settings_t, SettingsDeleter> settings(new_fluid_settings());
+  std::unique_ptr<fluid_settings_t, SettingsDeleter> settings(Fluid().new_fluid_settings());
   if (!settings) {
     ShowUtf8Message(band_msg::kSynthFailed);
     return std::nullopt;
   }
-  fluid_settings_setnum(settings.get(), "synth.sample-rate", kOutputSampleRate);
+  Fluid().fluid_settings_setnum(settings.get(), "synth.sample-rate", kOutputSampleRate);
   // XG and GS songs choose their drum kits with bank select MSB 127 (XG) or
   // on channel 10; "xg" reads the bank MSB as XG defines it.
-  fluid_settings_setstr(settings.get(), "synth.midi-bank-select", "xg");
-  fluid_settings_setint(settings.get(), "synth.cpu-cores", std::clamp(request.threads, 1, 256));
+  Fluid().fluid_settings_setstr(settings.get(), "synth.midi-bank-select", "xg");
+  Fluid().fluid_settings_setint(settings.get(), "synth.cpu-cores", std::clamp(request.threads, 1, 256));
   // Only the samples of the presets the song chooses are loaded.
-  fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 1);
-  fluid_settings_setint(settings.get(), "synth.reverb.active", 1);
-  fluid_settings_setint(settings.get(), "synth.chorus.active", 1);
-  std::unique_ptr<fluid_synth_t, SynthDeleter> synth(new_fluid_synth(settings.get()));
+  Fluid().fluid_settings_setint(settings.get(), "synth.dynamic-sample-loading", 1);
+  Fluid().fluid_settings_setint(settings.get(), "synth.reverb.active", 1);
+  Fluid().fluid_settings_setint(settings.get(), "synth.chorus.active", 1);
+  std::unique_ptr<fluid_synth_t, SynthDeleter> synth(Fluid().new_fluid_synth(settings.get()));
   if (!synth) {
     ShowUtf8Message(band_msg::kSynthFailed);
     return std::nullopt;
   }
   const auto native = NativePath(request.soundfont);
   LastSynthError().clear();
-  if (!native || fluid_synth_sfload(synth.get(), native->c_str(), 1) == FLUID_FAILED) {
+  if (!native || Fluid().fluid_synth_sfload(synth.get(), native->c_str(), 1) == FLUID_FAILED) {
     std::string why = LastSynthError().empty() ? std::string() : " (" + LastSynthError() + ")";
     ShowUtf8Message(std::string(band_msg::kNoSoundFontBefore) + Shown(request.soundfont) +
                     band_msg::kSoundFontBrokenAfter + why);
@@ -266,8 +314,8 @@ std::optional<std::vector<float>> RenderBand(const std::vector<BandEvent>& event
   // The end of the song lets go of the pedals and every note; the tail is
   // rendered until a tenth of a second stays under -80 dBFS.
   for (int channel = 0; channel < 16; ++channel) {
-    fluid_synth_cc(synth.get(), channel, 64, 0);
-    fluid_synth_all_notes_off(synth.get(), channel);
+    Fluid().fluid_synth_cc(synth.get(), channel, 64, 0);
+    Fluid().fluid_synth_all_notes_off(synth.get(), channel);
   }
   constexpr std::int64_t kQuietRun = 4410;
   constexpr float kSilence = 1e-4f;

@@ -19,6 +19,14 @@ bool AllocZeroed(std::vector<std::uint8_t>& out, std::size_t count);
 // thirteen thousand. Only a hint: nothing changes where the system has none.
 void AdviseLargeBlock(void* at, std::size_t bytes);
 
+// Asks the allocator to keep what is freed for the next allocations instead
+// of handing it back to the system at once: a conversion frees and allocates
+// a few MiB of note samples again and again, and memory handed back is paid
+// for once more in page faults when it is had again. Blocks of several MiB
+// (the output) still come from the system and go back to it. Only a hint:
+// nothing changes where the allocator has no such settings.
+void KeepFreedMemory();
+
 // Shows the out-of-memory message (GENE 0x01000002, system-modal), as
 // AllocZeroed does when it cannot get its block.
 void ReportOutOfMemory();

@@ -1,4 +1,7 @@
 #include <sys/mman.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <cstdint>
@@ -18,6 +21,16 @@ void AdviseLargeBlock(void* at, std::size_t bytes) {
 #else
   (void)at;
   (void)bytes;
+#endif
+}
+
+void KeepFreedMemory() {
+#if defined(__GLIBC__)
+  // Freed memory at the top of the heap stays up to 64 MiB; allocations of
+  // 4 MiB and more are mapped on their own. (Setting either turns off the
+  // allocator's own adjustment of the second, so both are set.)
+  ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  ::mallopt(M_MMAP_THRESHOLD, 4 << 20);
 #endif
 }
 

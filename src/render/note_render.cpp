@@ -6,7 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <limits>
+#include <map>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "platform/cp932.h"
 #include "platform/files.h"
@@ -107,36 +113,160 @@ std::optional<NoteSpan> SpanOfNote(const PlannedNote& note, const WaveData& deco
   return span;
 }
 
-bool RenderNote(const PlannedNote& note, WaveData& output, SampleCache& samples, MixPolicy policy) {
-  if (!note.haveSample) return false;
+namespace {
+
+// A note as it goes into the output: its prepared sample and its span.
+struct NoteMix {
+  std::shared_ptr<const WaveData> prepared;
+  NoteSpan span;
+};
+
+// Everything of RenderNote but the addition: the note's sample from the
+// cache (its messages shown), or nullopt when the note is not mixed.
+std::optional<NoteMix> TakeNote(const PlannedNote& note, std::size_t outputBytes, SampleCache& samples,
+                                MixPolicy policy) {
+  if (!note.haveSample) return std::nullopt;
   const std::shared_ptr<const WaveData> decoded = samples.Decoded(note.sampleFile);
-  if (!decoded) return false;
-  const std::optional<NoteSpan> span = SpanOfNote(note, *decoded, output.data.size(), policy);
-  if (!span) return false;
-  const std::shared_ptr<const WaveData> prepared =
-      samples.Prepared(note.sampleFile, decoded, span->semitones, span->length);
-  if (policy == MixPolicy::kSaturateWithFades) AddFaded(*prepared, output, span->start, span->length);
-  else AddNote(*prepared, output, span->length, span->start);
-  return true;
+  if (!decoded) return std::nullopt;
+  const std::optional<NoteSpan> span = SpanOfNote(note, *decoded, outputBytes, policy);
+  if (!span) return std::nullopt;
+  return NoteMix{samples.Prepared(note.sampleFile, decoded, span->semitones, span->length), *span};
 }
 
+void AddTaken(const NoteMix& mix, WaveData& output, MixPolicy policy) {
+  if (policy == MixPolicy::kSaturateWithFades) AddFaded(*mix.prepared, output, mix.span.start, mix.span.length);
+  else AddNote(*mix.prepared, output, mix.span.length, mix.span.start);
+}
+
+}  // namespace
+
+bool RenderNote(const PlannedNote& note, WaveData& output, SampleCache& samples, MixPolicy policy) {
+  const std::optional<NoteMix> mix = TakeNote(note, output.data.size(), samples, policy);
+  if (mix) AddTaken(*mix, output, policy);
+  return mix.has_value();
+}
+
+namespace {
+
+// Where the notes still to come start in the output, once every recording
+// they sing has been read: until then the earliest of them is not known.
+class SettledBytes {
+ public:
+  SettledBytes(const std::vector<PlannedNote>& notes, std::size_t outputBytes, MixPolicy policy)
+      : notes_(notes), outputBytes_(outputBytes), policy_(policy) {
+    for (const PlannedNote& note : notes)
+      if (note.haveSample) ++unread_[note.sampleFile];
+  }
+
+  // After the notes before `to` are mixed, those from `from` on having just
+  // been made: the lowest start of a note from `to` on, or 0 while some
+  // recording is still unread (a recording is read for the window of its
+  // first note).
+  std::size_t After(std::size_t from, std::size_t to, const SampleCache& samples) {
+    if (lowestFrom_.empty()) {
+      for (std::size_t n = from; n < to; ++n) {
+        const auto file = unread_.find(notes_[n].sampleFile);
+        if (file != unread_.end() && samples.KnownSpan(notes_[n], outputBytes_, policy_)) unread_.erase(file);
+      }
+      if (!unread_.empty()) return 0;
+      // Every start known: the lowest from each note on, once.
+      lowestFrom_.assign(notes_.size() + 1, outputBytes_);
+      for (std::size_t n = notes_.size(); n-- > 0;) {
+        const auto span = samples.KnownSpan(notes_[n], outputBytes_, policy_);
+        const std::size_t start = span && *span ? (*span)->start : outputBytes_;
+        lowestFrom_[n] = std::min(lowestFrom_[n + 1], start);
+      }
+    }
+    return lowestFrom_[std::min(to, notes_.size())];
+  }
+
+ private:
+  const std::vector<PlannedNote>& notes_;
+  std::size_t outputBytes_;
+  MixPolicy policy_;
+  std::map<std::string, std::size_t> unread_;  // notes of each recording not read yet
+  std::vector<std::size_t> lowestFrom_;
+};
+
+}  // namespace
+
 std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, WaveData& output, SampleCache& samples, int jobs,
-                              MixPolicy policy) {
+                              MixPolicy policy, const std::function<void(std::size_t)>& settled) {
   // A window's shifts and stretches are held at once; a few dozen notes give
-  // the threads enough work without holding much of the song. One thread
+  // the threads enough work without holding much of the song (on the varied
+  // benchmark song windows of 32 notes take fewer page faults and about a
+  // tenth less processor time than windows of 64). One thread
   // makes them ahead too: note by note, a recording bigger than the cache's
   // budget would be dropped by each note's own shift and read again for the
   // next, so a note would cost more on one thread than on several.
-  constexpr std::size_t kWindowNotes = 64;
+  constexpr std::size_t kWindowNotes = 32;
   std::vector<bool> rendered;
   rendered.reserve(notes.size());
+  samples.Foresee(notes, output.data.size(), policy);
+  std::optional<SettledBytes> settling;
+  if (settled) settling.emplace(notes, output.data.size(), policy);
+  std::size_t told = 0;
+  // On more than one thread a window's notes are added on a thread of their
+  // own while the next window is made (in the order of the notes, one window
+  // after the other, so the sums are the same); the notes' samples are taken
+  // from the cache, with their messages, on this thread in order.
+  struct Taken {
+    std::size_t from = 0, to = 0;
+    std::vector<std::optional<NoteMix>> mixes;
+  };
+  Taken adding;  // the window being added
+  std::thread adder;
+  const auto addWindow = [&output, policy](const Taken& taken) {
+    for (const auto& mix : taken.mixes)
+      if (mix) AddTaken(*mix, output, policy);
+  };
+  std::exception_ptr addFailed;  // what stopped the adding thread, thrown again here
+  const auto finishAdding = [&]() {
+    if (adder.joinable()) adder.join();
+    if (addFailed) std::rethrow_exception(std::exchange(addFailed, nullptr));
+    if (settling && adding.to > adding.from) {
+      const std::size_t now = settling->After(adding.from, adding.to, samples);
+      if (now > told) settled(told = now);
+    }
+    adding = {};
+  };
+  struct JoinAtExit {
+    std::thread& thread;
+    ~JoinAtExit() {
+      if (thread.joinable()) thread.join();
+    }
+  } joinAtExit{adder};
   for (std::size_t from = 0; from < notes.size(); from += kWindowNotes) {
     const std::size_t to = std::min(notes.size(), from + kWindowNotes);
     const std::vector<PlannedNote> window(notes.begin() + static_cast<std::ptrdiff_t>(from),
                                           notes.begin() + static_cast<std::ptrdiff_t>(to));
     samples.PrepareAhead(window, output.data.size(), jobs, policy);
-    for (std::size_t n = from; n < to; ++n) rendered.push_back(RenderNote(notes[n], output, samples, policy));
+    Taken taken{from, to, {}};
+    taken.mixes.reserve(to - from);
+    for (std::size_t n = from; n < to; ++n) {
+      taken.mixes.push_back(TakeNote(notes[n], output.data.size(), samples, policy));
+      rendered.push_back(taken.mixes.back().has_value());
+    }
+    finishAdding();
+    adding = std::move(taken);
+    if (jobs > 1) {
+      try {
+        adder = std::thread([&addWindow, &adding, &addFailed] {
+          try {
+            addWindow(adding);
+          } catch (...) {
+            addFailed = std::current_exception();
+          }
+        });
+        continue;
+      } catch (const std::system_error&) {
+        // No thread to be had: the window is added here.
+      }
+    }
+    addWindow(adding);
   }
+  finishAdding();
+  if (settled && output.data.size() > told) settled(output.data.size());
   return rendered;
 }
 

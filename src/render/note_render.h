@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,8 +75,13 @@ std::optional<NoteSpan> SpanOfNote(const PlannedNote& note, const WaveData& deco
 // Mixes the notes in order as RenderNote does (the same bytes and messages),
 // with the shifts and stretches they need made ahead on `jobs` threads, a
 // window of notes at a time. Returns, for each note, whether it was mixed.
+// `settled`, when given, is told now and then a byte position of the output
+// below which no note still to come adds anything (never less than before;
+// at the end, the output's size), so that the part before it may be written
+// out while the rest is mixed.
 std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, WaveData& output, SampleCache& samples, int jobs,
-                              MixPolicy policy = MixPolicy::kWrap);
+                              MixPolicy policy = MixPolicy::kWrap,
+                              const std::function<void(std::size_t)>& settled = {});
 
 // Mixes the planned note's recording (from `samples`: read once, at half
 // level, 16-bit stereo, shifted to the note and stretched to its length) into

@@ -5,6 +5,7 @@
 // time stretch that follows restores the note's length.
 #include "render/pitch_shift.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -111,37 +112,59 @@ void ResampleLinear(const std::int16_t* source, std::size_t sourceCount, std::si
 
 namespace {
 
-// Resamples mono, or each channel of interleaved pairs, by `factor`,
-// straight into the new data.
-void ShiftSamples(WaveData& wave, double factor) {
-  if (wave.channels == 1) {
-    const std::size_t count = wave.data.size() / 2;
+// The channels one thread reads from, kept from note to note (up to a
+// limit) so that a shift works in memory already had.
+constexpr std::size_t kScratchKeptSamples = std::size_t{1} << 20;
+
+std::vector<std::int16_t>& ThreadScratch(int which) {
+  thread_local std::array<std::vector<std::int16_t>, 2> scratch;
+  return scratch[static_cast<std::size_t>(which)];
+}
+
+void TrimScratch() {
+  for (int which = 0; which < 2; ++which)
+    if (ThreadScratch(which).capacity() > kScratchKeptSamples) std::vector<std::int16_t>().swap(ThreadScratch(which));
+}
+
+// Resamples mono, or each channel of interleaved pairs, of `source` by
+// `factor`, straight into the new data of `target`; a factor or a result
+// that cannot be had leaves `target` as it is (false).
+bool ShiftSamples(const WaveData& source, WaveData& target, double factor) {
+  struct Trim {
+    ~Trim() { TrimScratch(); }
+  } trim;
+  if (source.channels == 1) {
+    const std::size_t count = source.data.size() / 2;
     std::size_t n = 0;
-    if (!ResultFrames(count, factor, 2, n)) return;
-    std::vector<std::int16_t> source(count);
-    for (std::size_t i = 0; i < count; ++i) source[i] = GetSample(wave.data.data() + 2 * i);
+    if (!ResultFrames(count, factor, 2, n)) return false;
+    std::vector<std::int16_t>& samples = ThreadScratch(0);
+    samples.resize(count);
+    for (std::size_t i = 0; i < count; ++i) samples[i] = GetSample(source.data.data() + 2 * i);
     std::vector<std::uint8_t> bytes(2 * n);
     std::uint8_t* out = bytes.data();
-    Resample(source.data(), count, n, factor, [out](std::size_t i, std::int16_t v) { PutSample(out + 2 * i, v); });
-    wave.SetData(std::move(bytes));
-    return;
+    Resample(samples.data(), count, n, factor, [out](std::size_t i, std::int16_t v) { PutSample(out + 2 * i, v); });
+    target.SetData(std::move(bytes));
+    return true;
   }
 
   // Interleaved pairs, left first: each channel is resampled on its own.
-  const std::size_t frames = wave.data.size() / 4;
+  const std::size_t frames = source.data.size() / 4;
   std::size_t n = 0;
-  if (!ResultFrames(frames, factor, 4, n)) return;
-  std::vector<std::int16_t> left(frames);
-  std::vector<std::int16_t> right(frames);
+  if (!ResultFrames(frames, factor, 4, n)) return false;
+  std::vector<std::int16_t>& left = ThreadScratch(0);
+  std::vector<std::int16_t>& right = ThreadScratch(1);
+  left.resize(frames);
+  right.resize(frames);
   for (std::size_t i = 0; i < frames; ++i) {
-    left[i] = GetSample(wave.data.data() + 4 * i);
-    right[i] = GetSample(wave.data.data() + 4 * i + 2);
+    left[i] = GetSample(source.data.data() + 4 * i);
+    right[i] = GetSample(source.data.data() + 4 * i + 2);
   }
   std::vector<std::uint8_t> bytes(4 * n);
   std::uint8_t* out = bytes.data();
   Resample(left.data(), frames, n, factor, [out](std::size_t i, std::int16_t v) { PutSample(out + 4 * i, v); });
   Resample(right.data(), frames, n, factor, [out](std::size_t i, std::int16_t v) { PutSample(out + 4 * i + 2, v); });
-  wave.SetData(std::move(bytes));
+  target.SetData(std::move(bytes));
+  return true;
 }
 
 }  // namespace
@@ -150,10 +173,20 @@ void PitchShift(WaveData& wave, double factor) {
   // The wave is replaced only once the new samples are complete, so a
   // buffer that cannot be had leaves it as it was.
   try {
-    ShiftSamples(wave, factor);
+    ShiftSamples(wave, wave, factor);
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
   }
+}
+
+WaveData PitchShifted(const WaveData& source, double factor) {
+  WaveData shifted = FormatOf(source);
+  try {
+    if (ShiftSamples(source, shifted, factor)) return shifted;
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+  }
+  return source;
 }
 
 }  // namespace lirabell

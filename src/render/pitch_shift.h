@@ -21,5 +21,8 @@ void ResampleLinear(const std::int16_t* source, std::size_t sourceCount, std::si
 // the sample rate stays. A factor that is no positive finite number, or a
 // result whose byte length would not fit 32 bits, leaves the wave as it is.
 void PitchShift(WaveData& wave, double factor);
+// A copy of `source` as PitchShift would leave it, made without copying the
+// source's samples first.
+WaveData PitchShifted(const WaveData& source, double factor);
 
 }  // namespace lirabell

@@ -88,7 +88,67 @@ const SampleCache::Entry& SampleCache::DecodedEntry(const std::string& fileName)
     return sample;
   });
   Keep(BytesOf(entry.wave));
+  formats_[fileName] = entry.wave ? std::make_shared<const WaveData>(FormatOf(*entry.wave)) : nullptr;
+  if (entry.wave) CountUses(fileName, *entry.wave);
   return decoded_[fileName] = std::move(entry);
+}
+
+void SampleCache::Foresee(const std::vector<PlannedNote>& notes, std::size_t outputBytes, MixPolicy policy) {
+  foreseen_ = {};
+  preparedUses_.clear();
+  shiftUses_.clear();
+  foreseen_.outputBytes = outputBytes;
+  foreseen_.policy = policy;
+  for (const PlannedNote& note : notes)
+    if (note.haveSample) foreseen_.notesOf[note.sampleFile].push_back(note);
+  // The recordings already read are counted now, the others when read.
+  for (const auto& [fileName, entry] : decoded_)
+    if (entry.wave) CountUses(fileName, *entry.wave);
+}
+
+void SampleCache::CountUses(const std::string& fileName, const WaveData& decoded) {
+  const auto notes = foreseen_.notesOf.find(fileName);
+  if (notes == foreseen_.notesOf.end()) return;
+  for (const PlannedNote& note : notes->second) {
+    const std::optional<NoteSpan> span = SpanOfNote(note, decoded, foreseen_.outputBytes, foreseen_.policy);
+    if (!span) continue;
+    ++preparedUses_[PreparedKey{fileName, span->semitones, span->length}];
+    if (span->semitones != 0) ++shiftUses_[ShiftKey{fileName, span->semitones}];
+  }
+  // Counted once: a recording read again after being dropped has the uses
+  // that are left.
+  foreseen_.notesOf.erase(notes);
+}
+
+void SampleCache::UseHad(const PreparedKey& key) {
+  const auto drop = [this](auto& uses, auto& entries, const auto& entryKey) {
+    const auto left = uses.find(entryKey);
+    if (left == uses.end() || --left->second != 0) return;
+    uses.erase(left);
+    if (const auto entry = entries.find(entryKey); entry != entries.end()) {
+      held_ -= std::min(held_, BytesOf(entry->second.wave));
+      entries.erase(entry);
+    }
+  };
+  drop(preparedUses_, prepared_, key);
+  if (std::get<1>(key) != 0) drop(shiftUses_, shifted_, ShiftKey{std::get<0>(key), std::get<1>(key)});
+}
+
+std::optional<std::optional<NoteSpan>> SampleCache::KnownSpan(const PlannedNote& note, std::size_t outputBytes,
+                                                              MixPolicy policy) const {
+  if (!note.haveSample) return std::optional<NoteSpan>();
+  const auto format = formats_.find(note.sampleFile);
+  if (format == formats_.end()) return std::nullopt;
+  if (!format->second) return std::optional<NoteSpan>();
+  return SpanOfNote(note, *format->second, outputBytes, policy);
+}
+
+std::size_t SampleCache::heldBytes() const {
+  std::size_t bytes = 0;
+  for (const auto& [key, entry] : decoded_) bytes += BytesOf(entry.wave);
+  for (const auto& [key, entry] : shifted_) bytes += BytesOf(entry.wave);
+  for (const auto& [key, entry] : prepared_) bytes += BytesOf(entry.wave);
+  return bytes;
 }
 
 std::shared_ptr<const WaveData> SampleCache::Decoded(const std::string& fileName) {
@@ -97,9 +157,7 @@ std::shared_ptr<const WaveData> SampleCache::Decoded(const std::string& fileName
 
 SampleCache::Entry SampleCache::MakeShifted(const std::shared_ptr<const WaveData>& decoded, int semitones) const {
   return Recorded([&]() -> std::shared_ptr<const WaveData> {
-    auto copy = std::make_shared<WaveData>(*decoded);
-    PitchShift(*copy, std::pow(2.0, semitones / 12.0));
-    return copy;
+    return std::make_shared<const WaveData>(PitchShifted(*decoded, std::pow(2.0, semitones / 12.0)));
   });
 }
 
@@ -108,9 +166,9 @@ SampleCache::Entry SampleCache::MakeShifted(const std::shared_ptr<const WaveData
 SampleCache::Entry SampleCache::MakePrepared(const std::shared_ptr<const WaveData>& decoded, const Entry* shifted,
                                              std::uint32_t length) const {
   return Recorded([&]() -> std::shared_ptr<const WaveData> {
-    auto copy = std::make_shared<WaveData>(shifted ? *Replay(*shifted) : *decoded);
-    TimeStretch(*copy, static_cast<double>(copy->length) / static_cast<double>(length));
-    return copy;
+    const std::shared_ptr<const WaveData> source = shifted ? Replay(*shifted) : decoded;
+    return std::make_shared<const WaveData>(
+        TimeStretched(*source, static_cast<double>(source->length) / static_cast<double>(length)));
   });
 }
 
@@ -118,7 +176,11 @@ std::shared_ptr<const WaveData> SampleCache::Prepared(const std::string& fileNam
                                                       const std::shared_ptr<const WaveData>& decoded, int semitones,
                                                       std::uint32_t length) {
   const PreparedKey key{fileName, semitones, length};
-  if (auto found = prepared_.find(key); found != prepared_.end()) return Replay(found->second);
+  if (auto found = prepared_.find(key); found != prepared_.end()) {
+    std::shared_ptr<const WaveData> wave = Replay(found->second);
+    UseHad(key);
+    return wave;
+  }
   const Entry* shifted = nullptr;
   if (semitones != 0) {
     const ShiftKey shiftKey{fileName, semitones};
@@ -132,7 +194,9 @@ std::shared_ptr<const WaveData> SampleCache::Prepared(const std::string& fileNam
   }
   Entry made = MakePrepared(decoded, shifted, length);
   Keep(BytesOf(made.wave));
-  return Replay(prepared_[key] = std::move(made));
+  std::shared_ptr<const WaveData> wave = Replay(prepared_[key] = std::move(made));
+  UseHad(key);
+  return wave;
 }
 
 void SampleCache::PrepareAhead(const std::vector<PlannedNote>& notes, std::size_t outputBytes, int jobs,

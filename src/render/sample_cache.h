@@ -10,13 +10,16 @@
 // order, each time its result is asked for, as if it had been done again.
 //
 // Memory: entries are dropped (shifted and stretched ones first) whenever the
-// cache holds more than its byte budget; that only costs time.
+// cache holds more than its byte budget; that only costs time. Given the
+// notes to come (Foresee), a shifted or stretched entry is also dropped as
+// soon as the last note that asks for it has had it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -66,7 +69,22 @@ class SampleCache {
   void PrepareAhead(const std::vector<PlannedNote>& notes, std::size_t outputBytes, int jobs,
                     MixPolicy policy = MixPolicy::kWrap);
 
+  // The notes that will be rendered from here on, in order, into an output
+  // of `outputBytes` bytes mixed by `policy`: each entry they need is kept
+  // only until the last of them has asked for it (Prepared). The uses of a
+  // recording are counted when it is first read.
+  void Foresee(const std::vector<PlannedNote>& notes, std::size_t outputBytes, MixPolicy policy = MixPolicy::kWrap);
+
+  // The span of a note sung with the recording `note.sampleFile` as read
+  // (SpanOfNote), from the recording's format alone: nullopt while the
+  // recording has not been read, an empty span when it cannot be used or
+  // the note is not mixed.
+  std::optional<std::optional<NoteSpan>> KnownSpan(const PlannedNote& note, std::size_t outputBytes,
+                                                   MixPolicy policy = MixPolicy::kWrap) const;
+
   const std::string& voiceFolder() const { return voiceFolder_; }
+  // Bytes of samples the cache holds now.
+  std::size_t heldBytes() const;
   // How many times a recording has been read from its file.
   std::size_t filesRead() const { return filesRead_; }
 
@@ -86,6 +104,25 @@ class SampleCache {
   Entry MakeShifted(const std::shared_ptr<const WaveData>& decoded, int semitones) const;
   Entry MakePrepared(const std::shared_ptr<const WaveData>& decoded, const Entry* shifted, std::uint32_t length) const;
   void Keep(std::size_t bytes);
+  // Counts the foreseen uses of `fileName`'s entries, read as `decoded`.
+  void CountUses(const std::string& fileName, const WaveData& decoded);
+  // One use of the entries behind a note has been had: those no later note
+  // asks for are dropped.
+  void UseHad(const PreparedKey& key);
+
+  // The notes foreseen (empty when none were), the files whose uses are
+  // counted, and the uses left of each entry.
+  struct Foreseen {
+    std::map<std::string, std::vector<PlannedNote>> notesOf;
+    std::size_t outputBytes = 0;
+    MixPolicy policy = MixPolicy::kWrap;
+  };
+  Foreseen foreseen_;
+  std::map<PreparedKey, std::size_t> preparedUses_;
+  // The format of each recording read (its samples left out), or null when
+  // it cannot be used; kept when the recording is dropped.
+  std::map<std::string, std::shared_ptr<const WaveData>> formats_;
+  std::map<ShiftKey, std::size_t> shiftUses_;
 
   std::string voiceFolder_;
   std::size_t budget_;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "platform/cp932.h"
@@ -64,44 +65,78 @@ void ReducePassWith(SampleSequence& sequence, double c, int guard, PassBuffers& 
 
 using ChannelStretch = void (*)(SampleSequence&, double, int, PassBuffers&);
 
+// The sequences one thread stretches in, kept from note to note so that a
+// note's stretch works in memory already had instead of fresh pages. A
+// thread that once stretched a long recording gives the room back after it.
+struct StretchScratch {
+  SampleSequence left;
+  SampleSequence right;
+  PassBuffers buffers;
+};
+constexpr std::size_t kScratchKeptSamples = std::size_t{1} << 20;
+
+StretchScratch& ThreadScratch() {
+  thread_local StretchScratch scratch;
+  return scratch;
+}
+
+void TrimScratch(StretchScratch& scratch) {
+  const auto trim = [](auto& v) {
+    if (v.capacity() > kScratchKeptSamples) std::remove_reference_t<decltype(v)>().swap(v);
+  };
+  trim(scratch.left);
+  trim(scratch.right);
+  trim(scratch.buffers.marks);
+  trim(scratch.buffers.positions);
+  trim(scratch.buffers.spare);
+}
+
 // Mono: the whole data is one sequence. Any other channel count: the even
 // and odd samples are two sequences, stretched on their own, cut to the
-// shorter and interleaved again, left first.
-void StretchSamples(WaveData& wave, double ratio, ChannelStretch stretch) {
-  const int guard = GuardSamples(wave);
-  PassBuffers buffers;
-  if (wave.channels == 1) {
-    SampleSequence sequence(wave.data.size() / 2);
-    for (std::size_t i = 0; i < sequence.size(); ++i) sequence[i] = GetSample(wave.data.data() + 2 * i);
-    stretch(sequence, ratio, guard, buffers);
+// shorter and interleaved again, left first. The source's samples are read,
+// the result goes into `target`'s data.
+void StretchSamples(const WaveData& source, WaveData& target, double ratio, ChannelStretch stretch) {
+  const int guard = GuardSamples(source);
+  StretchScratch& scratch = ThreadScratch();
+  struct Trim {
+    StretchScratch& scratch;
+    ~Trim() { TrimScratch(scratch); }
+  } trim{scratch};
+  if (source.channels == 1) {
+    SampleSequence& sequence = scratch.left;
+    sequence.resize(source.data.size() / 2);
+    for (std::size_t i = 0; i < sequence.size(); ++i) sequence[i] = GetSample(source.data.data() + 2 * i);
+    stretch(sequence, ratio, guard, scratch.buffers);
     std::vector<std::uint8_t> bytes(2 * sequence.size());
     for (std::size_t i = 0; i < sequence.size(); ++i) PutSample(bytes.data() + 2 * i, sequence[i]);
-    wave.SetData(std::move(bytes));
+    target.SetData(std::move(bytes));
     return;
   }
-  const std::size_t frames = wave.data.size() / 4;
-  SampleSequence left(frames);
-  SampleSequence right(frames);
+  const std::size_t frames = source.data.size() / 4;
+  SampleSequence& left = scratch.left;
+  SampleSequence& right = scratch.right;
+  left.resize(frames);
+  right.resize(frames);
   for (std::size_t i = 0; i < frames; ++i) {
-    left[i] = GetSample(wave.data.data() + 4 * i);
-    right[i] = GetSample(wave.data.data() + 4 * i + 2);
+    left[i] = GetSample(source.data.data() + 4 * i);
+    right[i] = GetSample(source.data.data() + 4 * i + 2);
   }
-  stretch(left, ratio, guard, buffers);
-  stretch(right, ratio, guard, buffers);
+  stretch(left, ratio, guard, scratch.buffers);
+  stretch(right, ratio, guard, scratch.buffers);
   const std::size_t n = std::min(left.size(), right.size());
   std::vector<std::uint8_t> bytes(4 * n);
   for (std::size_t i = 0; i < n; ++i) {
     PutSample(bytes.data() + 4 * i, left[i]);
     PutSample(bytes.data() + 4 * i + 2, right[i]);
   }
-  wave.SetData(std::move(bytes));
+  target.SetData(std::move(bytes));
 }
 
 // The wave is replaced only once the new samples are complete, so a buffer
 // that cannot be had leaves it as it was.
 void StretchWave(WaveData& wave, double ratio, ChannelStretch stretch) {
   try {
-    StretchSamples(wave, ratio, stretch);
+    StretchSamples(wave, wave, ratio, stretch);
   } catch (const std::bad_alloc&) {
     ReportOutOfMemory();
   }
@@ -121,6 +156,21 @@ void TimeStretch(WaveData& wave, double ratio) {
     ReduceWave(wave, ratio);
   }
   // A ratio that is not a number is neither: nothing to do.
+}
+
+WaveData TimeStretched(const WaveData& source, double ratio) {
+  if (source.bitsPerSample == 16 && ratio != 1.0 && (ratio < 1.0 || ratio > 1.0)) {
+    WaveData stretched = FormatOf(source);
+    try {
+      StretchSamples(source, stretched, ratio, ratio < 1.0 ? &ExtendChannelWith : &ReduceChannelWith);
+      return stretched;
+    } catch (const std::bad_alloc&) {
+      ReportOutOfMemory();
+    }
+  }
+  WaveData copy = source;
+  if (copy.bitsPerSample != 16) ShowMessage(NotFoundText());
+  return copy;
 }
 
 void ExtendWave(WaveData& wave, double ratio) { StretchWave(wave, ratio, &ExtendChannelWith); }

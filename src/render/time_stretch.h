@@ -16,6 +16,9 @@ using SampleSequence = std::vector<std::int16_t>;
 // sequence of its own. A ratio that gives no target (not a positive number,
 // a target of 0 bytes, or one beyond 2^30 bytes per channel) changes nothing.
 void TimeStretch(WaveData& wave, double ratio);
+// A copy of `source` as TimeStretch would leave it (the same samples and
+// messages), made without copying the source's samples first.
+WaveData TimeStretched(const WaveData& source, double ratio);
 void ExtendWave(WaveData& wave, double ratio);
 void ReduceWave(WaveData& wave, double ratio);
 // G: the guard in samples, (sampleRate / 441) x 8. The pass loops aim at

@@ -42,6 +42,26 @@ struct WaveData {
   bool HasSamples() const { return !data.empty(); }
 };
 
+// Every field of `wave` but its samples (none, length 0).
+inline WaveData FormatOf(const WaveData& wave) {
+  WaveData format;
+  format.riffTag = wave.riffTag;
+  format.riffSize = wave.riffSize;
+  format.waveTag = wave.waveTag;
+  format.fmtTag = wave.fmtTag;
+  format.fmtSize = wave.fmtSize;
+  format.formatTag = wave.formatTag;
+  format.channels = wave.channels;
+  format.sampleRate = wave.sampleRate;
+  format.byteRate = wave.byteRate;
+  format.blockAlign = wave.blockAlign;
+  format.bitsPerSample = wave.bitsPerSample;
+  format.dataTag = wave.dataTag;
+  format.dataSize = wave.dataSize;
+  format.borrowed = wave.borrowed;
+  return format;
+}
+
 // Reads a sample file (RIFF/WAVE). On failure a message has been shown and
 // `wave` holds no samples. Never reads past the end of the file, and never
 // holds more sample bytes than the file has. Besides the usual messages, a

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -118,7 +122,8 @@ void SingPlan(SongPlan& plan, const MidiSong& song, WaveData& output, const Voic
 
 // Mixes the plan's sung lines into the output, on `jobs` threads, and marks
 // each line mixed or not.
-void RenderPlan(SongPlan& plan, WaveData& output, const Voice& voice, int jobs) {
+void RenderPlan(SongPlan& plan, WaveData& output, const Voice& voice, int jobs,
+                const std::function<void(std::size_t)>& settled = {}) {
   std::vector<PlannedNote> notes;
   std::vector<std::size_t> lineOf;
   notes.reserve(plan.lines.size());
@@ -130,8 +135,104 @@ void RenderPlan(SongPlan& plan, WaveData& output, const Voice& voice, int jobs) 
   }
   SampleCache samples(voice.folder, SampleCacheBudgetFor(output.data.size()));
   const MixPolicy policy = plan.natural ? MixPolicy::kSaturateWithFades : MixPolicy::kWrap;
-  const std::vector<bool> rendered = RenderNotes(notes, output, samples, jobs, policy);
+  const std::vector<bool> rendered = RenderNotes(notes, output, samples, jobs, policy, settled);
   for (std::size_t k = 0; k < rendered.size(); ++k) plan.lines[lineOf[k]].rendered = rendered[k];
+}
+
+// Writes the samples of an output, from the start, on a thread of its own as
+// far as it is told that they are final, so that writing the file overlaps
+// mixing the rest. Without a thread to be had, Finish writes them all.
+class BackgroundWriter {
+ public:
+  BackgroundWriter(const PlacedPieceWriter& write, const std::uint8_t* data, std::size_t length)
+      : write_(write), data_(data), length_(length) {
+    try {
+      thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+    }
+  }
+  ~BackgroundWriter() { Finish(); }
+  BackgroundWriter(const BackgroundWriter&) = delete;
+  BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+
+  // The samples before `bytes` are final.
+  void Settled(std::size_t bytes) {
+    {
+      const std::lock_guard lock(mutex_);
+      settled_ = std::max(settled_, std::min(bytes, length_));
+    }
+    wake_.notify_one();
+  }
+
+  // Writes what is final and not written yet, and waits for the thread;
+  // true when every write went through.
+  bool Finish() {
+    {
+      const std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    else WriteUpTo(settled_);
+    return ok_;
+  }
+
+ private:
+  // Pieces of at least this much are written while the mix goes on.
+  static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+
+  void Run() {
+    for (;;) {
+      std::size_t upTo = 0;
+      bool done = false;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return done_ || settled_ >= written_ + kPieceBytes; });
+        upTo = settled_;
+        done = done_;
+      }
+      WriteUpTo(upTo);
+      if (done) return;
+    }
+  }
+
+  void WriteUpTo(std::size_t upTo) {
+    if (upTo <= written_ || !ok_) return;
+    ok_ = write_(kWaveHeaderSize + written_, data_ + written_, upTo - written_);
+    written_ = upTo;
+  }
+
+  const PlacedPieceWriter& write_;
+  const std::uint8_t* data_;
+  std::size_t length_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::size_t settled_ = 0;  // guarded by mutex_
+  bool done_ = false;        // guarded by mutex_
+  std::size_t written_ = 0;  // the writing thread's
+  bool ok_ = true;           // the writing thread's until it is joined
+  std::thread thread_;
+};
+
+// RenderPlan followed by WriteWaveFile (the same file, messages and
+// result), the file written while the notes are mixed: each part of the
+// output goes out as soon as no note still to come adds to it.
+bool RenderPlanWriting(SongPlan& plan, WaveData& output, const Voice& voice, int jobs, const std::string& path) {
+  const std::uint64_t length = std::min<std::uint64_t>(output.length, output.data.size());
+  const auto header = WaveFileHeader(output, length);
+  bool rendered = false;
+  const bool ok = header && WriteFileReplacingWithPlaced(path, [&](const PlacedPieceWriter& write) {
+                    if (!write(0, header->data(), header->size())) return false;
+                    BackgroundWriter writer(write, output.data.data(), static_cast<std::size_t>(length));
+                    rendered = true;
+                    RenderPlan(plan, output, voice, jobs, [&writer](std::size_t bytes) { writer.Settled(bytes); });
+                    return writer.Finish();
+                  });
+  // No file to write into: the notes are mixed all the same, as they would
+  // have been before the write failed.
+  if (!rendered) RenderPlan(plan, output, voice, jobs);
+  if (!ok) ShowMessage(Sjis(msg::kCannotOpen));
+  return ok;
 }
 
 }  // namespace
@@ -185,8 +286,17 @@ ConversionReport ConvertSong(const std::string& songPath, const std::string& out
   if (!CreateSilentOutput(output, static_cast<std::uint32_t>(prepared.outputBytes() / 4))) return report;
   report.converted = true;
   report.plan = PlanPrepared(prepared, voice, options.natural);
-  if (report.plan.natural) SingPlan(report.plan, prepared.song(), output, voice, options);
-  else RenderPlan(report.plan, output, voice, options.jobs);
+  if (report.plan.natural) {
+    SingPlan(report.plan, prepared.song(), output, voice, options);
+  } else if (options.jobs > 1 && !echo.On() && !NeedsSongAudio(options.band, outputPath)) {
+    // A plain WAV file: written while the notes are mixed, on a thread of
+    // its own.
+    report.dataBytes = output.length;
+    report.written = RenderPlanWriting(report.plan, output, voice, options.jobs, outputPath);
+    return report;
+  } else {
+    RenderPlan(report.plan, output, voice, options.jobs);
+  }
 
   if (NeedsSongAudio(options.band, outputPath)) {
     // The accompaniment or another format: the echoed voice in memory first.

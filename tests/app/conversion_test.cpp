@@ -152,6 +152,42 @@ TEST_F(ConversionTest, OutputLastsUntilTheFirstEndOfTrack) {
   state.Shutdown();
 }
 
+// On two threads a plain WAV file is written while the notes are mixed: the
+// same file, messages and report as on one, also when the file cannot be
+// written (its folder is missing) and every note is mixed all the same.
+TEST_F(ConversionTest, WritingWhileMixingGivesTheFileOfWritingAfter) {
+  box_.MakeLibrary("ka.wav," + J("か") + ",60\r\nki.wav," + J("き") + ",60\r\n");  // ki.wav is missing
+  test::WriteBytes(box_.VoiceFolder() + "/ka.wav", test::MakeWav(Ramp(30000), 1, 44100));
+  box_.WriteSettings();
+  TrackBuilder melody;
+  melody.NoteOn(0, 0, 60, 100).NoteOff(480, 0, 60).NoteOn(0, 0, 62, 100).NoteOff(240, 0, 62);
+  melody.NoteOn(0, 0, 64, 100).NoteOff(360, 0, 64).EndOfTrack(480);
+  TrackBuilder lyrics;
+  lyrics.Lyric(0, J("か")).Lyric(480, J("き")).Lyric(240, J("か")).EndOfTrack(0);
+  const std::string song = Song(test::MakeSongFile(melody.bytes(), test::MinimalXfih(), lyrics.bytes()));
+  AppState state;
+  RunStartup(state);
+  for (const std::string out : {box_.dir().File("out.wav"), box_.dir().File("missing/out.wav")}) {
+    SCOPED_TRACE(out);
+    auto convert = [&](int jobs) {
+      sink_.entries.clear();
+      ConvertOptions options;
+      options.dictionaryFolder = state.startDirectory;
+      options.jobs = jobs;
+      const ConversionReport report = ConvertSong(song, out, VoiceOf(state), EchoOf(state.config), options);
+      std::vector<bool> rendered;
+      for (const auto& line : report.plan.lines) rendered.push_back(line.rendered);
+      const auto file = test::Exists(out) ? test::ReadBytes(out) : std::vector<std::uint8_t>{};
+      return std::make_tuple(file, sink_.Texts(), report.written, report.dataBytes, rendered);
+    };
+    const auto one = convert(1);
+    EXPECT_EQ(std::get<2>(one), out == box_.dir().File("out.wav"));
+    EXPECT_EQ(std::get<4>(one), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(convert(2), one);
+  }
+  state.Shutdown();
+}
+
 TEST_F(ConversionTest, NothingIsWrittenWithoutLyricsVoiceOrDivision) {
   std::string out = box_.dir().File("out.wav");
   TrackBuilder melody;

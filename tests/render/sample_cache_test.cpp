@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,83 @@ TEST(SampleCache, ReusedSamplesGiveTheBytesAndMessagesOfFreshOnes) {
   const auto oneByOne = renderMany(1, true);
   EXPECT_EQ(std::get<1>(oneByOne).size(), 12u * 8u);
   for (int jobs : {1, 2, 4}) EXPECT_EQ(renderMany(jobs, false), oneByOne) << jobs << " jobs";
+}
+
+// With the notes foreseen, a shifted or stretched entry stays while a later
+// note asks for it and goes with the last one; the mix is the same.
+TEST(SampleCache, ForeseenEntriesGoWithTheLastNoteThatUsesThem) {
+  test::TempDir dir;
+  std::vector<std::int16_t> tone(30000);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>((i * 37) % 2000 - 1000);
+  test::WriteBytes(dir.File("tone.wav"), test::MakeWav(tone, 1, 44100));
+  const std::size_t decodedBytes = tone.size() * 4;  // at half level, stereo
+  std::vector<PlannedNote> notes = Notes();
+  notes.resize(9);
+  for (PlannedNote& note : notes) note.sampleFile = "tone.wav";
+  // Notes 0, 1, 3 and 8 ask for the same entry (no shift, 0.1 s), notes 2
+  // and 4 for the same shift and length; notes 5 to 7 are one of a kind.
+  auto render = [&](bool foresee) {
+    WaveData output = test::MakeWaveData16(std::vector<std::int16_t>(2 * 44100 * 2, 0), 2);
+    SampleCache cache(dir.path());
+    if (foresee) cache.Foresee(notes, output.data.size());
+    std::vector<std::size_t> held;
+    for (const PlannedNote& note : notes) {
+      EXPECT_TRUE(RenderNote(note, output, cache));
+      held.push_back(cache.heldBytes());
+    }
+    return std::make_pair(output.data, held);
+  };
+  const auto [kept, keptHeld] = render(false);
+  const auto [dropped, droppedHeld] = render(true);
+  EXPECT_EQ(dropped, kept);
+  EXPECT_GT(keptHeld.back(), keptHeld[0]);
+  EXPECT_GT(droppedHeld[0], decodedBytes);
+  EXPECT_GT(droppedHeld[2], droppedHeld[0]);
+  EXPECT_EQ(droppedHeld[3], droppedHeld[2]);
+  for (std::size_t n : {1u, 4u, 5u, 6u, 7u}) EXPECT_EQ(droppedHeld[n], droppedHeld[0]) << "after note " << n;
+  EXPECT_EQ(droppedHeld[8], decodedBytes);
+}
+
+// The positions RenderNotes tells as settled only grow, end at the output's
+// size, and nothing is added below one after it is told: the bytes below it
+// are then those of the finished output. Two recordings of different rates
+// (the second's notes land at half their times' places), the second first
+// sung in a later window than the first, and notes that do not come in the
+// order of their times.
+TEST(SampleCache, NothingIsMixedBelowAPositionToldSettled) {
+  test::TempDir dir;
+  std::vector<std::int16_t> tone(6000);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>((i * 37) % 2000 - 1000);
+  test::WriteBytes(dir.File("a.wav"), test::MakeWav(tone, 1, 44100));
+  test::WriteBytes(dir.File("b.wav"), test::MakeWav(tone, 2, 22050));
+  std::vector<PlannedNote> notes;
+  for (int i = 0; i < 300; ++i) {
+    PlannedNote note;
+    note.note = 60 + i % 7;
+    note.sampleNote = 60;
+    note.sampleFile = i >= 100 && i % 3 == 0 ? "b.wav" : "a.wav";
+    note.haveSample = true;
+    // Every fifth note starts a little before the one before it.
+    note.startUs = i * 20000 - (i % 5 == 4 ? 30000 : 0);
+    note.endUs = note.startUs + 15000 + (i % 4) * 5000;
+    notes.push_back(note);
+  }
+  WaveData output = test::MakeWaveData16(std::vector<std::int16_t>(7 * 44100 * 2, 0), 2);
+  SampleCache cache(dir.path());
+  std::vector<std::pair<std::size_t, std::vector<std::uint8_t>>> told;
+  RenderNotes(notes, output, cache, 2, MixPolicy::kWrap, [&](std::size_t settled) {
+    told.emplace_back(settled, std::vector<std::uint8_t>(output.data.begin(), output.data.begin() + settled));
+  });
+  ASSERT_GE(told.size(), 2u);
+  EXPECT_EQ(told.back().first, output.data.size());
+  for (std::size_t k = 0; k < told.size(); ++k) {
+    if (k > 0) EXPECT_GT(told[k].first, told[k - 1].first);
+    EXPECT_TRUE(std::equal(told[k].second.begin(), told[k].second.end(), output.data.begin())) << "told " << k;
+  }
+  WaveData alone = test::MakeWaveData16(std::vector<std::int16_t>(7 * 44100 * 2, 0), 2);
+  SampleCache fresh(dir.path());
+  RenderNotes(notes, alone, fresh, 1);
+  EXPECT_EQ(alone.data, output.data);
 }
 
 // A recording bigger than the whole budget is read once for a window of
