@@ -167,7 +167,7 @@ TEST_F(ConversionTest, WritingWhileMixingGivesTheFileOfWritingAfter) {
   const std::string song = Song(test::MakeSongFile(melody.bytes(), test::MinimalXfih(), lyrics.bytes()));
   AppState state;
   RunStartup(state);
-  for (const std::string out : {box_.dir().File("out.wav"), box_.dir().File("missing/out.wav")}) {
+  for (const std::string& out : {box_.dir().File("out.wav"), box_.dir().File("missing/out.wav")}) {
     SCOPED_TRACE(out);
     auto convert = [&](int jobs) {
       sink_.entries.clear();

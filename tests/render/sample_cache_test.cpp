@@ -175,7 +175,9 @@ TEST(SampleCache, NothingIsMixedBelowAPositionToldSettled) {
   ASSERT_GE(told.size(), 2u);
   EXPECT_EQ(told.back().first, output.data.size());
   for (std::size_t k = 0; k < told.size(); ++k) {
-    if (k > 0) EXPECT_GT(told[k].first, told[k - 1].first);
+    if (k > 0) {
+      EXPECT_GT(told[k].first, told[k - 1].first);
+    }
     EXPECT_TRUE(std::equal(told[k].second.begin(), told[k].second.end(), output.data.begin())) << "told " << k;
   }
   WaveData alone = test::MakeWaveData16(std::vector<std::int16_t>(7 * 44100 * 2, 0), 2);
