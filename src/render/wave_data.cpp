@@ -270,21 +270,43 @@ bool CreateOutputWave(WaveData& wave, std::uint16_t formatTag, std::uint16_t cha
   });
 }
 
-bool CreateSilentOutput(WaveData& wave, std::uint32_t frames) {
-  if (!CreateOutputWave(wave, 1, kOutputChannels, kOutputSampleRate, kOutputByteRate, kOutputBlockAlign,
-                        kOutputBitsPerSample, nullptr, 0))
-    return false;
+bool MakeSilentSamples(std::vector<std::uint8_t>& samples, std::uint32_t frames) {
   // The room for the echo's tail is reserved with the samples, so that an
   // echo added in place (ApplyReverb) lengthens the output where it lies
   // instead of moving it (which would hold two copies of it for a moment).
   // A conversion's echo is worked out on the way to the file and needs none;
   // pages of the room that nothing uses are never touched.
   const std::uint64_t length = static_cast<std::uint64_t>(kOutputBlockAlign) * frames;
-  return GiveNewSamples(wave, [&](std::vector<std::uint8_t>& buffer) {
+  try {
+    std::vector<std::uint8_t> buffer;
     buffer.reserve(static_cast<std::size_t>(length + kOutputEchoRoomBytes));
     AdviseLargeBlock(buffer.data(), buffer.capacity());
     buffer.assign(static_cast<std::size_t>(length), 0);
-  });
+    samples = std::move(buffer);
+    return true;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  return false;
+}
+
+bool CreateSilentOutput(WaveData& wave, std::uint32_t frames, std::vector<std::uint8_t>* silence) {
+  if (!CreateOutputWave(wave, 1, kOutputChannels, kOutputSampleRate, kOutputByteRate, kOutputBlockAlign,
+                        kOutputBitsPerSample, nullptr, 0))
+    return false;
+  const std::uint64_t length = static_cast<std::uint64_t>(kOutputBlockAlign) * frames;
+  if (silence != nullptr && silence->size() == length && silence->capacity() >= length + kOutputEchoRoomBytes) {
+    wave.SetData(std::move(*silence));
+    return true;
+  }
+  if (silence != nullptr) *silence = {};  // not the size asked for: its memory given back first
+  std::vector<std::uint8_t> samples;
+  if (!MakeSilentSamples(samples, frames)) {
+    ShowMessage(Sjis(msg::kFileNotFound));
+    return false;
+  }
+  wave.SetData(std::move(samples));
+  return true;
 }
 
 std::optional<std::array<std::uint8_t, kWaveHeaderSize>> WaveFileHeader(const WaveData& wave, std::uint64_t length) {

@@ -87,7 +87,14 @@ inline constexpr std::uint32_t kOutputEchoRoomBytes = kOutputByteRate;
 // The silent output of a conversion: `frames` frames of 16-bit stereo at
 // 44100 Hz (4 bytes a frame), with the format fields and message of
 // CreateOutputWave; its buffer has kOutputEchoRoomBytes of room after them.
-bool CreateSilentOutput(WaveData& wave, std::uint32_t frames);
+// `silence`, when given and made by MakeSilentSamples for as many frames, is
+// taken as the samples instead of zeroing new ones (of another size it is
+// emptied and not used).
+bool CreateSilentOutput(WaveData& wave, std::uint32_t frames, std::vector<std::uint8_t>* silence = nullptr);
+// The zeroed samples of CreateSilentOutput, with the same room after them;
+// false (`samples` as it was, nothing shown) when they cannot be had. Safe on
+// any thread.
+bool MakeSilentSamples(std::vector<std::uint8_t>& samples, std::uint32_t frames);
 
 // Writes the 44-byte header and the samples (`length` bytes, never more than
 // `data` holds) as one image, through a temporary file beside the target.

@@ -46,6 +46,50 @@ std::int64_t SongLengthInTicks(const MidiTrack& melody) {
   return length;
 }
 
+// The size in bytes of a song's output (negative or past kMaxOutputBytes
+// when it cannot be had).
+std::int64_t OutputBytesOf(const MidiSong& song) {
+  const MidiTrack& melody = *song.melodyTrack;
+  const std::int64_t lengthUs = TicksToMicroseconds(melody, SongLengthInTicks(melody), song.division, 0);
+  return lengthUs > INT64_MAX / kOutputByteRate ? INT64_MAX : lengthUs * kOutputByteRate / 1000 / 1000;
+}
+
+// The output's silence zeroed on a thread of its own from as soon as the
+// song is loaded, while its lyrics are converted and its notes planned.
+class SilenceAhead {
+ public:
+  SilenceAhead() = default;
+  ~SilenceAhead() { Wait(); }
+  SilenceAhead(const SilenceAhead&) = delete;
+  SilenceAhead& operator=(const SilenceAhead&) = delete;
+
+  // Begins the silence of a song's output, when it can have one.
+  void Start(const MidiSong& song) {
+    const std::int64_t bytes = OutputBytesOf(song);
+    if (bytes < 0 || bytes > kMaxOutputBytes) return;
+    const auto frames = static_cast<std::uint32_t>(bytes / 4);
+    try {
+      thread_ = std::thread([this, frames] { MakeSilentSamples(silence_, frames); });
+    } catch (const std::system_error&) {
+    }
+  }
+
+  // The silence made so far (empty when none was begun or it could not be
+  // had), for CreateSilentOutput.
+  std::vector<std::uint8_t>* Take() {
+    Wait();
+    return &silence_;
+  }
+
+ private:
+  void Wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::vector<std::uint8_t> silence_;
+  std::thread thread_;
+};
+
 void ReportNoVoice(const Voice& voice) {
   ShowMessage(Sjis(msg::kNoVoiceBeforeFolder) + voice.library + Sjis(msg::kNoVoiceAfterFolder));
 }
@@ -65,10 +109,7 @@ class PreparedSong {
     if (loaded) loaded(song_);
     if (options.natural) lyricsReport_ = ConvertLyricsForNatural(song_, options.dictionaryFolder);
     else ConvertLyrics(song_, options.dictionaryFolder);
-    const MidiTrack& melody = *song_.melodyTrack;
-    const std::int64_t lengthUs = TicksToMicroseconds(melody, SongLengthInTicks(melody), song_.division, 0);
-    const std::int64_t bytes = lengthUs > INT64_MAX / kOutputByteRate ? INT64_MAX
-                                                                     : lengthUs * kOutputByteRate / 1000 / 1000;
+    const std::int64_t bytes = OutputBytesOf(song_);
     if (bytes < 0 || bytes > kMaxOutputBytes) {
       ShowMessage(Sjis(msg::kSongTooLong));
       return;
@@ -274,8 +315,12 @@ ConversionReport ConvertSong(const std::string& songPath, const std::string& out
   if (!SongAudioPossible(options.band, outputPath)) return report;
   // The band plays the song as it was read, before its lyrics are worked on.
   std::vector<BandEvent> bandEvents;
+  // On more than one job the output's silence is made while the lyrics are
+  // converted.
+  SilenceAhead silence;
   const auto keepBand = [&](const MidiSong& song) {
     if (options.band.accompaniment) bandEvents = BandEventsOf(*song.melodyTrack);
+    if (options.jobs > 1) silence.Start(song);
   };
   const PreparedSong prepared(songPath, options, keepBand);
   if (!prepared.ready()) return report;
@@ -283,7 +328,8 @@ ConversionReport ConvertSong(const std::string& songPath, const std::string& out
   // The output starts as silence: B / 4 whole stereo frames (4 x (B / 4)
   // bytes).
   WaveData output;
-  if (!CreateSilentOutput(output, static_cast<std::uint32_t>(prepared.outputBytes() / 4))) return report;
+  if (!CreateSilentOutput(output, static_cast<std::uint32_t>(prepared.outputBytes() / 4), silence.Take()))
+    return report;
   report.converted = true;
   report.plan = PlanPrepared(prepared, voice, options.natural);
   if (report.plan.natural) {
