@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -68,10 +69,18 @@ void SampleCache::Keep(std::size_t bytes) {
   held_ += bytes;
 }
 
-const SampleCache::Entry& SampleCache::DecodedEntry(const std::string& fileName) {
+const SampleCache::Entry& SampleCache::DecodedEntry(const std::string& fileName, const Entry* read) {
   if (auto found = decoded_.find(fileName); found != decoded_.end()) return found->second;
   ++filesRead_;
-  Entry entry = Recorded([&]() -> std::shared_ptr<const WaveData> {
+  Entry entry = read != nullptr ? *read : ReadDecoded(fileName);
+  Keep(BytesOf(entry.wave));
+  formats_[fileName] = entry.wave ? std::make_shared<const WaveData>(FormatOf(*entry.wave)) : nullptr;
+  if (entry.wave) CountUses(fileName, *entry.wave);
+  return decoded_[fileName] = std::move(entry);
+}
+
+SampleCache::Entry SampleCache::ReadDecoded(const std::string& fileName) const {
+  return Recorded([&]() -> std::shared_ptr<const WaveData> {
     auto sample = std::make_shared<WaveData>();
     if (!ReadSampleFile(*sample, voiceFolder_, fileName)) return nullptr;
     if (sample->channels != 1 && sample->channels != 2) {
@@ -87,10 +96,6 @@ const SampleCache::Entry& SampleCache::DecodedEntry(const std::string& fileName)
     ConvertToStereo(*sample);
     return sample;
   });
-  Keep(BytesOf(entry.wave));
-  formats_[fileName] = entry.wave ? std::make_shared<const WaveData>(FormatOf(*entry.wave)) : nullptr;
-  if (entry.wave) CountUses(fileName, *entry.wave);
-  return decoded_[fileName] = std::move(entry);
 }
 
 void SampleCache::Foresee(const std::vector<PlannedNote>& notes, std::size_t outputBytes, MixPolicy policy) {
@@ -209,9 +214,29 @@ void SampleCache::PrepareAhead(const std::vector<PlannedNote>& notes, std::size_
   };
   // The recordings first: reading one may drop entries to stay within the
   // budget, and nothing is dropped after the needs are taken.
+  // On more than one job those not read yet are read on the threads first
+  // and taken here in note order, as reading each here would (one read
+  // again after the budget dropped it is the same entry).
+  std::map<std::string, Entry> read;
+  if (jobs > 1) {
+    std::vector<const std::string*> names;
+    for (const PlannedNote& note : notes)
+      if (note.haveSample && decoded_.count(note.sampleFile) == 0 && read.emplace(note.sampleFile, Entry{}).second)
+        names.push_back(&note.sampleFile);
+    if (names.size() > 1) {
+      std::vector<Entry> made(names.size());
+      SpreadOver(jobs, names.size(), [&](std::size_t i) { made[i] = ReadDecoded(*names[i]); });
+      for (std::size_t i = 0; i < names.size(); ++i) read[*names[i]] = std::move(made[i]);
+    } else {
+      read.clear();
+    }
+  }
   std::vector<std::shared_ptr<const WaveData>> decoded(notes.size());
-  for (std::size_t n = 0; n < notes.size(); ++n)
-    if (notes[n].haveSample) decoded[n] = DecodedEntry(notes[n].sampleFile).wave;
+  for (std::size_t n = 0; n < notes.size(); ++n) {
+    if (!notes[n].haveSample) continue;
+    const auto ahead = read.find(notes[n].sampleFile);
+    decoded[n] = DecodedEntry(notes[n].sampleFile, ahead != read.end() ? &ahead->second : nullptr).wave;
+  }
 
   std::vector<Need> needs;
   std::vector<ShiftKey> shifts;

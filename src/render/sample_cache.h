@@ -100,7 +100,12 @@ class SampleCache {
   // Shows the entry's messages again and gives its wave.
   static std::shared_ptr<const WaveData> Replay(const Entry& entry);
   // The entries, made when missing (their messages recorded, not shown).
-  const Entry& DecodedEntry(const std::string& fileName);
+  // The recording's entry, read now unless it is kept (or `read`, the same
+  // recording read before, is given).
+  const Entry& DecodedEntry(const std::string& fileName, const Entry* read = nullptr);
+  // A recording read and decoded, what reading it showed recorded; safe on
+  // any thread.
+  Entry ReadDecoded(const std::string& fileName) const;
   Entry MakeShifted(const std::shared_ptr<const WaveData>& decoded, int semitones) const;
   Entry MakePrepared(const std::shared_ptr<const WaveData>& decoded, const Entry* shifted, std::uint32_t length) const;
   void Keep(std::size_t bytes);
