@@ -12,6 +12,7 @@
 #include "platform/messages.h"
 
 #if LIRABELL_HAVE_BAND
+#include <dlfcn.h>
 #include <sndfile.h>
 #endif
 
@@ -28,6 +29,39 @@ std::vector<std::int16_t> ToPcm16(const std::vector<float>& samples) {
 
 #if LIRABELL_HAVE_BAND
 namespace {
+
+// libsndfile is loaded when a file is first written or measured with it, not
+// with the program: it brings the FLAC, Vorbis, Opus and MP3 libraries, and
+// loading them would add to the start of every conversion. Its functions are
+// the library's own, by their names.
+#define LIRABELL_SNDFILE_FUNCTIONS(X) \
+  X(sf_open_virtual) X(sf_open) X(sf_close) X(sf_strerror) X(sf_command) X(sf_set_string) X(sf_writef_short)
+
+struct SndfileLibrary {
+#define LIRABELL_SNDFILE_MEMBER(name) decltype(&::name) name = nullptr;
+  LIRABELL_SNDFILE_FUNCTIONS(LIRABELL_SNDFILE_MEMBER)
+#undef LIRABELL_SNDFILE_MEMBER
+  std::string error;  // why it could not be loaded; empty when it was
+};
+
+const SndfileLibrary& Sndfile() {
+  static const SndfileLibrary library = [] {
+    SndfileLibrary loaded;
+    void* handle = ::dlopen(LIRABELL_SNDFILE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* why = ::dlerror();
+      loaded.error = why ? why : LIRABELL_SNDFILE_LIBRARY;
+      return loaded;
+    }
+#define LIRABELL_SNDFILE_FIND(name)                                          \
+  loaded.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
+  if (!loaded.name && loaded.error.empty()) loaded.error = LIRABELL_SNDFILE_LIBRARY ": no " #name;
+    LIRABELL_SNDFILE_FUNCTIONS(LIRABELL_SNDFILE_FIND)
+#undef LIRABELL_SNDFILE_FIND
+    return loaded;  // the library stays loaded to the end of the program
+  }();
+  return library;
+}
 
 // The encoded file in memory: libsndfile writes through these calls, and the
 // bytes then go to the file in one piece.
@@ -93,34 +127,39 @@ void ReportNotWritten(const std::string& cp932Path, const std::string& why) {
 
 bool WriteAudioFile(const std::string& cp932Path, const std::vector<std::int16_t>& samples, AudioFormat format,
                     const AudioTags& tags) {
+  const SndfileLibrary& sndfile = Sndfile();
+  if (!sndfile.error.empty()) {
+    ReportNotWritten(cp932Path, sndfile.error);
+    return false;
+  }
   MemoryFile memory;
   SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
   SF_INFO info{};
   info.samplerate = kOutputSampleRate;
   info.channels = 2;
   info.format = SndfileFormat(format);
-  SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &memory);
+  SNDFILE* file = sndfile.sf_open_virtual(&io, SFM_WRITE, &info, &memory);
   if (!file) {
-    ReportNotWritten(cp932Path, sf_strerror(nullptr));
+    ReportNotWritten(cp932Path, sndfile.sf_strerror(nullptr));
     return false;
   }
   if (format != AudioFormat::kWav) {
     // Lossy encoders at a high quality; the ratio is libsndfile's 0..1 scale.
     double quality = 0.9;
     if (format == AudioFormat::kOgg || format == AudioFormat::kMp3)
-      sf_command(file, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
+      sndfile.sf_command(file, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
   }
-  if (!tags.title.empty()) sf_set_string(file, SF_STR_TITLE, tags.title.c_str());
-  if (!tags.artist.empty()) sf_set_string(file, SF_STR_ARTIST, tags.artist.c_str());
+  if (!tags.title.empty()) sndfile.sf_set_string(file, SF_STR_TITLE, tags.title.c_str());
+  if (!tags.artist.empty()) sndfile.sf_set_string(file, SF_STR_ARTIST, tags.artist.c_str());
   // In pieces: the Vorbis encoder takes a buffer of the size of each write.
   constexpr sf_count_t kPiece = 4096;
   const sf_count_t frames = static_cast<sf_count_t>(samples.size() / 2);
   std::string error;
   for (sf_count_t at = 0; at < frames && error.empty(); at += kPiece) {
     const sf_count_t n = std::min(kPiece, frames - at);
-    if (sf_writef_short(file, samples.data() + 2 * at, n) != n) error = sf_strerror(file);
+    if (sndfile.sf_writef_short(file, samples.data() + 2 * at, n) != n) error = sndfile.sf_strerror(file);
   }
-  if (sf_close(file) != 0 && error.empty()) error = "the encoder did not finish";
+  if (sndfile.sf_close(file) != 0 && error.empty()) error = "the encoder did not finish";
   if (!error.empty()) {
     ReportNotWritten(cp932Path, error);
     return false;
@@ -135,10 +174,12 @@ bool WriteAudioFile(const std::string& cp932Path, const std::vector<std::int16_t
 std::optional<double> AudioFileSeconds(const std::string& cp932Path) {
   const auto native = NativePath(cp932Path);
   if (!native) return std::nullopt;
+  const SndfileLibrary& sndfile = Sndfile();
+  if (!sndfile.error.empty()) return std::nullopt;
   SF_INFO info{};
-  SNDFILE* file = sf_open(native->c_str(), SFM_READ, &info);
+  SNDFILE* file = sndfile.sf_open(native->c_str(), SFM_READ, &info);
   if (!file) return std::nullopt;
-  sf_close(file);
+  sndfile.sf_close(file);
   if (info.samplerate <= 0) return std::nullopt;
   return static_cast<double>(info.frames) / info.samplerate;
 }

@@ -5,19 +5,55 @@
 #include "platform/limits.h"
 
 #if LIRABELL_HAVE_BAND
+#include <dlfcn.h>
 #include <ebur128.h>
 #endif
 
 namespace lirabell {
 
+#if LIRABELL_HAVE_BAND
+namespace {
+
+// libebur128 is loaded when a loudness is first measured, not with the
+// program (which seldom needs it). Its functions are the library's own, by
+// their names; none when it cannot be loaded.
+struct Ebur128Library {
+  decltype(&::ebur128_init) init = nullptr;
+  decltype(&::ebur128_add_frames_float) addFramesFloat = nullptr;
+  decltype(&::ebur128_loudness_global) loudnessGlobal = nullptr;
+  decltype(&::ebur128_destroy) destroy = nullptr;
+  bool Loaded() const { return init && addFramesFloat && loudnessGlobal && destroy; }
+};
+
+const Ebur128Library& Ebur128() {
+  static const Ebur128Library library = [] {
+    Ebur128Library loaded;
+    void* handle = ::dlopen(LIRABELL_EBUR128_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return loaded;
+    loaded.init = reinterpret_cast<decltype(&::ebur128_init)>(::dlsym(handle, "ebur128_init"));
+    loaded.addFramesFloat =
+        reinterpret_cast<decltype(&::ebur128_add_frames_float)>(::dlsym(handle, "ebur128_add_frames_float"));
+    loaded.loudnessGlobal =
+        reinterpret_cast<decltype(&::ebur128_loudness_global)>(::dlsym(handle, "ebur128_loudness_global"));
+    loaded.destroy = reinterpret_cast<decltype(&::ebur128_destroy)>(::dlsym(handle, "ebur128_destroy"));
+    return loaded;  // the library stays loaded to the end of the program
+  }();
+  return library;
+}
+
+}  // namespace
+#endif
+
 std::optional<double> IntegratedLoudness(const std::vector<float>& stereo) {
 #if LIRABELL_HAVE_BAND
-  ebur128_state* state = ebur128_init(2, kOutputSampleRate, EBUR128_MODE_I);
+  const Ebur128Library& ebur128 = Ebur128();
+  if (!ebur128.Loaded()) return std::nullopt;
+  ebur128_state* state = ebur128.init(2, kOutputSampleRate, EBUR128_MODE_I);
   if (!state) return std::nullopt;
   double loudness = -HUGE_VAL;
-  const bool measured = ebur128_add_frames_float(state, stereo.data(), stereo.size() / 2) == EBUR128_SUCCESS &&
-                        ebur128_loudness_global(state, &loudness) == EBUR128_SUCCESS;
-  ebur128_destroy(&state);
+  const bool measured = ebur128.addFramesFloat(state, stereo.data(), stereo.size() / 2) == EBUR128_SUCCESS &&
+                        ebur128.loudnessGlobal(state, &loudness) == EBUR128_SUCCESS;
+  ebur128.destroy(&state);
   if (!measured || !std::isfinite(loudness)) return std::nullopt;
   return loudness;
 #else
