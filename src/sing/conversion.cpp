@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "band/accompaniment.h"
@@ -325,13 +326,15 @@ ConversionReport ConvertSong(const std::string& songPath, const std::string& out
   const PreparedSong prepared(songPath, options, keepBand);
   if (!prepared.ready()) return report;
 
-  // The output starts as silence: B / 4 whole stereo frames (4 x (B / 4)
-  // bytes).
+  // The plan first (it shows nothing), while the silence may still be being
+  // made. The output starts as silence: B / 4 whole stereo frames (4 x
+  // (B / 4) bytes).
+  SongPlan plan = PlanPrepared(prepared, voice, options.natural);
   WaveData output;
   if (!CreateSilentOutput(output, static_cast<std::uint32_t>(prepared.outputBytes() / 4), silence.Take()))
     return report;
   report.converted = true;
-  report.plan = PlanPrepared(prepared, voice, options.natural);
+  report.plan = std::move(plan);
   if (report.plan.natural) {
     SingPlan(report.plan, prepared.song(), output, voice, options);
   } else if (options.jobs > 1 && !echo.On() && !NeedsSongAudio(options.band, outputPath)) {
