@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -186,8 +188,14 @@ void RenderPlan(SongPlan& plan, WaveData& output, const Voice& voice, int jobs,
 // mixing the rest. Without a thread to be had, Finish writes them all.
 class BackgroundWriter {
  public:
-  BackgroundWriter(const PlacedPieceWriter& write, const std::uint8_t* data, std::size_t length)
-      : write_(write), data_(data), length_(length) {
+  // With `echo`, the echoed samples (echo->outFrames frames, the tail after
+  // the last sample written when every sample is final) instead of the
+  // samples themselves; `echoRoom` is working room for EchoFrames and
+  // `echoBuffer` holds kEchoPieceFrames echoed frames.
+  BackgroundWriter(const PlacedPieceWriter& write, const std::uint8_t* data, std::size_t length,
+                   const EchoShape* echo = nullptr, std::vector<int>* echoRoom = nullptr,
+                   std::vector<std::uint8_t>* echoBuffer = nullptr)
+      : write_(write), data_(data), length_(length), echo_(echo), echoRoom_(echoRoom), echoBuffer_(echoBuffer) {
     try {
       thread_ = std::thread([this] { Run(); });
     } catch (const std::system_error&) {
@@ -215,9 +223,12 @@ class BackgroundWriter {
     }
     wake_.notify_one();
     if (thread_.joinable()) thread_.join();
-    else WriteUpTo(settled_);
+    else WriteUpTo(settled_, true);
     return ok_;
   }
+
+  // Echoed frames worked out and written at a time.
+  static constexpr std::uint64_t kEchoPieceFrames = 65536;
 
  private:
   // Pieces of at least this much are written while the mix goes on.
@@ -233,12 +244,27 @@ class BackgroundWriter {
         upTo = settled_;
         done = done_;
       }
-      WriteUpTo(upTo);
+      WriteUpTo(upTo, done);
       if (done) return;
     }
   }
 
-  void WriteUpTo(std::size_t upTo) {
+  // `all`: every sample is final.
+  void WriteUpTo(std::size_t upTo, bool all) {
+    if (echo_ != nullptr) {
+      // An echoed frame takes its echoes from the frames before it.
+      const std::uint64_t frameBytes = echo_->frameBytes();
+      const std::uint64_t end = all ? echo_->outFrames : std::min<std::uint64_t>(upTo / frameBytes, echo_->outFrames);
+      while (ok_ && echoed_ < end) {
+        const std::uint64_t to = std::min(echoed_ + kEchoPieceFrames, end);
+        EchoFrames(*echo_, data_, echoed_, to, *echoRoom_, echoBuffer_->data());
+        ok_ = write_(kWaveHeaderSize + echoed_ * frameBytes, echoBuffer_->data(),
+                     static_cast<std::size_t>((to - echoed_) * frameBytes));
+        echoed_ = to;
+      }
+      written_ = static_cast<std::size_t>(std::min(echoed_, echo_->frames) * frameBytes);
+      return;
+    }
     if (upTo <= written_ || !ok_) return;
     ok_ = write_(kWaveHeaderSize + written_, data_ + written_, upTo - written_);
     written_ = upTo;
@@ -251,7 +277,11 @@ class BackgroundWriter {
   std::condition_variable wake_;
   std::size_t settled_ = 0;  // guarded by mutex_
   bool done_ = false;        // guarded by mutex_
+  const EchoShape* echo_;
+  std::vector<int>* echoRoom_;
+  std::vector<std::uint8_t>* echoBuffer_;
   std::size_t written_ = 0;  // the writing thread's
+  std::uint64_t echoed_ = 0;  // the writing thread's: echoed frames written
   bool ok_ = true;           // the writing thread's until it is joined
   std::thread thread_;
 };
@@ -259,13 +289,20 @@ class BackgroundWriter {
 // RenderPlan followed by WriteWaveFile (the same file, messages and
 // result), the file written while the notes are mixed: each part of the
 // output goes out as soon as no note still to come adds to it.
-bool RenderPlanWriting(SongPlan& plan, WaveData& output, const Voice& voice, int jobs, const std::string& path) {
-  const std::uint64_t length = std::min<std::uint64_t>(output.length, output.data.size());
+// With `echo` (the output's echo, with its working room had), the file
+// that WriteWaveFileWithEcho would write after RenderPlan, the echo worked
+// out as the samples it takes become final.
+bool RenderPlanWriting(SongPlan& plan, WaveData& output, const Voice& voice, int jobs, const std::string& path,
+                       const EchoShape* echo = nullptr, std::vector<int>* echoRoom = nullptr,
+                       std::vector<std::uint8_t>* echoBuffer = nullptr) {
+  const std::uint64_t samples = std::min<std::uint64_t>(output.length, output.data.size());
+  const std::uint64_t length = echo != nullptr ? echo->outFrames * echo->frameBytes() : samples;
   const auto header = WaveFileHeader(output, length);
   bool rendered = false;
   const bool ok = header && WriteFileReplacingWithPlaced(path, [&](const PlacedPieceWriter& write) {
                     if (!write(0, header->data(), header->size())) return false;
-                    BackgroundWriter writer(write, output.data.data(), static_cast<std::size_t>(length));
+                    BackgroundWriter writer(write, output.data.data(), static_cast<std::size_t>(samples), echo,
+                                            echoRoom, echoBuffer);
                     rendered = true;
                     RenderPlan(plan, output, voice, jobs, [&writer](std::size_t bytes) { writer.Settled(bytes); });
                     return writer.Finish();
@@ -343,6 +380,31 @@ ConversionReport ConvertSong(const std::string& songPath, const std::string& out
     report.dataBytes = output.length;
     report.written = RenderPlanWriting(report.plan, output, voice, options.jobs, outputPath);
     return report;
+  } else if (options.jobs > 1 && !NeedsSongAudio(options.band, outputPath)) {
+    // A plain WAV file with its echo: the echo worked out and written while
+    // the notes are mixed, when it has its working room (otherwise, or
+    // without an echo to add, as below).
+    const auto delay = EchoDelayFrames(output, echo.delay / 100.0);
+    const auto shape = delay ? ShapeEcho(output, *delay, echo.repeats, echo.level / 100.0) : std::nullopt;
+    std::vector<int> echoRoom;
+    std::vector<std::uint8_t> echoBuffer;
+    bool roomHad = false;
+    if (shape) {
+      try {
+        const std::uint64_t frames = std::min(BackgroundWriter::kEchoPieceFrames, shape->outFrames);
+        echoBuffer.resize(static_cast<std::size_t>(frames * shape->frameBytes()));
+        echoRoom.resize(static_cast<std::size_t>(frames * shape->channels));
+        roomHad = true;
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    if (roomHad) {
+      report.dataBytes = static_cast<std::uint32_t>(shape->outFrames * shape->frameBytes());
+      report.written =
+          RenderPlanWriting(report.plan, output, voice, options.jobs, outputPath, &*shape, &echoRoom, &echoBuffer);
+      return report;
+    }
+    RenderPlan(report.plan, output, voice, options.jobs);
   } else {
     RenderPlan(report.plan, output, voice, options.jobs);
   }

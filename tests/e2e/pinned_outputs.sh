@@ -51,11 +51,19 @@ hash() { sha256sum "$1" | cut -d' ' -f1; }
   # One thread and three give the same bytes as the default (every core).
   for jobs in 1 3; do
     "$conv" --quiet --jobs "$jobs" song.mid "$work/bench-$jobs.wav" 2>>"$work/bench-jobs.messages"
-    cmp -s "$work/bench.wav" "$work/bench-$jobs.wav" || echo "pinned_outputs: --jobs $jobs changed the output"
+    # (said among the pinned messages, so that it fails the test)
+    cmp -s "$work/bench.wav" "$work/bench-$jobs.wav" ||
+      echo "pinned_outputs: --jobs $jobs changed the output" >>"$work/bench.messages"
   done
   "$conv" --plan song.mid >"$work/bench.plan" 2>>"$work/bench.messages"
   "$conv" --set-reverb 25 50 3 >/dev/null
   "$conv" --quiet song.mid "$work/bench-echo.wav" 2>>"$work/bench.messages"
+  # The echo too (worked out as the mix goes on more than one thread).
+  for jobs in 1 3; do
+    "$conv" --quiet --jobs "$jobs" song.mid "$work/bench-echo-$jobs.wav" 2>>"$work/bench-jobs.messages"
+    cmp -s "$work/bench-echo.wav" "$work/bench-echo-$jobs.wav" ||
+      echo "pinned_outputs: --jobs $jobs changed the echoed output" >>"$work/bench.messages"
+  done
 )
 for name in bench.wav bench-echo.wav bench.plan bench.messages; do got[$name]=$(hash "$work/$name"); done
 
