@@ -4,16 +4,56 @@
 #endif
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/memory.h"
 
 namespace lirabell {
+namespace {
+
+// Large pages are 2 MiB on the processors that have them.
+constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+
+}  // namespace
+
+std::optional<ZeroedBlock> ZeroedBlock::Reserve(std::size_t bytes) {
+  if (bytes == 0) return ZeroedBlock(nullptr, 0, nullptr, 0);
+  // One large page more than asked, so that the block can start on a large
+  // page's boundary: pages given back are then whole large pages.
+  if (bytes > SIZE_MAX - kLargePage) return std::nullopt;
+  const std::size_t mapped = bytes + kLargePage;
+  void* mapping = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED) return std::nullopt;
+  const auto at = (reinterpret_cast<std::uintptr_t>(mapping) + kLargePage - 1) & ~(kLargePage - 1);
+  auto* data = reinterpret_cast<std::uint8_t*>(at);
+  AdviseLargeBlock(data, bytes);
+  return ZeroedBlock(mapping, mapped, data, bytes);
+}
+
+void ZeroedBlock::Release() noexcept {
+  if (mapping_ != nullptr) ::munmap(mapping_, mappedBytes_);
+  mapping_ = nullptr;
+  data_ = nullptr;
+  mappedBytes_ = size_ = 0;
+}
+
+std::size_t ZeroedBlock::GiveBack(std::size_t from, std::size_t to) {
+  to = std::min(to, size_);
+  if (data_ == nullptr || from >= to) return from;
+  // Whole large pages only: a part of one would split it into small pages.
+  const auto begin = reinterpret_cast<std::uintptr_t>(data_);
+  const std::uintptr_t first = (begin + from + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t last = (begin + to) & ~(kLargePage - 1);
+  if (last <= first) return from;
+  ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+  return static_cast<std::size_t>(last - begin);
+}
 
 void AdviseLargeBlock(void* at, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
-  // Large pages are 2 MiB; only the whole ones inside the block can be had.
-  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+  // Only the whole large pages inside the block can be had.
   const auto begin = reinterpret_cast<std::uintptr_t>(at);
   const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
   const std::uintptr_t end = (begin + bytes) & ~(kLargePage - 1);
@@ -31,6 +71,19 @@ void KeepFreedMemory() {
   // allocator's own adjustment of the second, so both are set.)
   ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
   ::mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  // One heap for every thread, grown 64 MiB at a time, and what it grows by
+  // now backed by large pages: a conversion's recordings, shifts and
+  // stretches then take a few dozen page faults instead of thousands, which
+  // on a virtual machine cost more than the work in them.
+  ::mallopt(M_ARENA_MAX, 1);
+  ::mallopt(M_TOP_PAD, 64 << 20);
+  void* grow = std::malloc(std::size_t{1} << 20);
+  if (grow != nullptr) {
+    const auto from = reinterpret_cast<std::uintptr_t>(grow);
+    const auto to = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+    if (to > from) AdviseLargeBlock(grow, to - from);
+    std::free(grow);
+  }
 #endif
 }
 

@@ -70,13 +70,17 @@ std::optional<NoteSpan> FadedSpanOfNote(const PlannedNote& note, const WaveData&
 }
 
 void AddFaded(const WaveData& prepared, WaveData& output, std::uint32_t start, std::uint32_t length) {
+  AddFaded(prepared, std::span<std::uint8_t>(output.data), start, length);
+}
+
+void AddFaded(const WaveData& prepared, std::span<std::uint8_t> output, std::uint32_t start, std::uint32_t length) {
   WaveData heard = prepared;
   const std::uint64_t n = std::min<std::uint64_t>(length, heard.data.size() & ~std::size_t{3});
   heard.data.resize(static_cast<std::size_t>(n));
   heard.length = static_cast<std::uint32_t>(n);
   const std::uint32_t frameRate = heard.sampleRate != 0 ? heard.sampleRate : 44100;
   ApplyFades(heard, static_cast<std::uint32_t>(kNaturalFadeUs * frameRate / 1000000));
-  AddSaturating(output.data.data() + start, heard.data.data(), static_cast<std::size_t>(n / 2));
+  AddSaturating(output.data() + start, heard.data.data(), static_cast<std::size_t>(n / 2));
 }
 
 bool MixNaturalSample(WaveData& sample, WaveData& output, std::int64_t startUs, std::int64_t endUs, int semitones) {

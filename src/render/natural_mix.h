@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "render/note_render.h"
@@ -37,6 +38,7 @@ std::optional<NoteSpan> FadedSpanOfNote(const PlannedNote& note, const WaveData&
 // at byte `start` of the output: `length` bytes, or the whole sample when it
 // is shorter; its ends faded (kNaturalFadeUs), the sums clipped.
 void AddFaded(const WaveData& prepared, WaveData& output, std::uint32_t start, std::uint32_t length);
+void AddFaded(const WaveData& prepared, std::span<std::uint8_t> output, std::uint32_t start, std::uint32_t length);
 
 // Prepares a loaded sample and mixes it into the 16-bit stereo output from
 // startUs to endUs (microseconds), `semitones` above its recorded pitch,

@@ -50,16 +50,20 @@ bool BytePosition(std::int64_t microseconds, std::uint32_t byteRate, std::uint32
 }  // namespace
 
 void AddNote(const WaveData& sample, WaveData& output, std::uint32_t len, std::uint32_t s) {
+  AddNote(sample, std::span<std::uint8_t>(output.data), len, s);
+}
+
+void AddNote(const WaveData& sample, std::span<std::uint8_t> output, std::uint32_t len, std::uint32_t s) {
   // Bytes to add: the note's length, or as much of the sample as it holds
   // in whole stereo frames; a sample shorter than its note fills only the
   // start of it.
   std::uint64_t n = len <= sample.length ? len : (sample.length & ~std::uint32_t{3});
   n = std::min<std::uint64_t>(n, sample.data.size());
   // Never past the end of the output.
-  if (s >= output.data.size()) return;
-  n = std::min<std::uint64_t>(n, output.data.size() - s);
+  if (s >= output.size()) return;
+  n = std::min<std::uint64_t>(n, output.size() - s);
   // 16-bit two's complement: the sum wraps (32767 + 1 gives -32768).
-  AddWrapped16(output.data.data() + s, sample.data.data(), n / 2);
+  AddWrapped16(output.data() + s, sample.data.data(), n / 2);
 }
 
 void MixNote(WaveData& sample, WaveData& output, std::uint32_t len, std::uint32_t s, int semitones) {
@@ -133,7 +137,7 @@ std::optional<NoteMix> TakeNote(const PlannedNote& note, std::size_t outputBytes
   return NoteMix{samples.Prepared(note.sampleFile, decoded, span->semitones, span->length), *span};
 }
 
-void AddTaken(const NoteMix& mix, WaveData& output, MixPolicy policy) {
+void AddTaken(const NoteMix& mix, std::span<std::uint8_t> output, MixPolicy policy) {
   if (policy == MixPolicy::kSaturateWithFades) AddFaded(*mix.prepared, output, mix.span.start, mix.span.length);
   else AddNote(*mix.prepared, output, mix.span.length, mix.span.start);
 }
@@ -142,7 +146,7 @@ void AddTaken(const NoteMix& mix, WaveData& output, MixPolicy policy) {
 
 bool RenderNote(const PlannedNote& note, WaveData& output, SampleCache& samples, MixPolicy policy) {
   const std::optional<NoteMix> mix = TakeNote(note, output.data.size(), samples, policy);
-  if (mix) AddTaken(*mix, output, policy);
+  if (mix) AddTaken(*mix, output.data, policy);
   return mix.has_value();
 }
 
@@ -192,6 +196,12 @@ class SettledBytes {
 
 std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, WaveData& output, SampleCache& samples, int jobs,
                               MixPolicy policy, const std::function<void(std::size_t)>& settled) {
+  return RenderNotes(notes, std::span<std::uint8_t>(output.data), samples, jobs, policy, settled);
+}
+
+std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, std::span<std::uint8_t> output,
+                              SampleCache& samples, int jobs, MixPolicy policy,
+                              const std::function<void(std::size_t)>& settled) {
   // A window's shifts and stretches are held at once; a few dozen notes give
   // the threads enough work without holding much of the song (on the varied
   // benchmark song windows of 32 notes take fewer page faults and about a
@@ -202,9 +212,9 @@ std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, WaveData& o
   constexpr std::size_t kWindowNotes = 32;
   std::vector<bool> rendered;
   rendered.reserve(notes.size());
-  samples.Foresee(notes, output.data.size(), policy);
+  samples.Foresee(notes, output.size(), policy);
   std::optional<SettledBytes> settling;
-  if (settled) settling.emplace(notes, output.data.size(), policy);
+  if (settled) settling.emplace(notes, output.size(), policy);
   std::size_t told = 0;
   // On more than one thread a window's notes are added on a thread of their
   // own while the next window is made (in the order of the notes, one window
@@ -216,7 +226,7 @@ std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, WaveData& o
   };
   Taken adding;  // the window being added
   std::thread adder;
-  const auto addWindow = [&output, policy](const Taken& taken) {
+  const auto addWindow = [output, policy](const Taken& taken) {
     for (const auto& mix : taken.mixes)
       if (mix) AddTaken(*mix, output, policy);
   };
@@ -240,11 +250,11 @@ std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, WaveData& o
     const std::size_t to = std::min(notes.size(), from + kWindowNotes);
     const std::vector<PlannedNote> window(notes.begin() + static_cast<std::ptrdiff_t>(from),
                                           notes.begin() + static_cast<std::ptrdiff_t>(to));
-    samples.PrepareAhead(window, output.data.size(), jobs, policy);
+    samples.PrepareAhead(window, output.size(), jobs, policy);
     Taken taken{from, to, {}};
     taken.mixes.reserve(to - from);
     for (std::size_t n = from; n < to; ++n) {
-      taken.mixes.push_back(TakeNote(notes[n], output.data.size(), samples, policy));
+      taken.mixes.push_back(TakeNote(notes[n], output.size(), samples, policy));
       rendered.push_back(taken.mixes.back().has_value());
     }
     finishAdding();
@@ -266,7 +276,7 @@ std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, WaveData& o
     addWindow(adding);
   }
   finishAdding();
-  if (settled && output.data.size() > told) settled(output.data.size());
+  if (settled && output.size() > told) settled(output.size());
   return rendered;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ void MixNote(WaveData& sample, WaveData& output, std::uint32_t len, std::uint32_
 // at byte s of the output for len bytes (or as many whole frames as the
 // sample holds), 16-bit sums wrapping, never past the output's end.
 void AddNote(const WaveData& sample, WaveData& output, std::uint32_t len, std::uint32_t s);
+// The same into output samples held elsewhere than in a wave.
+void AddNote(const WaveData& sample, std::span<std::uint8_t> output, std::uint32_t len, std::uint32_t s);
 
 class SampleCache;
 
@@ -81,6 +84,11 @@ std::optional<NoteSpan> SpanOfNote(const PlannedNote& note, const WaveData& deco
 // out while the rest is mixed.
 std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, WaveData& output, SampleCache& samples, int jobs,
                               MixPolicy policy = MixPolicy::kWrap,
+                              const std::function<void(std::size_t)>& settled = {});
+// The same into output samples held elsewhere than in a wave (16-bit stereo
+// at 44100 Hz, as a conversion's output).
+std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, std::span<std::uint8_t> output,
+                              SampleCache& samples, int jobs, MixPolicy policy = MixPolicy::kWrap,
                               const std::function<void(std::size_t)>& settled = {});
 
 // Mixes the planned note's recording (from `samples`: read once, at half

@@ -112,9 +112,14 @@ constexpr std::uint64_t kBlockFrames = 4096;
 }  // namespace
 
 std::optional<EchoShape> ShapeEcho(const WaveData& wave, std::uint32_t delayFrames, int repeats, double level) {
+  return ShapeEcho(wave, wave.data.size(), delayFrames, repeats, level);
+}
+
+std::optional<EchoShape> ShapeEcho(const WaveData& format, std::uint64_t sampleBytes, std::uint32_t delayFrames,
+                                   int repeats, double level) {
   EchoShape shape;
-  shape.channels = wave.channels == 1 ? 1 : 2;
-  shape.frames = wave.data.size() / shape.frameBytes();
+  shape.channels = format.channels == 1 ? 1 : 2;
+  shape.frames = sampleBytes / shape.frameBytes();
   shape.delayFrames = delayFrames;
   shape.outFrames = shape.frames + delayFrames;
   // The result must fit the 32-bit byte length of a wave.

@@ -36,6 +36,10 @@ struct EchoShape {
 };
 // nullopt when the echoed wave would not fit a wave's 32-bit byte length.
 std::optional<EchoShape> ShapeEcho(const WaveData& wave, std::uint32_t delayFrames, int repeats, double level);
+// The same for `sampleBytes` bytes of samples in the wave's format, held
+// elsewhere than in the wave.
+std::optional<EchoShape> ShapeEcho(const WaveData& format, std::uint64_t sampleBytes, std::uint32_t delayFrames,
+                                   int repeats, double level);
 // Output frames [begin, end) of the echo of `input` (the wave's samples) into
 // `out`; `sums` is working room. The input frames that these output frames
 // take their echoes from must not have been overwritten yet: those up to

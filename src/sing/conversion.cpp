@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "midi/tempo.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/messages.h"
 #include "render/echo_writer.h"
 #include "render/note_render.h"
@@ -164,9 +166,9 @@ void SingPlan(SongPlan& plan, const MidiSong& song, WaveData& output, const Voic
   for (std::size_t k = 0; k < sung.size(); ++k) plan.lines[lineOf[k]].rendered = sung[k];
 }
 
-// Mixes the plan's sung lines into the output, on `jobs` threads, and marks
-// each line mixed or not.
-void RenderPlan(SongPlan& plan, WaveData& output, const Voice& voice, int jobs,
+// Mixes the plan's sung lines into the output's samples, on `jobs` threads,
+// and marks each line mixed or not.
+void RenderPlan(SongPlan& plan, std::span<std::uint8_t> output, const Voice& voice, int jobs,
                 const std::function<void(std::size_t)>& settled = {}) {
   std::vector<PlannedNote> notes;
   std::vector<std::size_t> lineOf;
@@ -177,33 +179,42 @@ void RenderPlan(SongPlan& plan, WaveData& output, const Voice& voice, int jobs,
     notes.push_back(plan.lines[n]);
     lineOf.push_back(n);
   }
-  SampleCache samples(voice.folder, SampleCacheBudgetFor(output.data.size()));
+  SampleCache samples(voice.folder, SampleCacheBudgetFor(output.size()));
   const MixPolicy policy = plan.natural ? MixPolicy::kSaturateWithFades : MixPolicy::kWrap;
   const std::vector<bool> rendered = RenderNotes(notes, output, samples, jobs, policy, settled);
   for (std::size_t k = 0; k < rendered.size(); ++k) plan.lines[lineOf[k]].rendered = rendered[k];
 }
 
-// Writes the samples of an output, from the start, on a thread of its own as
-// far as it is told that they are final, so that writing the file overlaps
-// mixing the rest. Without a thread to be had, Finish writes them all.
-class BackgroundWriter {
+// Writes the samples of an output from the start as far as it is told that
+// they are final, behind the mix: on a thread of its own, or (without one)
+// on the mixing thread whenever a piece is final. What is written, and with
+// an echo every sample no echo still to be worked out takes, is given back to
+// the system (`block`), so the output is held only between the writing and
+// the mixing, and the mix goes on in pages freshly given back.
+class TrailingWriter {
  public:
   // With `echo`, the echoed samples (echo->outFrames frames, the tail after
   // the last sample written when every sample is final) instead of the
   // samples themselves; `echoRoom` is working room for EchoFrames and
   // `echoBuffer` holds kEchoPieceFrames echoed frames.
-  BackgroundWriter(const PlacedPieceWriter& write, const std::uint8_t* data, std::size_t length,
-                   const EchoShape* echo = nullptr, std::vector<int>* echoRoom = nullptr,
-                   std::vector<std::uint8_t>* echoBuffer = nullptr)
-      : write_(write), data_(data), length_(length), echo_(echo), echoRoom_(echoRoom), echoBuffer_(echoBuffer) {
+  TrailingWriter(const PlacedPieceWriter& write, ZeroedBlock& block, bool onThread, const EchoShape* echo = nullptr,
+                 std::vector<int>* echoRoom = nullptr, std::vector<std::uint8_t>* echoBuffer = nullptr)
+      : write_(write),
+        block_(block),
+        data_(block.bytes().data()),
+        length_(block.bytes().size()),
+        echo_(echo),
+        echoRoom_(echoRoom),
+        echoBuffer_(echoBuffer) {
+    if (!onThread) return;
     try {
       thread_ = std::thread([this] { Run(); });
     } catch (const std::system_error&) {
     }
   }
-  ~BackgroundWriter() { Finish(); }
-  BackgroundWriter(const BackgroundWriter&) = delete;
-  BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+  ~TrailingWriter() { Finish(); }
+  TrailingWriter(const TrailingWriter&) = delete;
+  TrailingWriter& operator=(const TrailingWriter&) = delete;
 
   // The samples before `bytes` are final.
   void Settled(std::size_t bytes) {
@@ -211,7 +222,8 @@ class BackgroundWriter {
       const std::lock_guard lock(mutex_);
       settled_ = std::max(settled_, std::min(bytes, length_));
     }
-    wake_.notify_one();
+    if (thread_.joinable()) wake_.notify_one();
+    else if (settled_ >= written_ + kPieceBytes) WriteUpTo(settled_, false);
   }
 
   // Writes what is final and not written yet, and waits for the thread;
@@ -223,7 +235,8 @@ class BackgroundWriter {
     }
     wake_.notify_one();
     if (thread_.joinable()) thread_.join();
-    else WriteUpTo(settled_, true);
+    else if (!finished_) WriteUpTo(settled_, true);
+    finished_ = true;
     return ok_;
   }
 
@@ -252,15 +265,18 @@ class BackgroundWriter {
   // `all`: every sample is final.
   void WriteUpTo(std::size_t upTo, bool all) {
     if (echo_ != nullptr) {
-      // An echoed frame takes its echoes from the frames before it.
+      // An echoed frame takes its echoes from the frames before it, as far
+      // back as the last echo.
       const std::uint64_t frameBytes = echo_->frameBytes();
       const std::uint64_t end = all ? echo_->outFrames : std::min<std::uint64_t>(upTo / frameBytes, echo_->outFrames);
+      const std::uint64_t reach = static_cast<std::uint64_t>(echo_->taps) * echo_->delayFrames;
       while (ok_ && echoed_ < end) {
         const std::uint64_t to = std::min(echoed_ + kEchoPieceFrames, end);
         EchoFrames(*echo_, data_, echoed_, to, *echoRoom_, echoBuffer_->data());
         ok_ = write_(kWaveHeaderSize + echoed_ * frameBytes, echoBuffer_->data(),
                      static_cast<std::size_t>((to - echoed_) * frameBytes));
         echoed_ = to;
+        if (echoed_ > reach) GiveBackUpTo(static_cast<std::size_t>((echoed_ - reach) * frameBytes));
       }
       written_ = static_cast<std::size_t>(std::min(echoed_, echo_->frames) * frameBytes);
       return;
@@ -268,9 +284,13 @@ class BackgroundWriter {
     if (upTo <= written_ || !ok_) return;
     ok_ = write_(kWaveHeaderSize + written_, data_ + written_, upTo - written_);
     written_ = upTo;
+    GiveBackUpTo(written_);
   }
 
+  void GiveBackUpTo(std::size_t bytes) { givenBack_ = block_.GiveBack(givenBack_, bytes); }
+
   const PlacedPieceWriter& write_;
+  ZeroedBlock& block_;
   const std::uint8_t* data_;
   std::size_t length_;
   std::mutex mutex_;
@@ -280,38 +300,80 @@ class BackgroundWriter {
   const EchoShape* echo_;
   std::vector<int>* echoRoom_;
   std::vector<std::uint8_t>* echoBuffer_;
-  std::size_t written_ = 0;  // the writing thread's
-  std::uint64_t echoed_ = 0;  // the writing thread's: echoed frames written
-  bool ok_ = true;           // the writing thread's until it is joined
+  std::size_t written_ = 0;    // the writing thread's
+  std::uint64_t echoed_ = 0;   // the writing thread's: echoed frames written
+  std::size_t givenBack_ = 0;  // the writing thread's: where pages may next be given back
+  bool ok_ = true;             // the writing thread's until it is joined
+  bool finished_ = false;
   std::thread thread_;
 };
 
 // RenderPlan followed by WriteWaveFile (the same file, messages and
-// result), the file written while the notes are mixed: each part of the
-// output goes out as soon as no note still to come adds to it.
-// With `echo` (the output's echo, with its working room had), the file
-// that WriteWaveFileWithEcho would write after RenderPlan, the echo worked
-// out as the samples it takes become final.
-bool RenderPlanWriting(SongPlan& plan, WaveData& output, const Voice& voice, int jobs, const std::string& path,
-                       const EchoShape* echo = nullptr, std::vector<int>* echoRoom = nullptr,
-                       std::vector<std::uint8_t>* echoBuffer = nullptr) {
-  const std::uint64_t samples = std::min<std::uint64_t>(output.length, output.data.size());
-  const std::uint64_t length = echo != nullptr ? echo->outFrames * echo->frameBytes() : samples;
-  const auto header = WaveFileHeader(output, length);
+// result) for an output whose samples are `block`, the file written behind
+// the mix: each part of the output goes out as soon as no note still to
+// come adds to it. With `echo` (the output's echo, with its working room
+// had), the file that WriteWaveFileWithEcho would write after RenderPlan,
+// the echo worked out as the samples it takes become final. `format` is the
+// output's format.
+bool RenderPlanWriting(SongPlan& plan, const WaveData& format, ZeroedBlock& block, const Voice& voice, int jobs,
+                       const std::string& path, const EchoShape* echo = nullptr,
+                       std::vector<int>* echoRoom = nullptr, std::vector<std::uint8_t>* echoBuffer = nullptr) {
+  const std::span<std::uint8_t> samples = block.bytes();
+  const std::uint64_t length = echo != nullptr ? echo->outFrames * echo->frameBytes() : samples.size();
+  const auto header = WaveFileHeader(format, length);
   bool rendered = false;
   const bool ok = header && WriteFileReplacingWithPlaced(path, [&](const PlacedPieceWriter& write) {
                     if (!write(0, header->data(), header->size())) return false;
-                    BackgroundWriter writer(write, output.data.data(), static_cast<std::size_t>(samples), echo,
-                                            echoRoom, echoBuffer);
+                    TrailingWriter writer(write, block, jobs > 1, echo, echoRoom, echoBuffer);
                     rendered = true;
-                    RenderPlan(plan, output, voice, jobs, [&writer](std::size_t bytes) { writer.Settled(bytes); });
+                    RenderPlan(plan, samples, voice, jobs, [&writer](std::size_t bytes) { writer.Settled(bytes); });
                     return writer.Finish();
                   });
   // No file to write into: the notes are mixed all the same, as they would
   // have been before the write failed.
-  if (!rendered) RenderPlan(plan, output, voice, jobs);
+  if (!rendered) RenderPlan(plan, samples, voice, jobs);
   if (!ok) ShowMessage(Sjis(msg::kCannotOpen));
   return ok;
+}
+
+// A song sung one lyric per note into a WAV file, written behind the mix
+// (RenderPlanWriting) with its echo when it has one. False, with nothing
+// done or shown, when the output's memory or the echo's working room cannot
+// be had.
+bool ConvertWritingBehind(ConversionReport& report, SongPlan& plan, std::uint32_t frames, const Voice& voice,
+                          const Echo& echo, const ConvertOptions& options, const std::string& outputPath) {
+  WaveData format;
+  std::optional<ZeroedBlock> block;
+  if (!CreateOutputWave(format, 1, kOutputChannels, kOutputSampleRate, kOutputByteRate, kOutputBlockAlign,
+                        kOutputBitsPerSample, nullptr, 0) ||
+      !(block = ZeroedBlock::Reserve(std::size_t{frames} * kOutputBlockAlign)))
+    return false;
+  const std::uint64_t sampleBytes = block->bytes().size();
+  // The echo's shape (none to add: the samples as they are) and its working
+  // room.
+  std::optional<EchoShape> shape;
+  std::vector<int> echoRoom;
+  std::vector<std::uint8_t> echoBuffer;
+  if (echo.On()) {
+    const auto delay = EchoDelayFrames(format, echo.delay / 100.0);
+    shape = delay ? ShapeEcho(format, sampleBytes, *delay, echo.repeats, echo.level / 100.0) : std::nullopt;
+    if (shape) {
+      try {
+        const std::uint64_t pieceFrames = std::min(TrailingWriter::kEchoPieceFrames, shape->outFrames);
+        echoBuffer.resize(static_cast<std::size_t>(pieceFrames * shape->frameBytes()));
+        echoRoom.resize(static_cast<std::size_t>(pieceFrames * shape->channels));
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+    }
+  }
+  report.converted = true;
+  report.plan = std::move(plan);
+  report.dataBytes = static_cast<std::uint32_t>(shape ? shape->outFrames * shape->frameBytes() : sampleBytes);
+  report.written = shape ? RenderPlanWriting(report.plan, format, *block, voice, options.jobs, outputPath, &*shape,
+                                             &echoRoom, &echoBuffer)
+                         : RenderPlanWriting(report.plan, format, *block, voice, options.jobs, outputPath);
+  return true;
 }
 
 }  // namespace
@@ -353,12 +415,14 @@ ConversionReport ConvertSong(const std::string& songPath, const std::string& out
   if (!SongAudioPossible(options.band, outputPath)) return report;
   // The band plays the song as it was read, before its lyrics are worked on.
   std::vector<BandEvent> bandEvents;
-  // On more than one job the output's silence is made while the lyrics are
-  // converted.
+  // A song sung one lyric per note into a WAV file is written behind the
+  // mix. Otherwise the output is mixed whole first; on more than one job its
+  // silence is then made while the lyrics are converted.
+  const bool writingBehind = !options.natural && !NeedsSongAudio(options.band, outputPath);
   SilenceAhead silence;
   const auto keepBand = [&](const MidiSong& song) {
     if (options.band.accompaniment) bandEvents = BandEventsOf(*song.melodyTrack);
-    if (options.jobs > 1) silence.Start(song);
+    if (options.jobs > 1 && !writingBehind) silence.Start(song);
   };
   const PreparedSong prepared(songPath, options, keepBand);
   if (!prepared.ready()) return report;
@@ -367,47 +431,15 @@ ConversionReport ConvertSong(const std::string& songPath, const std::string& out
   // made. The output starts as silence: B / 4 whole stereo frames (4 x
   // (B / 4) bytes).
   SongPlan plan = PlanPrepared(prepared, voice, options.natural);
-  WaveData output;
-  if (!CreateSilentOutput(output, static_cast<std::uint32_t>(prepared.outputBytes() / 4), silence.Take()))
+  const auto frames = static_cast<std::uint32_t>(prepared.outputBytes() / 4);
+  if (writingBehind && !plan.natural && ConvertWritingBehind(report, plan, frames, voice, echo, options, outputPath))
     return report;
+  WaveData output;
+  if (!CreateSilentOutput(output, frames, silence.Take())) return report;
   report.converted = true;
   report.plan = std::move(plan);
-  if (report.plan.natural) {
-    SingPlan(report.plan, prepared.song(), output, voice, options);
-  } else if (options.jobs > 1 && !echo.On() && !NeedsSongAudio(options.band, outputPath)) {
-    // A plain WAV file: written while the notes are mixed, on a thread of
-    // its own.
-    report.dataBytes = output.length;
-    report.written = RenderPlanWriting(report.plan, output, voice, options.jobs, outputPath);
-    return report;
-  } else if (options.jobs > 1 && !NeedsSongAudio(options.band, outputPath)) {
-    // A plain WAV file with its echo: the echo worked out and written while
-    // the notes are mixed, when it has its working room (otherwise, or
-    // without an echo to add, as below).
-    const auto delay = EchoDelayFrames(output, echo.delay / 100.0);
-    const auto shape = delay ? ShapeEcho(output, *delay, echo.repeats, echo.level / 100.0) : std::nullopt;
-    std::vector<int> echoRoom;
-    std::vector<std::uint8_t> echoBuffer;
-    bool roomHad = false;
-    if (shape) {
-      try {
-        const std::uint64_t frames = std::min(BackgroundWriter::kEchoPieceFrames, shape->outFrames);
-        echoBuffer.resize(static_cast<std::size_t>(frames * shape->frameBytes()));
-        echoRoom.resize(static_cast<std::size_t>(frames * shape->channels));
-        roomHad = true;
-      } catch (const std::bad_alloc&) {
-      }
-    }
-    if (roomHad) {
-      report.dataBytes = static_cast<std::uint32_t>(shape->outFrames * shape->frameBytes());
-      report.written =
-          RenderPlanWriting(report.plan, output, voice, options.jobs, outputPath, &*shape, &echoRoom, &echoBuffer);
-      return report;
-    }
-    RenderPlan(report.plan, output, voice, options.jobs);
-  } else {
-    RenderPlan(report.plan, output, voice, options.jobs);
-  }
+  if (report.plan.natural) SingPlan(report.plan, prepared.song(), output, voice, options);
+  else RenderPlan(report.plan, output.data, voice, options.jobs);
 
   if (NeedsSongAudio(options.band, outputPath)) {
     // The accompaniment or another format: the echoed voice in memory first.
