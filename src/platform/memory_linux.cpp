@@ -66,10 +66,12 @@ void AdviseLargeBlock(void* at, std::size_t bytes) {
 
 void KeepFreedMemory() {
 #if defined(__GLIBC__)
-  // Freed memory at the top of the heap stays up to 64 MiB; allocations of
-  // 4 MiB and more are mapped on their own. (Setting either turns off the
-  // allocator's own adjustment of the second, so both are set.)
-  ::mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  // Freed memory at the top of the heap stays up to 128 MiB (more than the
+  // 64 MiB it grows by below, or every free at the top would give back part
+  // of a large page to have it cleared again); allocations of 4 MiB and more
+  // are mapped on their own. (Setting either turns off the allocator's own
+  // adjustment of the second, so both are set.)
+  ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
   ::mallopt(M_MMAP_THRESHOLD, 4 << 20);
   // One heap for every thread, grown 64 MiB at a time, and what it grows by
   // now backed by large pages: a conversion's recordings, shifts and

@@ -7,11 +7,10 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <future>
 #include <limits>
 #include <map>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "platform/cp932.h"
@@ -23,6 +22,7 @@
 #include "render/sample_cache.h"
 #include "platform/byte_order.h"
 #include "render/time_stretch.h"
+#include "render/worker_pool.h"
 
 namespace lirabell {
 namespace {
@@ -203,13 +203,14 @@ std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, std::span<s
                               SampleCache& samples, int jobs, MixPolicy policy,
                               const std::function<void(std::size_t)>& settled) {
   // A window's shifts and stretches are held at once; a few dozen notes give
-  // the threads enough work without holding much of the song (on the varied
-  // benchmark song windows of 32 notes take fewer page faults and about a
-  // tenth less processor time than windows of 64). One thread
+  // the threads enough work without holding much of the song (each window
+  // is shared out and handed over to the adding thread, so on two cores
+  // windows of 32 notes spent more on the hand-overs than they gained, and
+  // windows of 128 held twice the memory for no clear gain). One thread
   // makes them ahead too: note by note, a recording bigger than the cache's
   // budget would be dropped by each note's own shift and read again for the
   // next, so a note would cost more on one thread than on several.
-  constexpr std::size_t kWindowNotes = 32;
+  constexpr std::size_t kWindowNotes = 64;
   std::vector<bool> rendered;
   rendered.reserve(notes.size());
   samples.Foresee(notes, output.size(), policy);
@@ -224,33 +225,32 @@ std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, std::span<s
     std::size_t from = 0, to = 0;
     std::vector<std::optional<NoteMix>> mixes;
   };
-  Taken adding;  // the window being added
-  std::thread adder;
+  WorkerPool pool(jobs);
+  Taken adding;               // the window being added
+  std::future<void> added;    // its adding, on one of the pool's threads
   const auto addWindow = [output, policy](const Taken& taken) {
     for (const auto& mix : taken.mixes)
       if (mix) AddTaken(*mix, output, policy);
   };
-  std::exception_ptr addFailed;  // what stopped the adding thread, thrown again here
   const auto finishAdding = [&]() {
-    if (adder.joinable()) adder.join();
-    if (addFailed) std::rethrow_exception(std::exchange(addFailed, nullptr));
+    if (added.valid()) added.get();  // what stopped the adding is thrown again here
     if (settling && adding.to > adding.from) {
       const std::size_t now = settling->After(adding.from, adding.to, samples);
       if (now > told) settled(told = now);
     }
     adding = {};
   };
-  struct JoinAtExit {
-    std::thread& thread;
-    ~JoinAtExit() {
-      if (thread.joinable()) thread.join();
+  struct WaitAtExit {
+    std::future<void>& added;
+    ~WaitAtExit() {
+      if (added.valid()) added.wait();
     }
-  } joinAtExit{adder};
+  } waitAtExit{added};
   for (std::size_t from = 0; from < notes.size(); from += kWindowNotes) {
     const std::size_t to = std::min(notes.size(), from + kWindowNotes);
     const std::vector<PlannedNote> window(notes.begin() + static_cast<std::ptrdiff_t>(from),
                                           notes.begin() + static_cast<std::ptrdiff_t>(to));
-    samples.PrepareAhead(window, output.size(), jobs, policy);
+    samples.PrepareAhead(window, output.size(), pool, policy);
     Taken taken{from, to, {}};
     taken.mixes.reserve(to - from);
     for (std::size_t n = from; n < to; ++n) {
@@ -259,21 +259,8 @@ std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, std::span<s
     }
     finishAdding();
     adding = std::move(taken);
-    if (jobs > 1) {
-      try {
-        adder = std::thread([&addWindow, &adding, &addFailed] {
-          try {
-            addWindow(adding);
-          } catch (...) {
-            addFailed = std::current_exception();
-          }
-        });
-        continue;
-      } catch (const std::system_error&) {
-        // No thread to be had: the window is added here.
-      }
-    }
-    addWindow(adding);
+    if (pool.jobs() > 1) added = pool.Start([&addWindow, &adding] { addWindow(adding); });
+    else addWindow(adding);
   }
   finishAdding();
   if (settled && output.size() > told) settled(output.size());

@@ -1,11 +1,9 @@
 #include "render/sample_cache.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <map>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include "platform/cp932.h"
@@ -30,20 +28,6 @@ SampleCache::Entry Recorded(Make make) {
 }
 
 std::size_t BytesOf(const std::shared_ptr<const WaveData>& wave) { return wave ? wave->data.size() : 0; }
-
-// Runs work(0) .. work(count - 1) on up to `jobs` threads (this one among
-// them); each index once, in no particular order.
-template <typename Work>
-void SpreadOver(int jobs, std::size_t count, Work work) {
-  const std::size_t threads = std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), count);
-  std::atomic<std::size_t> next{0};
-  auto run = [&]() {
-    for (std::size_t i = next++; i < count; i = next++) work(i);
-  };
-  std::vector<std::jthread> workers;
-  for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(run);
-  run();
-}
 
 }  // namespace
 
@@ -204,7 +188,7 @@ std::shared_ptr<const WaveData> SampleCache::Prepared(const std::string& fileNam
   return wave;
 }
 
-void SampleCache::PrepareAhead(const std::vector<PlannedNote>& notes, std::size_t outputBytes, int jobs,
+void SampleCache::PrepareAhead(const std::vector<PlannedNote>& notes, std::size_t outputBytes, WorkerPool& pool,
                                MixPolicy policy) {
   Keep(0);  // what the notes before left behind counts against the budget
   // What the notes need, in note order, without repeats.
@@ -218,14 +202,14 @@ void SampleCache::PrepareAhead(const std::vector<PlannedNote>& notes, std::size_
   // and taken here in note order, as reading each here would (one read
   // again after the budget dropped it is the same entry).
   std::map<std::string, Entry> read;
-  if (jobs > 1) {
+  if (pool.jobs() > 1) {
     std::vector<const std::string*> names;
     for (const PlannedNote& note : notes)
       if (note.haveSample && decoded_.count(note.sampleFile) == 0 && read.emplace(note.sampleFile, Entry{}).second)
         names.push_back(&note.sampleFile);
     if (names.size() > 1) {
       std::vector<Entry> made(names.size());
-      SpreadOver(jobs, names.size(), [&](std::size_t i) { made[i] = ReadDecoded(*names[i]); });
+      pool.ForEach(names.size(), [&](std::size_t i) { made[i] = ReadDecoded(*names[i]); });
       for (std::size_t i = 0; i < names.size(); ++i) read[*names[i]] = std::move(made[i]);
     } else {
       read.clear();
@@ -256,7 +240,7 @@ void SampleCache::PrepareAhead(const std::vector<PlannedNote>& notes, std::size_
   }
 
   std::vector<Entry> madeShifts(shifts.size());
-  SpreadOver(jobs, shifts.size(), [&](std::size_t i) {
+  pool.ForEach(shifts.size(), [&](std::size_t i) {
     madeShifts[i] = MakeShifted(shiftSources.at(shifts[i]), std::get<1>(shifts[i]));
   });
   for (std::size_t i = 0; i < shifts.size(); ++i) {
@@ -265,7 +249,7 @@ void SampleCache::PrepareAhead(const std::vector<PlannedNote>& notes, std::size_
   }
 
   std::vector<Entry> madeNotes(needs.size());
-  SpreadOver(jobs, needs.size(), [&](std::size_t i) {
+  pool.ForEach(needs.size(), [&](std::size_t i) {
     const auto& [fileName, semitones, length] = needs[i].key;
     if (semitones == 0) {
       madeNotes[i] = MakePrepared(needs[i].decoded, nullptr, length);

@@ -27,6 +27,7 @@
 #include "platform/messages.h"
 #include "render/note_render.h"
 #include "render/wave_data.h"
+#include "render/worker_pool.h"
 
 namespace lirabell {
 
@@ -60,13 +61,13 @@ class SampleCache {
   std::shared_ptr<const WaveData> Prepared(const std::string& fileName, const std::shared_ptr<const WaveData>& decoded,
                                            int semitones, std::uint32_t length);
 
-  // Makes ahead, with `jobs` threads, what the notes will ask for (their
+  // Makes ahead, on the pool's threads, what the notes will ask for (their
   // recordings read in order on this thread, the shifts and stretches spread
   // over the threads), so that rendering them in order afterwards only finds
   // ready entries. Nothing is shown here: every entry keeps its messages for
   // its uses. `outputBytes` is the size of the output the notes go into, and
   // `policy` how they will be mixed (it decides their spans).
-  void PrepareAhead(const std::vector<PlannedNote>& notes, std::size_t outputBytes, int jobs,
+  void PrepareAhead(const std::vector<PlannedNote>& notes, std::size_t outputBytes, WorkerPool& pool,
                     MixPolicy policy = MixPolicy::kWrap);
 
   // The notes that will be rendered from here on, in order, into an output
