@@ -6,6 +6,10 @@
 #include "app_fixture.h"
 #include "platform/byte_order.h"
 #include "platform/messages.h"
+#include "render/note_render.h"
+#include "render/reverb.h"
+#include "render/sample_cache.h"
+#include "render/wave_data.h"
 #include "sing/melody_plan.h"
 #include "support/song_builder.h"
 #include "support/wav_fixture.h"
@@ -184,6 +188,62 @@ TEST_F(ConversionTest, WritingWhileMixingGivesTheFileOfWritingAfter) {
     EXPECT_EQ(std::get<2>(one), out == box_.dir().File("out.wav"));
     EXPECT_EQ(std::get<4>(one), (std::vector<bool>{true, false, true}));
     EXPECT_EQ(convert(2), one);
+  }
+  state.Shutdown();
+}
+
+// The file is written behind the mix, the output's memory given back as it
+// goes: on a minute of song (several of the memory's large pages) every
+// sample is that of the whole output mixed at once and then echoed, on one
+// job and on several, with an echo that reaches seven seconds back and none.
+TEST_F(ConversionTest, WritingBehindTheMixGivesTheSamplesOfTheWholeMix) {
+  box_.MakeLibrary("ka.wav," + J("か") + ",60\r\nki.wav," + J("き") + ",64\r\n");
+  test::WriteBytes(box_.VoiceFolder() + "/ka.wav", test::MakeWav(Ramp(30000), 1, 44100));
+  test::WriteBytes(box_.VoiceFolder() + "/ki.wav", test::MakeWav(Ramp(17000), 2, 44100));
+  box_.WriteSettings();
+  TrackBuilder melody;
+  TrackBuilder lyrics;
+  for (int n = 0; n < 120; ++n) {
+    const int key = 55 + (n * 7) % 17;
+    const int ticks = 240 + (n * 37) % 480;
+    melody.NoteOn(0, 0, key, 100).NoteOff(ticks, 0, key);
+    lyrics.Lyric(n == 0 ? 0 : 240 + ((n - 1) * 37) % 480, n % 3 == 0 ? J("き") : J("か"));
+  }
+  melody.EndOfTrack(960);
+  lyrics.EndOfTrack(0);
+  const std::string song = Song(test::MakeSongFile(melody.bytes(), test::MinimalXfih(), lyrics.bytes()));
+  const std::string out = box_.dir().File("out.wav");
+  AppState state;
+  RunStartup(state);
+  const auto samplesOf = [](const std::vector<std::uint8_t>& file) {
+    return std::vector<std::uint8_t>(file.begin() + std::min<std::size_t>(44, file.size()), file.end());
+  };
+  for (const int jobs : {1, 2, 3}) {
+    SCOPED_TRACE(jobs);
+    ConvertOptions options;
+    options.dictionaryFolder = state.startDirectory;
+    options.jobs = jobs;
+    const ConversionReport dry = ConvertSong(song, out, VoiceOf(state), Echo{}, options);
+    ASSERT_TRUE(dry.written);
+    const std::vector<std::uint8_t> dryFile = test::ReadBytes(out);
+    // The whole output mixed at once.
+    std::vector<PlannedNote> notes;
+    for (const PlannedLine& line : dry.plan.lines)
+      if (line.Sung()) notes.push_back(line);
+    ASSERT_GT(notes.size(), 100u);
+    WaveData whole;
+    ASSERT_TRUE(CreateSilentOutput(whole, dry.dataBytes / 4));
+    ASSERT_GT(whole.data.size(), std::size_t{8} << 20);
+    SampleCache cache(VoiceOf(state).folder);
+    RenderNotes(notes, whole, cache, 1);
+    EXPECT_TRUE(samplesOf(dryFile) == whole.data);
+
+    const Echo echo{100, 80, 7};
+    const ConversionReport echoed = ConvertSong(song, out, VoiceOf(state), echo, options);
+    ASSERT_TRUE(echoed.written);
+    ApplyReverb(whole, echo.repeats, echo.delay / 100.0, echo.level / 100.0);
+    EXPECT_EQ(echoed.dataBytes, whole.data.size());
+    EXPECT_TRUE(samplesOf(test::ReadBytes(out)) == whole.data);
   }
   state.Shutdown();
 }

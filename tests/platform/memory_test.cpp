@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
 #include "platform/messages.h"
 #include "support/test_support.h"
 
@@ -28,6 +33,45 @@ TEST(AllocZeroedTest, ImpossibleBlockShowsOutOfMemory) {
   ASSERT_EQ(sink.entries.size(), 1u);
   EXPECT_EQ(sink.entries[0].text, J("GENE01000002 メモリが不足しています。"));
   EXPECT_EQ(sink.entries[0].style, MessageStyle::SystemModal);
+}
+
+TEST(ZeroedBlockTest, StartsZeroAndGivesBackOnlyWholePagesInsideTheRange) {
+  constexpr std::size_t kBytes = std::size_t{9} << 20;
+  std::optional<ZeroedBlock> reserved = ZeroedBlock::Reserve(kBytes);
+  ASSERT_TRUE(reserved.has_value());
+  ZeroedBlock block = std::move(*reserved);  // a moved block keeps its memory
+  const std::span<std::uint8_t> bytes = block.bytes();
+  ASSERT_EQ(bytes.size(), kBytes);
+  for (std::size_t at = 0; at < kBytes; at += 4093) ASSERT_EQ(bytes[at], 0) << at;
+  for (std::size_t at = 0; at < kBytes; at += 4093) bytes[at] = 7;
+
+  // Given back from an odd place: what lies before `from` and from the
+  // returned end on keeps its bytes; whatever was given back reads as zero.
+  const std::size_t from = 1234567;
+  const std::size_t to = 7654321;
+  const std::size_t end = block.GiveBack(from, to);
+  EXPECT_GE(end, from);
+  EXPECT_LE(end, to);
+  for (std::size_t at = 0; at < kBytes; at += 4093) {
+    if (at < from || at >= end) {
+      ASSERT_EQ(bytes[at], 7) << at;
+    } else if (bytes[at] != 0) {
+      ASSERT_EQ(bytes[at], 7) << at;  // kept: not in a whole page given back
+    }
+  }
+  // A second call from where the first ended, and calls outside the block,
+  // are harmless.
+  EXPECT_GE(block.GiveBack(end, kBytes + 100), end);
+  EXPECT_EQ(block.GiveBack(kBytes, kBytes * 2), kBytes);
+  EXPECT_EQ(block.GiveBack(5, 5), 5u);
+}
+
+TEST(ZeroedBlockTest, AnEmptyBlockAndAnImpossibleOne) {
+  std::optional<ZeroedBlock> empty = ZeroedBlock::Reserve(0);
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_TRUE(empty->bytes().empty());
+  EXPECT_EQ(empty->GiveBack(0, 100), 0u);
+  EXPECT_FALSE(ZeroedBlock::Reserve(static_cast<std::size_t>(-1) - 4096).has_value());
 }
 
 }  // namespace
