@@ -19,11 +19,11 @@ constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
 }  // namespace
 
 std::optional<ZeroedBlock> ZeroedBlock::Reserve(std::size_t bytes) {
-  if (bytes == 0) return ZeroedBlock(nullptr, 0, nullptr, 0);
   // One large page more than asked, so that the block can start on a large
-  // page's boundary: pages given back are then whole large pages.
-  if (bytes > SIZE_MAX - kLargePage) return std::nullopt;
-  const std::size_t mapped = bytes + kLargePage;
+  // page's boundary: pages given back are then whole large pages. (An empty
+  // block has its place too, so that its data is never a null pointer.)
+  if (bytes > SIZE_MAX - kLargePage - 1) return std::nullopt;
+  const std::size_t mapped = std::max<std::size_t>(bytes, 1) + kLargePage;
   void* mapping = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapping == MAP_FAILED) return std::nullopt;
   const auto at = (reinterpret_cast<std::uintptr_t>(mapping) + kLargePage - 1) & ~(kLargePage - 1);

@@ -5,11 +5,12 @@
 namespace lirabell {
 
 std::optional<ZeroedBlock> ZeroedBlock::Reserve(std::size_t bytes) {
-  if (bytes == 0) return ZeroedBlock(nullptr, 0, nullptr, 0);
-  // Committed pages read as zero and are had when first touched.
-  void* mapping = ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  // Committed pages read as zero and are had when first touched. (An empty
+  // block has a page too, so that its data is never a null pointer.)
+  const std::size_t mapped = bytes == 0 ? 1 : bytes;
+  void* mapping = ::VirtualAlloc(nullptr, mapped, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
   if (mapping == nullptr) return std::nullopt;
-  return ZeroedBlock(mapping, bytes, static_cast<std::uint8_t*>(mapping), bytes);
+  return ZeroedBlock(mapping, mapped, static_cast<std::uint8_t*>(mapping), bytes);
 }
 
 void ZeroedBlock::Release() noexcept {

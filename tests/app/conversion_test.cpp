@@ -248,6 +248,38 @@ TEST_F(ConversionTest, WritingBehindTheMixGivesTheSamplesOfTheWholeMix) {
   state.Shutdown();
 }
 
+// A song that ends where it starts has no samples: its file is the header,
+// and with an echo the echo's silent tail, on any number of jobs.
+TEST_F(ConversionTest, ASongOfNoLengthWritesTheHeaderAndTheEchosTail) {
+  box_.MakeLibrary("ka.wav," + J("か") + ",60\r\n");
+  test::WriteBytes(box_.VoiceFolder() + "/ka.wav", test::MakeWav(Ramp(3000), 1, 44100));
+  box_.WriteSettings();
+  TrackBuilder melody;
+  melody.NoteOn(0, 0, 60, 100).NoteOff(0, 0, 60).EndOfTrack(0);
+  TrackBuilder lyrics;
+  lyrics.Lyric(0, J("か")).EndOfTrack(0);
+  const std::string song = Song(test::MakeSongFile(melody.bytes(), test::MinimalXfih(), lyrics.bytes()));
+  const std::string out = box_.dir().File("out.wav");
+  AppState state;
+  RunStartup(state);
+  for (const int jobs : {1, 2}) {
+    for (const Echo& echo : {Echo{}, Echo{10, 50, 3}}) {
+      SCOPED_TRACE(testing::Message() << jobs << " jobs, echo delay " << echo.delay);
+      ConvertOptions options;
+      options.dictionaryFolder = state.startDirectory;
+      options.jobs = jobs;
+      const ConversionReport report = ConvertSong(song, out, VoiceOf(state), echo, options);
+      ASSERT_TRUE(report.written);
+      const std::uint32_t tail = echo.On() ? 4410 * 4 : 0;
+      EXPECT_EQ(report.dataBytes, tail);
+      const std::vector<std::uint8_t> file = test::ReadBytes(out);
+      ASSERT_EQ(file.size(), 44u + tail);
+      EXPECT_EQ(std::vector<std::uint8_t>(file.begin() + 44, file.end()), std::vector<std::uint8_t>(tail, 0));
+    }
+  }
+  state.Shutdown();
+}
+
 TEST_F(ConversionTest, NothingIsWrittenWithoutLyricsVoiceOrDivision) {
   std::string out = box_.dir().File("out.wav");
   TrackBuilder melody;

@@ -70,6 +70,7 @@ TEST(ZeroedBlockTest, AnEmptyBlockAndAnImpossibleOne) {
   std::optional<ZeroedBlock> empty = ZeroedBlock::Reserve(0);
   ASSERT_TRUE(empty.has_value());
   EXPECT_TRUE(empty->bytes().empty());
+  EXPECT_NE(empty->bytes().data(), nullptr);  // a place of its own, for pointer sums on it
   EXPECT_EQ(empty->GiveBack(0, 100), 0u);
   EXPECT_FALSE(ZeroedBlock::Reserve(static_cast<std::size_t>(-1) - 4096).has_value());
 }
