@@ -64,7 +64,8 @@ class ZeroedBlock {
 // a few MiB of note samples again and again, and memory handed back is paid
 // for once more in page faults when it is had again. Blocks of several MiB
 // (the output) still come from the system and go back to it. The heap is
-// shared by the threads and backed by large pages where the system has them.
+// shared by the threads, and its first 64 MiB are backed by large pages where
+// the system has them.
 // Only a hint: nothing changes where the allocator has no such settings.
 void KeepFreedMemory();
 

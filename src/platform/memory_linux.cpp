@@ -13,7 +13,8 @@
 namespace lirabell {
 namespace {
 
-// Large pages are 2 MiB on the processors that have them.
+// Large pages are 2 MiB on x86-64 (and arm64 with 4 KiB pages); elsewhere
+// the blocks are aligned less than their large pages and simply get fewer.
 constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
 
 }  // namespace
@@ -74,18 +75,22 @@ void KeepFreedMemory() {
   ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
   ::mallopt(M_MMAP_THRESHOLD, 4 << 20);
   // One heap for every thread, grown 64 MiB at a time, and what it grows by
-  // now backed by large pages: a conversion's recordings, shifts and
-  // stretches then take a few dozen page faults instead of thousands, which
-  // on a virtual machine cost more than the work in them.
+  // now (all that a conversion needs) backed by large pages: a conversion's
+  // recordings, shifts and stretches then take a few dozen page faults
+  // instead of thousands, which on a virtual machine cost more than the work
+  // in them. (The first large page is had at once, where the allocator marks
+  // the heap's free top.)
   ::mallopt(M_ARENA_MAX, 1);
   ::mallopt(M_TOP_PAD, 64 << 20);
+  const auto before = reinterpret_cast<std::uintptr_t>(::sbrk(0));
   void* grow = std::malloc(std::size_t{1} << 20);
-  if (grow != nullptr) {
-    const auto from = reinterpret_cast<std::uintptr_t>(grow);
-    const auto to = reinterpret_cast<std::uintptr_t>(::sbrk(0));
-    if (to > from) AdviseLargeBlock(grow, to - from);
-    std::free(grow);
-  }
+  const auto after = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+  // Only what the heap itself grew by (none when the block was mapped on
+  // its own instead).
+  constexpr auto kNoBreak = static_cast<std::uintptr_t>(-1);
+  if (before != kNoBreak && after != kNoBreak && after > before)
+    AdviseLargeBlock(reinterpret_cast<void*>(before), after - before);
+  std::free(grow);
 #endif
 }
 

@@ -217,8 +217,8 @@ std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, std::span<s
   std::optional<SettledBytes> settling;
   if (settled) settling.emplace(notes, output.size(), policy);
   std::size_t told = 0;
-  // On more than one thread a window's notes are added on a thread of their
-  // own while the next window is made (in the order of the notes, one window
+  // On more than one thread a window's notes are added on one of the pool's
+  // threads while the next window is made (in the order of the notes, one window
   // after the other, so the sums are the same); the notes' samples are taken
   // from the cache, with their messages, on this thread in order.
   struct Taken {

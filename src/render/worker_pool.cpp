@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -84,19 +85,25 @@ void WorkerPool::ForEach(std::size_t count, const std::function<void(std::size_t
   shares->work = &work;
   const std::size_t helpers = std::min(threads_.size(), count - 1);
   for (std::size_t t = 0; t < helpers; ++t) {
-    Post([shares] {
-      {
-        const std::lock_guard lock(shares->mutex);
-        if (shares->closed) return;
-        ++shares->inside;
-      }
-      shares->Work();
-      {
-        const std::lock_guard lock(shares->mutex);
-        --shares->inside;
-      }
-      shares->left.notify_all();
-    });
+    // A helper that cannot be queued (no memory) is left out: the caller
+    // and those queued do its share.
+    try {
+      Post([shares] {
+        {
+          const std::lock_guard lock(shares->mutex);
+          if (shares->closed) return;
+          ++shares->inside;
+        }
+        shares->Work();
+        {
+          const std::lock_guard lock(shares->mutex);
+          --shares->inside;
+        }
+        shares->left.notify_all();
+      });
+    } catch (const std::bad_alloc&) {
+      break;
+    }
   }
   shares->Work();
   std::unique_lock lock(shares->mutex);

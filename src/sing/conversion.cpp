@@ -253,7 +253,8 @@ class TrailingWriter {
       bool done = false;
       {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return done_ || settled_ >= written_ + kPieceBytes; });
+        // After a failed write nothing more is written: only the end is waited for.
+        wake_.wait(lock, [this] { return done_ || (ok_ && settled_ >= written_ + kPieceBytes); });
         upTo = settled_;
         done = done_;
       }
@@ -338,8 +339,7 @@ bool RenderPlanWriting(SongPlan& plan, const WaveData& format, ZeroedBlock& bloc
 
 // A song sung one lyric per note into a WAV file, written behind the mix
 // (RenderPlanWriting) with its echo when it has one. False, with nothing
-// done or shown, when the output's memory or the echo's working room cannot
-// be had.
+// done, when the output's memory or the echo's working room cannot be had.
 bool ConvertWritingBehind(ConversionReport& report, SongPlan& plan, std::uint32_t frames, const Voice& voice,
                           const Echo& echo, const ConvertOptions& options, const std::string& outputPath) {
   WaveData format;

@@ -156,10 +156,11 @@ TEST_F(ConversionTest, OutputLastsUntilTheFirstEndOfTrack) {
   state.Shutdown();
 }
 
-// On two threads a plain WAV file is written while the notes are mixed: the
-// same file, messages and report as on one, also when the file cannot be
-// written (its folder is missing) and every note is mixed all the same.
-TEST_F(ConversionTest, WritingWhileMixingGivesTheFileOfWritingAfter) {
+// One job writes the file behind the mix on the mixing thread, two on a
+// thread of their own: the same file, messages and report, also when the
+// file cannot be written (its folder is missing) and every note is mixed all
+// the same.
+TEST_F(ConversionTest, OneJobAndTwoGiveTheSameFileMessagesAndReport) {
   box_.MakeLibrary("ka.wav," + J("か") + ",60\r\nki.wav," + J("き") + ",60\r\n");  // ki.wav is missing
   test::WriteBytes(box_.VoiceFolder() + "/ka.wav", test::MakeWav(Ramp(30000), 1, 44100));
   box_.WriteSettings();

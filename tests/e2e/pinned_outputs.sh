@@ -58,7 +58,7 @@ hash() { sha256sum "$1" | cut -d' ' -f1; }
   "$conv" --plan song.mid >"$work/bench.plan" 2>>"$work/bench.messages"
   "$conv" --set-reverb 25 50 3 >/dev/null
   "$conv" --quiet song.mid "$work/bench-echo.wav" 2>>"$work/bench.messages"
-  # The echo too (worked out as the mix goes on more than one thread).
+  # The echo too (worked out as the mix goes on, on one thread or several).
   for jobs in 1 3; do
     "$conv" --quiet --jobs "$jobs" song.mid "$work/bench-echo-$jobs.wav" 2>>"$work/bench-jobs.messages"
     cmp -s "$work/bench-echo.wav" "$work/bench-echo-$jobs.wav" ||

@@ -50,13 +50,17 @@ TEST(ZeroedBlockTest, StartsZeroAndGivesBackOnlyWholePagesInsideTheRange) {
   const std::size_t from = 1234567;
   const std::size_t to = 7654321;
   const std::size_t end = block.GiveBack(from, to);
-  EXPECT_GE(end, from);
-  EXPECT_LE(end, to);
+#if defined(__linux__)
+  // The block starts on a 2 MiB boundary: the pages from 2 to 6 MiB.
+  EXPECT_EQ(end, std::size_t{6} << 20);
+#else
+  EXPECT_EQ(end, from);  // kept where the system gives nothing back
+#endif
   for (std::size_t at = 0; at < kBytes; at += 4093) {
     if (at < from || at >= end) {
       ASSERT_EQ(bytes[at], 7) << at;
-    } else if (bytes[at] != 0) {
-      ASSERT_EQ(bytes[at], 7) << at;  // kept: not in a whole page given back
+    } else {
+      ASSERT_EQ(bytes[at], at < (std::size_t{2} << 20) ? 7 : 0) << at;
     }
   }
   // A second call from where the first ended, and calls outside the block,

@@ -23,22 +23,28 @@ TEST(WorkerPool, ForEachCallsEveryIndexOnceOnAnyNumberOfJobs) {
   }
 }
 
+// What a call throws reaches the caller once no call is running any more:
+// none starts after ForEach has returned (the work lives on the caller's
+// stack).
 TEST(WorkerPool, WhatAWorkOrATaskThrowsReachesTheCaller) {
   WorkerPool pool(3);
-  std::atomic<int> done{0};
-  EXPECT_THROW(pool.ForEach(200,
-                            [&done](std::size_t i) {
+  std::atomic<bool> returned{false};
+  std::atomic<int> late{0};
+  EXPECT_THROW(pool.ForEach(2000,
+                            [&](std::size_t i) {
+                              if (returned) ++late;
                               if (i == 17) throw std::runtime_error("no");
-                              ++done;
+                              std::this_thread::yield();
                             }),
                std::runtime_error);
-  EXPECT_LT(done.load(), 200);
+  returned = true;
   std::future<void> failed = pool.Start([] { throw std::runtime_error("no"); });
   EXPECT_THROW(failed.get(), std::runtime_error);
-  // The pool goes on working after both.
+  // The pool goes on working after both, and nothing of the first ran late.
   std::atomic<int> after{0};
   pool.ForEach(50, [&after](std::size_t) { ++after; });
   EXPECT_EQ(after.load(), 50);
+  EXPECT_EQ(late.load(), 0);
 }
 
 // A task started on the pool's only thread does not hold up a ForEach: the
