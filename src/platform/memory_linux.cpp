@@ -83,7 +83,9 @@ void KeepFreedMemory() {
   ::mallopt(M_ARENA_MAX, 1);
   ::mallopt(M_TOP_PAD, 64 << 20);
   const auto before = reinterpret_cast<std::uintptr_t>(::sbrk(0));
-  void* grow = std::malloc(std::size_t{1} << 20);
+  // (Kept in a volatile so that the compiler cannot leave out the
+  // allocation, which nothing else reads.)
+  void* volatile grow = std::malloc(std::size_t{1} << 20);
   const auto after = reinterpret_cast<std::uintptr_t>(::sbrk(0));
   // Only what the heap itself grew by (none when the block was mapped on
   // its own instead).
