@@ -17,6 +17,9 @@ namespace {
 // the blocks are aligned less than their large pages and simply get fewer.
 constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
 
+std::uintptr_t LargePageUp(std::uintptr_t at) { return (at + kLargePage - 1) & ~(kLargePage - 1); }
+std::uintptr_t LargePageDown(std::uintptr_t at) { return at & ~(kLargePage - 1); }
+
 }  // namespace
 
 std::optional<ZeroedBlock> ZeroedBlock::Reserve(std::size_t bytes) {
@@ -27,8 +30,7 @@ std::optional<ZeroedBlock> ZeroedBlock::Reserve(std::size_t bytes) {
   const std::size_t mapped = std::max<std::size_t>(bytes, 1) + kLargePage;
   void* mapping = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapping == MAP_FAILED) return std::nullopt;
-  const auto at = (reinterpret_cast<std::uintptr_t>(mapping) + kLargePage - 1) & ~(kLargePage - 1);
-  auto* data = reinterpret_cast<std::uint8_t*>(at);
+  auto* data = reinterpret_cast<std::uint8_t*>(LargePageUp(reinterpret_cast<std::uintptr_t>(mapping)));
   AdviseLargeBlock(data, bytes);
   return ZeroedBlock(mapping, mapped, data, bytes);
 }
@@ -45,8 +47,8 @@ std::size_t ZeroedBlock::GiveBack(std::size_t from, std::size_t to) {
   if (data_ == nullptr || from >= to) return from;
   // Whole large pages only: a part of one would split it into small pages.
   const auto begin = reinterpret_cast<std::uintptr_t>(data_);
-  const std::uintptr_t first = (begin + from + kLargePage - 1) & ~(kLargePage - 1);
-  const std::uintptr_t last = (begin + to) & ~(kLargePage - 1);
+  const std::uintptr_t first = LargePageUp(begin + from);
+  const std::uintptr_t last = LargePageDown(begin + to);
   if (last <= first) return from;
   ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
   return static_cast<std::size_t>(last - begin);
@@ -56,8 +58,8 @@ void AdviseLargeBlock(void* at, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
   // Only the whole large pages inside the block can be had.
   const auto begin = reinterpret_cast<std::uintptr_t>(at);
-  const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
-  const std::uintptr_t end = (begin + bytes) & ~(kLargePage - 1);
+  const std::uintptr_t first = LargePageUp(begin);
+  const std::uintptr_t end = LargePageDown(begin + bytes);
   if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 #else
   (void)at;

@@ -201,8 +201,6 @@ class TrailingWriter {
                  std::vector<int>* echoRoom = nullptr, std::vector<std::uint8_t>* echoBuffer = nullptr)
       : write_(write),
         block_(block),
-        data_(block.bytes().data()),
-        length_(block.bytes().size()),
         echo_(echo),
         echoRoom_(echoRoom),
         echoBuffer_(echoBuffer) {
@@ -220,7 +218,7 @@ class TrailingWriter {
   void Settled(std::size_t bytes) {
     {
       const std::lock_guard lock(mutex_);
-      settled_ = std::max(settled_, std::min(bytes, length_));
+      settled_ = std::max(settled_, std::min(bytes, block_.bytes().size()));
     }
     if (thread_.joinable()) wake_.notify_one();
     else if (settled_ >= written_ + kPieceBytes) WriteUpTo(settled_, false);
@@ -273,7 +271,7 @@ class TrailingWriter {
       const std::uint64_t reach = static_cast<std::uint64_t>(echo_->taps) * echo_->delayFrames;
       while (ok_ && echoed_ < end) {
         const std::uint64_t to = std::min(echoed_ + kEchoPieceFrames, end);
-        EchoFrames(*echo_, data_, echoed_, to, *echoRoom_, echoBuffer_->data());
+        EchoFrames(*echo_, block_.bytes().data(), echoed_, to, *echoRoom_, echoBuffer_->data());
         ok_ = write_(kWaveHeaderSize + echoed_ * frameBytes, echoBuffer_->data(),
                      static_cast<std::size_t>((to - echoed_) * frameBytes));
         echoed_ = to;
@@ -283,7 +281,7 @@ class TrailingWriter {
       return;
     }
     if (upTo <= written_ || !ok_) return;
-    ok_ = write_(kWaveHeaderSize + written_, data_ + written_, upTo - written_);
+    ok_ = write_(kWaveHeaderSize + written_, block_.bytes().data() + written_, upTo - written_);
     written_ = upTo;
     GiveBackUpTo(written_);
   }
@@ -291,9 +289,7 @@ class TrailingWriter {
   void GiveBackUpTo(std::size_t bytes) { givenBack_ = block_.GiveBack(givenBack_, bytes); }
 
   const PlacedPieceWriter& write_;
-  ZeroedBlock& block_;
-  const std::uint8_t* data_;
-  std::size_t length_;
+  ZeroedBlock& block_;  // the output's samples
   std::mutex mutex_;
   std::condition_variable wake_;
   std::size_t settled_ = 0;  // guarded by mutex_
