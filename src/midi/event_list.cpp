@@ -31,8 +31,14 @@ constexpr int kDefaultTempo = 500000;
 // 4/4 as a time-signature value (numerator * 256 + denominator).
 constexpr int kFourFour = 0x404;
 
-// A byte of the track's buffer; 0 outside it. The chunk copy sits in a
-// zero-filled buffer, so bytes past the chunk read as 0 as well.
+// The size of the track's buffer: its capacity, of which only the chunk copy
+// is held (a track made by hand may hold more than it states).
+std::int64_t BufferBytes(const MidiTrack& track) {
+  return std::max<std::int64_t>(track.capacity, static_cast<std::int64_t>(track.data.size()));
+}
+
+// A byte of the track's buffer; 0 outside the chunk copy, as the rest of the
+// buffer and everything past it read.
 int ByteAt(const MidiTrack& track, std::int64_t pos) {
   if (pos < 0 || pos >= static_cast<std::int64_t>(track.data.size())) return 0;
   return track.data[static_cast<std::size_t>(pos)];
@@ -83,7 +89,7 @@ int DecodeMetaText(MidiTrack& track, MidiEvent& event, std::int64_t pos) {
   int textLength = ReadVarLen(track, textPos);
   // A length that would reach past the track buffer (or wrapped negative) is
   // cut at the buffer's end: the copy may never read outside it.
-  const std::int64_t room = static_cast<std::int64_t>(track.data.size()) - textPos;
+  const std::int64_t room = BufferBytes(track) - textPos;
   if (textLength < 0 || textLength > room) {
     ReportTrack(kTrackInternalError);
     textLength = static_cast<int>(std::max<std::int64_t>(room, 0));
@@ -313,7 +319,6 @@ int& RunningStatus() {
 
 std::unique_ptr<MidiTrack> NewTrack() {
   auto track = std::make_unique<MidiTrack>();
-  AllocZeroed(track->data, kTrackCapacity);
   track->capacity = kTrackCapacity;
   track->size = 0;
   track->readPos = 0;
@@ -326,7 +331,6 @@ std::unique_ptr<MidiTrack> BuildTrack(int capacity, int limit, int offset, const
   track->capacity = std::max(capacity, 0);
   track->readPos = 0;
   track->size = 0;
-  AllocZeroed(track->data, static_cast<std::size_t>(track->capacity));
   g_noteWarningShown = false;
   g_oversizeWarningShown = false;
 
@@ -348,7 +352,8 @@ std::unique_ptr<MidiTrack> BuildTrack(int capacity, int limit, int offset, const
   } else {
     size = std::int64_t{limit} - start + 1;
   }
-  if (start + size > limit || size > track->capacity || track->data.size() < static_cast<std::size_t>(size)) {
+  if (start + size > limit || size > track->capacity ||
+      !AllocZeroed(track->data, static_cast<std::size_t>(std::max<std::int64_t>(size, 0)))) {
     ReportTrack(kTrackInternalError);
     track->size = 0;
     return track;

@@ -135,7 +135,9 @@ class MidiEvent {
 struct MidiTrack {
   int size = 0;     // bytes of the chunk copy, its 8-byte header included
   int readPos = 0;  // parse position in data
-  std::vector<std::uint8_t> data;  // the chunk copy
+  // The chunk copy at the start of a track buffer of `capacity` bytes; only
+  // the copy is held, the rest of the buffer reads as zero.
+  std::vector<std::uint8_t> data;
   int capacity = 0;
   int state = kTrackNew;
   // At most kMaxEventsPerTrack entries; the track owns its events.

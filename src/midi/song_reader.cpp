@@ -4,12 +4,12 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "midi/track_edit.h"
 #include "platform/byte_order.h"
 #include "platform/files.h"
 #include "platform/limits.h"
-#include "platform/memory.h"
 #include "platform/messages.h"
 
 namespace lirabell {
@@ -66,8 +66,13 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& buffer, i
     return false;
   }
   const std::size_t count = std::min(bytes->size(), room);
-  if (buffer.size() < count) buffer.resize(count, 0);
-  std::copy_n(bytes->begin(), count, buffer.begin());
+  if (buffer.size() <= count) {
+    // No room to spare in the buffer: the bytes read become it.
+    bytes->resize(count);
+    buffer = std::move(*bytes);
+  } else {
+    std::copy_n(bytes->begin(), count, buffer.begin());
+  }
   countRead = static_cast<int>(count);
   return true;
 }
@@ -140,8 +145,9 @@ bool ReadSongChunks(MidiSong& song) {
 }
 
 bool LoadSong(MidiSong& song, const std::string& path) {
+  // The file's bytes are held as read; past them the file buffer reads as
+  // zero, up to its capacity.
   song.fileData.clear();
-  AllocZeroed(song.fileData, kSongFileCapacity);
   song.fileCapacity = kSongFileCapacity;
   song.fileSize = 0;
   song.readPos = 0;

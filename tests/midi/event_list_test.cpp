@@ -257,7 +257,6 @@ TEST_F(EventListTest, NewTrackIsEmptyAndNew) {
   auto track = NewTrack();
   EXPECT_EQ(track->state, kTrackNew);
   EXPECT_EQ(track->capacity, kTrackCapacity);
-  EXPECT_EQ(track->data.size(), static_cast<std::size_t>(kTrackCapacity));
   EXPECT_EQ(track->count(), 0);
   EXPECT_EQ(track->size, 0);
 }
