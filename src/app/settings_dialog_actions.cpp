@@ -13,7 +13,9 @@ namespace lirabell {
 namespace {
 
 bool SameSinging(const singer::SingerSettings& a, const singer::SingerSettings& b) {
-  return a.vibratoCents == b.vibratoCents && a.vibratoHz == b.vibratoHz && a.vibratoDelay == b.vibratoDelay &&
+  return a.vibratoCents == b.vibratoCents && a.vibratoHz == b.vibratoHz && a.vibratoOnsetMs == b.vibratoOnsetMs &&
+         a.overshootPercent == b.overshootPercent && a.preparationCents == b.preparationCents &&
+         a.fluctuationCents == b.fluctuationCents &&
          a.glideMs == b.glideMs && a.followBends == b.followBends && a.followExpression == b.followExpression;
 }
 

@@ -252,7 +252,7 @@ Curve PitchCurve(const std::vector<SingerNote>& notes, const std::vector<SungUni
       }
     }
     if (settings.vibratoCents > 0 && settings.vibratoHz > 0) {
-      const auto start = a.from + static_cast<std::size_t>(settings.vibratoDelay * pointsPerSecond);
+      const auto start = a.from + static_cast<std::size_t>(settings.vibratoOnsetMs * 0.001 * pointsPerSecond);
       const double fade = 0.25 * pointsPerSecond;
       const double tail = 0.05 * pointsPerSecond;
       for (std::size_t p = start; p < std::min(vibratoEnd, size); ++p) {

@@ -121,7 +121,7 @@ TEST(OptionsFile, TheSettingsDialogsFieldsKeepWhatTheyShowAndTakeWhatIsTyped) {
     EXPECT_EQ(got.vibratoHz, c.rate);
     EXPECT_EQ(got.glideMs, c.glide);
     EXPECT_EQ(got.followBends, c.bends);
-    EXPECT_EQ(got.vibratoDelay, old.vibratoDelay);
+    EXPECT_EQ(got.vibratoOnsetMs, old.vibratoOnsetMs);
   }
 }
 
