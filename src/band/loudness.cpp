@@ -22,7 +22,9 @@ struct Ebur128Library {
   decltype(&::ebur128_add_frames_float) addFramesFloat = nullptr;
   decltype(&::ebur128_loudness_global) loudnessGlobal = nullptr;
   decltype(&::ebur128_destroy) destroy = nullptr;
-  bool Loaded() const { return init && addFramesFloat && loudnessGlobal && destroy; }
+  decltype(&::ebur128_set_channel) setChannel = nullptr;
+  decltype(&::ebur128_true_peak) truePeak = nullptr;
+  bool Loaded() const { return init && addFramesFloat && loudnessGlobal && destroy && setChannel && truePeak; }
 };
 
 const Ebur128Library& Ebur128() {
@@ -36,6 +38,8 @@ const Ebur128Library& Ebur128() {
     loaded.loudnessGlobal =
         reinterpret_cast<decltype(&::ebur128_loudness_global)>(::dlsym(handle, "ebur128_loudness_global"));
     loaded.destroy = reinterpret_cast<decltype(&::ebur128_destroy)>(::dlsym(handle, "ebur128_destroy"));
+    loaded.setChannel = reinterpret_cast<decltype(&::ebur128_set_channel)>(::dlsym(handle, "ebur128_set_channel"));
+    loaded.truePeak = reinterpret_cast<decltype(&::ebur128_true_peak)>(::dlsym(handle, "ebur128_true_peak"));
     return loaded;  // the library stays loaded to the end of the program
   }();
   return library;
@@ -58,6 +62,27 @@ std::optional<double> IntegratedLoudness(const std::vector<float>& stereo) {
   return loudness;
 #else
   (void)stereo;
+  return std::nullopt;
+#endif
+}
+
+std::optional<LoudnessFigures> DualMonoLoudness(const std::vector<float>& mono) {
+#if LIRABELL_HAVE_BAND
+  const Ebur128Library& ebur128 = Ebur128();
+  if (!ebur128.Loaded()) return std::nullopt;
+  ebur128_state* state = ebur128.init(1, kOutputSampleRate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+  if (!state) return std::nullopt;
+  double loudness = -HUGE_VAL;
+  double peak = 0;
+  const bool measured = ebur128.setChannel(state, 0, EBUR128_DUAL_MONO) == EBUR128_SUCCESS &&
+                        ebur128.addFramesFloat(state, mono.data(), mono.size()) == EBUR128_SUCCESS &&
+                        ebur128.loudnessGlobal(state, &loudness) == EBUR128_SUCCESS &&
+                        ebur128.truePeak(state, 0, &peak) == EBUR128_SUCCESS;
+  ebur128.destroy(&state);
+  if (!measured || !std::isfinite(loudness) || !(peak > 0)) return std::nullopt;
+  return LoudnessFigures{loudness, 20.0 * std::log10(peak)};
+#else
+  (void)mono;
   return std::nullopt;
 #endif
 }

@@ -11,4 +11,13 @@ namespace lirabell {
 // meter is not in this build.
 std::optional<double> IntegratedLoudness(const std::vector<float>& stereo);
 
+// The integrated loudness (LUFS) and true peak (dBTP, 4x oversampled) of a
+// mono signal sung alike on both channels of the stereo output; nullopt as
+// above.
+struct LoudnessFigures {
+  double integratedLufs = 0;
+  double truePeakDb = 0;
+};
+std::optional<LoudnessFigures> DualMonoLoudness(const std::vector<float>& mono);
+
 }  // namespace lirabell

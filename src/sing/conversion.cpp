@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "band/accompaniment.h"
+#include "band/loudness.h"
 #include "platform/limits.h"
 #include "lyrics/lyrics.h"
 #include "lyrics/natural_lyrics.h"
@@ -161,8 +162,14 @@ void SingPlan(SongPlan& plan, const MidiSong& song, WaveData& output, const Voic
   std::vector<std::size_t> lineOf;
   const std::vector<singer::SingerNote> notes = SingerNotesOf(plan, song, lineOf);
   SampleCache samples(voice.folder, SampleCacheBudgetFor(output.data.size()));
+  // The voice brought to one loudness by the band's meter (none in a build without it).
+  const singer::LoudnessMeter meter = [](const std::vector<float>& mono) -> std::optional<singer::VoiceLoudness> {
+    const std::optional<LoudnessFigures> figures = DualMonoLoudness(mono);
+    if (!figures) return std::nullopt;
+    return singer::VoiceLoudness{figures->integratedLufs, figures->truePeakDb};
+  };
   const std::vector<bool> sung =
-      singer::SingNotes(notes, SingingControlsOf(song), options.singing, samples, output, options.jobs);
+      singer::SingNotes(notes, SingingControlsOf(song), options.singing, samples, output, options.jobs, meter);
   for (std::size_t k = 0; k < sung.size(); ++k) plan.lines[lineOf[k]].rendered = sung[k];
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "singer/pitch_model.h"
+
 namespace lirabell::singer {
 namespace {
 
@@ -45,138 +47,63 @@ void Smooth(std::vector<float>& values, std::size_t width) {
 
 // A note as the pitch curve sees it (grid points).
 struct Held {
-  std::size_t noteFrom = 0;       // the note's start
-  std::size_t from = 0;           // its pitch from here (a consonant after a rest: earlier)
-  std::size_t to = 0;             // the note's end
+  std::size_t noteFrom = 0;  // the note's start: its vowel is on the beat here
+  std::size_t from = 0;      // its pitch from here (after a rest: from its consonant on)
+  std::size_t to = 0;        // the note's end
   float note = 60;
-  bool legatoAfter = false;
-  bool seam = false;              // it starts a recording of its own
-  bool consonant = false;         // a gap in the voicing leads into it, before its beat
-  std::size_t consonantFrom = 0;  // its consonant starts (the note before sounds up to here)
-  std::size_t voicedFrom = 0;     // its vowel's onset
-  std::size_t voicedTo = 0;       // its vowel ends (the next note's consonant starts)
-  double offUsed = 0;             // of its middle, what the glide into it takes off the note
+  bool legatoAfter = false;  // the next note follows without a rest
 };
 
-// The way a glide moves over an interval of `semitones`: the last (up to)
-// two semitones slid into at an even pace, slowly enough to be heard as a
-// slide, the rest of a wide interval leapt quickly before it (a quarter of
-// the glide's time), as singers scoop into a note.
-class GlideShape {
- public:
-  explicit GlideShape(double semitones) {
-    const double size = std::abs(semitones);
-    if (size > kSlide) {
-      leapTime_ = 0.25 * std::min(1.0, size - kSlide);
-      leapPart_ = 1.0 - kSlide / size;
-    }
-  }
-  // The share of the interval covered at the share `t` of the glide's time.
-  double At(double t) const {
-    t = std::clamp(t, 0.0, 1.0);
-    if (t < leapTime_) return leapPart_ * t / leapTime_;
-    return leapPart_ + (1.0 - leapPart_) * (t - leapTime_) / (1.0 - leapTime_);
-  }
-  // The share of the glide's time at which the share `w` of the interval is reached.
-  double TimeOf(double w) const {
-    w = std::clamp(w, 0.0, 1.0);
-    if (w < leapPart_) return leapTime_ * w / leapPart_;
-    return leapTime_ + (1.0 - leapTime_) * (w - leapPart_) / (1.0 - leapPart_);
-  }
-  // The slide starts here (share of the glide's time).
-  double SlideFrom() const { return leapTime_; }
-
- private:
-  static constexpr double kSlide = 2.0;
-  double leapTime_ = 0;
-  double leapPart_ = 0;
+// What one note does with its pitch, drawn from the song's random numbers.
+struct Gesture {
+  double target = 60;     // where it settles: the note and a little off it (semitones)
+  double rise = 0;        // the move into it: 10-90 % time as a share of the glide
+  double overshoot = 0;   // its overshoot as a share of the setting
+  double lead = 0;        // its midpoint before the note's start, as a share of the usual
+  double preparation = 0; // the dip before leaving the note, as a share of the setting
+  double vibrato = 0;     // its vibrato's depth as a share of the setting
+  double vibratoHz = 0;   // its rate as a share of the setting
+  double onset = 0;       // its onset as a share of the setting
 };
 
-struct Glide {
-  double start = 0;   // grid points
-  double length = 0;
-  double offB = 0;    // of the next note's middle, what it takes off the note
-};
+// The usual time from a join's pitch midpoint to the next vowel.
+constexpr double kLeadSeconds = 0.048;
+// Of the fluctuation setting, what each note is off as a whole (the rest is drift).
+constexpr double kNoteErrorShare = 0.6;
 
-// Where a glide from `a` to `b` is sung. Its slide is heard only where the
-// voice is voiced: across the join when the next syllable starts voiced (a
-// vowel, n, m, a held vowel), else either at the end of the vowel before the
-// consonant or at the next vowel's onset (a scoop into the note). Of each
-// note's middle (its middle 60 %), at most 30 % of what is voiced may be more
-// than a third of a semitone off the note, shared by the glides into and out
-// of it, so short notes stay in tune: a glide that does not fit is placed
-// elsewhere or made shorter.
-Glide PlaceGlide(const Held& a, const Held& b, double glideMs) {
-  const double interval = std::abs(static_cast<double>(b.note) - a.note);
-  const GlideShape shape(interval);
-  const double join = static_cast<double>(b.from);
-  const double preferred = std::min(glideMs, 90.0 + 15.0 * interval) * 0.001 / kCurveStepSeconds;
-  const double lengthA = static_cast<double>(a.to) - static_cast<double>(std::min(a.to, a.noteFrom));
-  const double lengthB = static_cast<double>(b.to) - static_cast<double>(std::min(b.to, b.noteFrom));
-  const double margin = 0.01 / kCurveStepSeconds;  // the voicing settles
-  // The vowels on either side of b's consonant (the burst of b, d or g too
-  // is no place for a slide).
-  const double voicedEndA = b.consonant ? static_cast<double>(b.consonantFrom) - margin : 1e18;
-  const double voicedStartB = b.consonant ? static_cast<double>(b.voicedFrom) + margin : -1e18;
-  // Where two syllables meet, the crossfade and the first moments of the
-  // next recording's voicing (often a glottal onset) are no place for it either.
-  const double seamFrom = static_cast<double>(b.consonantFrom) - 0.025 / kCurveStepSeconds;
-  const double seamTo = static_cast<double>(b.voicedFrom) + 0.04 / kCurveStepSeconds;
-  const double middleA0 = static_cast<double>(a.noteFrom) + 0.2 * lengthA, middleA1 = join - 0.2 * lengthA;
-  const double middleB0 = join + 0.2 * lengthB, middleB1 = static_cast<double>(b.to) - 0.2 * lengthB;
-  auto span = [](double lo, double hi) { return std::max(0.0, hi - lo); };
-  const double vowelA = static_cast<double>(a.consonant ? a.voicedFrom : a.from);
-  const double vowelEndB = static_cast<double>(b.voicedTo);
-  const double allowA = 0.3 * span(std::max(middleA0, vowelA), std::min(middleA1, voicedEndA)) - a.offUsed;
-  const double allowB = 0.3 * span(std::max(middleB0, voicedStartB), std::min(middleB1, vowelEndB));
-  // Shares of the glide's time: more than a quarter tone from a, within one of
-  // b; more than a third of a semitone from a, within one of b.
-  const double leaveA = shape.TimeOf(0.5 / interval), reachB = shape.TimeOf(1.0 - 0.5 / interval);
-  const double offFromA = shape.TimeOf(1.0 / 3.0 / interval), onB = shape.TimeOf(1.0 - 1.0 / 3.0 / interval);
-  const double slide = std::max(leaveA, shape.SlideFrom());
-  const double fallback = std::max(1.0, std::min(preferred, 0.5 * std::min(lengthA, lengthB)));
-  Glide best{join - 0.3 * fallback, fallback};
-  const double target = 0.06 / kCurveStepSeconds;  // the slide heard between the notes: 60 ms
-  double bestHeard = -1, bestClear = -1, bestOff = 0, bestDistance = 0;
-  for (double length = preferred; length >= 0.4 * preferred && length >= 1; length -= 0.1 * preferred) {
-    // The natural place: across the join, or the slide from the next vowel's onset.
-    const double natural = b.consonant ? voicedStartB - slide * length : join - 0.3 * length;
-    const double lo = join - 0.25 / kCurveStepSeconds, hi = join + 0.25 / kCurveStepSeconds;
-    for (double start = lo; start <= hi; start += 1.0) {
-      const double offA = span(std::max(start + offFromA * length, middleA0), std::min({join, middleA1, voicedEndA}));
-      const double offB = span(std::max({join, middleB0, voicedStartB}),
-                               std::min({start + onB * length, middleB1, vowelEndB}));
-      if (offA > allowA + 1e-9 || offB > allowB + 1e-9) continue;
-      // The slide between the notes that is heard, in one voiced stretch.
-      const double from = start + slide * length, to = start + reachB * length;
-      const double heard = b.consonant ? std::max(span(from, std::min(to, voicedEndA)), span(std::max(from, voicedStartB), to))
-                                       : span(from, to);
-      // And clear of where the two syllables meet.
-      const double clear = b.seam ? std::max(span(from, std::min(to, seamFrom)), span(std::max(from, seamTo), to)) : heard;
-      // Enough of it heard, then clear of the seam; then as little of the
-      // notes' middles off as can be; then near its natural place.
-      const double enough = std::min(heard, target);
-      const double enoughClear = std::min(clear, target);
-      const double off = offA + offB;
-      const double distance = std::abs(start - natural);
-      const bool better =
-          enough > bestHeard + 0.5 ||
-          (enough > bestHeard - 0.5 &&
-           (enoughClear > bestClear + 0.5 ||
-            (enoughClear > bestClear - 0.5 && (off < bestOff - 0.5 || (off <= bestOff + 0.5 && distance < bestDistance)))));
-      if (better) {
-        best = {start, length, offB};
-        bestHeard = enough;
-        bestClear = enoughClear;
-        bestOff = off;
-        bestDistance = distance;
-      }
-    }
-    if (bestHeard >= target - 0.5 && bestClear >= target - 0.5) break;
+std::vector<Gesture> GesturesOf(const std::vector<Held>& held, const SingerSettings& settings) {
+  std::uint64_t seed = 0xCBF29CE484222325ull;
+  for (const Held& h : held) seed = MixSeed(MixSeed(seed, static_cast<std::int64_t>(h.noteFrom)), std::lround(h.note));
+  SongRandom random(seed);
+  std::vector<Gesture> gestures(held.size());
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    Gesture& g = gestures[i];
+    // Every note draws the same numbers whatever the settings, so that
+    // turning one part off leaves the others as they were.
+    const double error = std::clamp(random.Normal(), -2.5, 2.5);
+    g.target = held[i].note + error * kNoteErrorShare * settings.fluctuationCents / 100.0;
+    g.rise = 0.8 + 0.4 * random.Uniform();
+    g.overshoot = 0.5 + random.Uniform();
+    g.lead = 0.5 + random.Uniform();
+    g.preparation = 0.4 + 1.2 * random.Uniform();
+    g.vibrato = 0.75 + 0.5 * random.Uniform();
+    g.vibratoHz = 0.92 + 0.16 * random.Uniform();
+    g.onset = 0.7 + 0.6 * random.Uniform();
   }
-  return best;
+  return gestures;
 }
 
+// A raised cosine 1 at `centre`, 0 from `width` either side of it.
+double Bump(double x, double centre, double width) {
+  const double d = std::abs(x - centre);
+  return d >= width ? 0.0 : 0.5 + 0.5 * std::cos(std::numbers::pi * d / width);
+}
+
+// 0 below `low`, 1 above `high`, smooth between.
+double SmoothStep(double x, double low, double high) {
+  const double t = std::clamp((x - low) / (high - low), 0.0, 1.0);
+  return t * t * (3 - 2 * t);
+}
 }  // namespace
 
 double Curve::AtSample(std::int64_t sample) const {
@@ -204,62 +131,111 @@ Curve PitchCurve(const std::vector<SingerNote>& notes, const std::vector<SungUni
     for (std::size_t i = 0; i < unit.notes.size(); ++i) {
       const SingerNote& note = notes[unit.notes[i]];
       // After a rest the consonant takes the note's pitch; in legato the
-      // note before goes on until the beat.
+      // note before goes on until the join moves it.
       const bool afterRest = i == 0 && (u == 0 || !units[u - 1].legatoAfter);
       Held h;
       h.noteFrom = PointOfUs(note.startUs, size);
-      h.from = afterRest ? PointOfSample(unit.begin, size) : h.noteFrom;
-      h.to = std::max(h.from, PointOfUs(note.endUs, size));
+      h.from = afterRest ? std::min(h.noteFrom, PointOfSample(unit.begin, size)) : h.noteFrom;
+      h.to = std::max(h.noteFrom, PointOfUs(note.endUs, size));
       h.note = static_cast<float>(note.note);
       h.legatoAfter = i + 1 < unit.notes.size() || unit.legatoAfter;
-      const bool first = i == 0;
-      // A gap in the voicing before the vowel (an unvoiced consonant, a burst).
-      h.consonant = first && unit.voicedFrom > unit.begin + SecondsToSamples(0.01);
-      h.consonantFrom = first ? PointOfSample(unit.begin + unit.fadeIn / 2, size) : h.from;
-      h.seam = first;
-      h.voicedFrom = first ? PointOfSample(unit.voicedFrom, size) : h.from;
       held.push_back(h);
     }
   }
-  for (std::size_t h = 0; h < held.size(); ++h) {
-    const bool intoNext = h + 1 < held.size() && held[h].legatoAfter && held[h + 1].consonant;
-    held[h].voicedTo = intoNext ? held[h + 1].consonantFrom : held[h].to;
-  }
-  for (std::size_t h = 0; h < held.size(); ++h) {
-    const std::size_t to = h + 1 < held.size() ? held[h + 1].from : size;
-    for (std::size_t p = held[h].from; p < std::max(held[h].from, to) && p < size; ++p) pitch[p] = held[h].note;
-  }
-  // Glides over legato joins, where the sound is voiced, and vibrato on long notes.
-  const double pointsPerSecond = 1.0 / kCurveStepSeconds;
-  for (std::size_t h = 0; h < held.size(); ++h) {
-    const Held& a = held[h];
-    std::size_t vibratoEnd = a.to;
-    if (h + 1 < held.size() && a.legatoAfter && settings.glideMs > 0) {
-      Held& b = held[h + 1];
-      if (b.note != a.note) {
-        const Glide glide = PlaceGlide(a, b, settings.glideMs);
-        b.offUsed = glide.offB;
-        const double start = glide.start;
-        const double length = std::max(1.0, glide.length);
-        const auto from = static_cast<std::size_t>(std::clamp(std::min(start, static_cast<double>(b.from)), 0.0,
-                                                              static_cast<double>(size)));
-        const auto to = static_cast<std::size_t>(std::clamp(std::max(start + length, static_cast<double>(b.from)) + 1,
-                                                            0.0, static_cast<double>(size)));
-        const GlideShape shape(b.note - a.note);
-        for (std::size_t p = from; p < to; ++p)
-          pitch[p] = static_cast<float>(a.note + (b.note - a.note) * shape.At((static_cast<double>(p) - start) / length));
-        vibratoEnd = std::min<std::size_t>(a.to, from);
+  if (!held.empty()) {
+    const std::vector<Gesture> gesture = GesturesOf(held, settings);
+    constexpr double kStep = kCurveStepSeconds;
+    // The notes' targets as steps, each one moved into as the join says: a
+    // legato join by the damped response (overshoot included), after a rest
+    // at once. What a step adds once it has settled is kept as a running sum.
+    std::vector<double> settledSteps(size + 1, 0.0);
+    std::vector<double> moves(size, 0.0);
+    std::vector<double> vibratoEnd(held.size());
+    for (std::size_t h = 0; h < held.size(); ++h) vibratoEnd[h] = static_cast<double>(held[h].to);
+    for (std::size_t h = 1; h < held.size(); ++h) {
+      const Held& a = held[h - 1];
+      const Held& b = held[h];
+      const double step = gesture[h].target - gesture[h - 1].target;
+      if (step == 0) continue;
+      if (!a.legatoAfter || settings.glideMs <= 0) {
+        settledSteps[std::min(size, b.from)] += step;
+        continue;
+      }
+      const double interval = std::abs(static_cast<double>(b.note) - a.note);
+      const double lengthA = static_cast<double>(a.to - std::min(a.to, a.noteFrom)) * kStep;
+      const double lengthB = static_cast<double>(b.to - std::min(b.to, b.noteFrom)) * kStep;
+      // Wider intervals take longer; a short note leaves room for its middle.
+      double rise = settings.glideMs * 0.001 * (0.75 + 0.05 * std::min(interval, 12.0)) * gesture[h].rise;
+      rise = std::max(0.01, std::min({rise, 0.5 * lengthA, 0.5 * lengthB}));
+      // (A wide leap overshoots by no more cents than one of a few semitones.)
+      const double overshoot =
+          interval >= 1 ? settings.overshootPercent / 100.0 * gesture[h].overshoot * std::min(1.0, 2.5 / interval) : 0.0;
+      const TransitionShape shape(overshoot, rise);
+      // The midpoint before the next vowel (in its consonant, where it has
+      // one), but not over more than the last quarter of the note it leaves.
+      const double lead = std::min(kLeadSeconds * gesture[h].lead, 0.25 * lengthA);
+      const double midpoint = static_cast<double>(b.noteFrom) - lead / kStep;
+      const double start = std::max(static_cast<double>(a.noteFrom), midpoint - shape.MidpointSeconds() / kStep);
+      const double settled = start + shape.SettledSeconds() / kStep;
+      for (auto p = static_cast<std::size_t>(std::ceil(start)); p < size && static_cast<double>(p) < settled; ++p)
+        moves[p] += step * shape.At((static_cast<double>(p) - start) * kStep);
+      settledSteps[std::min(size, static_cast<std::size_t>(std::max(0.0, std::ceil(settled))))] += step;
+      vibratoEnd[h - 1] = std::min(vibratoEnd[h - 1], start);
+      // The preparation: a dip against the leap just before leaving, in the
+      // note's second half.
+      if (interval >= 1 && settings.preparationCents > 0) {
+        const double depth = settings.preparationCents / 100.0 * gesture[h].preparation * (step > 0 ? -1 : 1);
+        const double centre = start - 0.02 / kStep;
+        const double earliest = static_cast<double>(a.noteFrom) + 0.5 * lengthA / kStep;
+        const double width = std::min(0.07 / kStep, centre - earliest);
+        if (width >= 0.02 / kStep) {
+          for (auto p = static_cast<std::size_t>(std::max(0.0, std::ceil(centre - width)));
+               p < size && static_cast<double>(p) < centre + width; ++p)
+            moves[p] += depth * Bump(static_cast<double>(p), centre, width);
+        }
       }
     }
+    double running = gesture.front().target;
+    for (std::size_t p = 0; p < size; ++p) {
+      running += settledSteps[p];
+      pitch[p] = static_cast<float>(running + moves[p]);
+    }
+    // Vibrato on the longer notes: each at its own depth and rate, growing in
+    // from its onset and fading before the voice leaves the note.
     if (settings.vibratoCents > 0 && settings.vibratoHz > 0) {
-      const auto start = a.from + static_cast<std::size_t>(settings.vibratoOnsetMs * 0.001 * pointsPerSecond);
-      const double fade = 0.25 * pointsPerSecond;
-      const double tail = 0.05 * pointsPerSecond;
-      for (std::size_t p = start; p < std::min(vibratoEnd, size); ++p) {
-        const double since = static_cast<double>(p - start);
-        const double left = static_cast<double>(vibratoEnd - p);
-        const double depth = settings.vibratoCents / 100.0 * std::min({1.0, since / fade, left / tail});
-        pitch[p] += static_cast<float>(depth * std::sin(2 * std::numbers::pi * settings.vibratoHz * since / pointsPerSecond));
+      for (std::size_t h = 0; h < held.size(); ++h) {
+        const double seconds = static_cast<double>(held[h].to - std::min(held[h].to, held[h].noteFrom)) * kStep;
+        const double depth = settings.vibratoCents / 100.0 * gesture[h].vibrato * SmoothStep(seconds, 0.3, 0.7);
+        const double hz = settings.vibratoHz * gesture[h].vibratoHz;
+        const double from = static_cast<double>(held[h].noteFrom) + settings.vibratoOnsetMs * 0.001 * gesture[h].onset / kStep;
+        const double to = vibratoEnd[h];
+        if (depth <= 0 || to - from < 1.0 / hz / kStep) continue;
+        const double grow = 0.2 / kStep, fade = std::min(0.12 / kStep, 0.5 * (to - from));
+        for (auto p = static_cast<std::size_t>(std::ceil(from)); p < size && static_cast<double>(p) < to; ++p) {
+          const double since = static_cast<double>(p) - from;
+          const double envelope = SmoothStep(since, 0, grow) * SmoothStep(to - static_cast<double>(p), 0, fade);
+          pitch[p] += static_cast<float>(depth * envelope * std::sin(2 * std::numbers::pi * hz * since * kStep));
+        }
+      }
+    }
+    // Slow drift: a few slow waves of random rate and phase.
+    if (settings.fluctuationCents > 0) {
+      SongRandom random(MixSeed(0x5EEDull, static_cast<std::int64_t>(held.size())));
+      constexpr double kRates[] = {0.45, 0.85, 1.45, 2.3};
+      const double amplitude = settings.fluctuationCents / 100.0 * std::sqrt(2.0 / std::size(kRates));
+      for (double rate : kRates) {
+        const double hz = rate * (0.85 + 0.3 * random.Uniform());
+        const double phase = 2 * std::numbers::pi * random.Uniform();
+        const double step = 2 * std::numbers::pi * hz * kStep;
+        // By rotation: one sine and cosine for the whole song.
+        double c = std::cos(phase), s = std::sin(phase);
+        const double rc = std::cos(step), rs = std::sin(step);
+        for (std::size_t p = 0; p < size; ++p) {
+          pitch[p] += static_cast<float>(amplitude * s);
+          const double c2 = c * rc - s * rs;
+          s = s * rc + c * rs;
+          c = c2;
+        }
       }
     }
   }

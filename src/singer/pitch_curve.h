@@ -1,12 +1,12 @@
 // The continuous curves a song is sung along, on a grid of one millisecond:
 // the pitch (in semitones, MIDI note numbers) and the level (a gain).
 //
-// Pitch: each note's own, a glide at legato joins (longer for wider
-// intervals, placed where the voice is voiced so that it is heard, and kept
-// out of most of a short note's middle), the melody channel's pitch bends,
-// and vibrato on long notes (after a delay, fading in). Level: velocity, channel volume and
-// expression of the melody channel, smoothed and taken relative to the
-// song's usual level.
+// Pitch: each note's own, a little off as a singer's is, moved into at
+// legato joins the way a voice moves (pitch_model.h: overshoot, preparation,
+// a midpoint before the next vowel, longer for wider intervals), vibrato on
+// the longer notes (each its own, growing in), slow drift, and the melody
+// channel's pitch bends. Level: velocity, channel volume and expression of
+// the melody channel, smoothed and taken relative to the song's usual level.
 #pragma once
 
 #include <cstdint>

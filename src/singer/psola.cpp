@@ -6,8 +6,14 @@
 
 namespace lirabell::singer {
 
-double SourcePosition(const SampleKnowledge& k, std::int64_t sourceBegin, std::int64_t offset) {
-  const double linear = static_cast<double>(sourceBegin) + static_cast<double>(offset);
+double SourcePosition(const SampleKnowledge& k, const SungUnit& unit, std::int64_t offset) {
+  // The consonant at its own rate up to the beat, then the vowel sample for sample.
+  const std::int64_t consonant = unit.beat - unit.begin;
+  const double linear =
+      offset < consonant
+          ? static_cast<double>(unit.sourceBegin) + static_cast<double>(offset) * unit.consonantRate
+          : static_cast<double>(unit.sourceBegin) + static_cast<double>(consonant) * unit.consonantRate +
+                static_cast<double>(offset - consonant);
   const auto holdEnd = static_cast<double>(k.steadyEnd);
   const auto holdStart = static_cast<double>(k.steadyStart);
   if (!k.Voiced() || holdEnd <= holdStart + 1) {
@@ -33,7 +39,7 @@ void RenderUnit(const SampleKnowledge& k, const SungUnit& unit, const Curve& pit
 
   // The unvoiced part at its own speed.
   for (std::size_t i = 0; i < length; ++i) {
-    const double s = SourcePosition(k, unit.sourceBegin, static_cast<std::int64_t>(i) + skew);
+    const double s = SourcePosition(k, unit, static_cast<std::int64_t>(i) + skew);
     if (s < 0 || s > last) continue;
     const float unvoiced = 1.0f - k.VoicingAt(s);
     if (unvoiced <= 0) continue;
@@ -47,7 +53,7 @@ void RenderUnit(const SampleKnowledge& k, const SungUnit& unit, const Curve& pit
       const auto n = static_cast<std::int64_t>(t);
       const double hz = PitchHz(pitch.AtSample(begin + n));
       const double outPeriod = kSingRate / hz;
-      const double s = SourcePosition(k, unit.sourceBegin, n + skew);
+      const double s = SourcePosition(k, unit, n + skew);
       const float voiced = s >= 0 ? k.VoicingAt(s) : 0.0f;
       if (voiced > 0) {
         const std::size_t j = k.NearestMark(s);

@@ -15,9 +15,9 @@
 
 namespace lirabell::singer {
 
-// The recording's position (samples) sung at `offset` samples into the unit
-// that starts at `sourceBegin`; negative: nothing (past a sound that cannot be held).
-double SourcePosition(const SampleKnowledge& k, std::int64_t sourceBegin, std::int64_t offset);
+// The recording's position (samples) sung at `offset` samples into the unit;
+// negative: nothing (before the recording, or past a sound that cannot be held).
+double SourcePosition(const SampleKnowledge& k, const SungUnit& unit, std::int64_t offset);
 
 // Adds the unit into `mix` (mono, output samples at kSingRate from 0), at
 // `gain` times the level curve, following the pitch curve.

@@ -38,7 +38,8 @@ std::shared_ptr<const SampleKnowledge> KnowRecording(SampleCache& samples, const
 }
 
 std::vector<bool> SingNotes(const std::vector<SingerNote>& notes, const SongControls& controls,
-                            const SingerSettings& settings, SampleCache& samples, WaveData& output, int jobs) {
+                            const SingerSettings& settings, SampleCache& samples, WaveData& output, int jobs,
+                            const LoudnessMeter& meter) {
   std::vector<bool> sung(notes.size(), false);
   if (notes.empty()) return sung;
   // Each recording read here (its messages shown in order), analysed on the threads.
@@ -103,6 +104,7 @@ std::vector<bool> SingNotes(const std::vector<SingerNote>& notes, const SongCont
     RenderUnit(*knowledge[unit.notes.front()], unit, pitch, level, gains[u], mix);
     for (std::size_t n : unit.notes) sung[n] = true;
   }
+  LevelVoice(mix, meter);
   if (static_cast<std::size_t>(length) > frames) {
     output.data.resize(static_cast<std::size_t>(length) * 4, 0);
     output.length = static_cast<std::uint32_t>(output.data.size());

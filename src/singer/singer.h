@@ -3,8 +3,8 @@
 // conversion). Each recording is analysed once per conversion
 // (sample_analysis.h); the notes become legato units (voice_line.h) sung
 // along continuous pitch and level curves (pitch_curve.h) by TD-PSOLA
-// (psola.h), and the mix goes through a soft limiter (limiter.h) into the
-// 16-bit stereo output.
+// (psola.h), and the mix is brought to one loudness (voice_loudness.h) and
+// goes through a soft limiter (limiter.h) into the 16-bit stereo output.
 #pragma once
 
 #include <memory>
@@ -16,6 +16,7 @@
 #include "render/wave_data.h"
 #include "singer/pitch_curve.h"
 #include "singer/voice_line.h"
+#include "singer/voice_loudness.h"
 
 namespace lirabell::singer {
 
@@ -26,9 +27,12 @@ inline constexpr double kMaxTailSeconds = 30.0;
 // added to what it holds), growing it when the last notes end after it.
 // Recordings come from `samples` (their messages shown there); the timing
 // file of the voice folder is read when it has one. `jobs` threads analyse
-// the recordings. Returns, for each note, whether it was sung.
+// the recordings. The voice is brought to one loudness by `meter`
+// (voice_loudness.h; without one it keeps the recordings' own). Returns, for
+// each note, whether it was sung.
 std::vector<bool> SingNotes(const std::vector<SingerNote>& notes, const SongControls& controls,
-                            const SingerSettings& settings, SampleCache& samples, WaveData& output, int jobs);
+                            const SingerSettings& settings, SampleCache& samples, WaveData& output, int jobs,
+                            const LoudnessMeter& meter = {});
 
 // The knowledge of one recording read from the cache (null when it cannot be used).
 std::shared_ptr<const SampleKnowledge> KnowRecording(SampleCache& samples, const std::string& file, int nominalNote,

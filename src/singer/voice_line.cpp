@@ -13,6 +13,24 @@ std::int64_t MicrosecondsToSamples(std::int64_t us) {
   return std::clamp<std::int64_t>(us, -kLimit, kLimit) * 44100 / 1000000;
 }
 
+namespace {
+
+// A consonant shorter than this is the vowel's own onset; one longer than
+// this is a recording's timing gone wrong, not a consonant.
+constexpr double kShortestConsonantSeconds = 0.015;
+constexpr double kLongestCredibleConsonantSeconds = 0.3;
+
+// The share of the recording's consonant (its sound before the vowel) that is unvoiced.
+double VoicelessShare(const SampleKnowledge& k) {
+  const std::size_t hop = SampleKnowledge::kFrameHop;
+  std::size_t frames = 0, unvoiced = 0;
+  for (std::size_t s = k.soundStart; s < k.vowelStart; s += hop, ++frames)
+    if (k.VoicingAt(static_cast<double>(s)) < 0.5f) ++unvoiced;
+  return frames > 0 ? static_cast<double>(unvoiced) / static_cast<double>(frames) : 0.0;
+}
+
+}  // namespace
+
 std::vector<SungUnit> PlanUnits(const std::vector<SingerNote>& notes,
                                 const std::vector<const SampleKnowledge*>& knowledge, std::int64_t maxEnd) {
   std::vector<SungUnit> units;
@@ -32,26 +50,39 @@ std::vector<SungUnit> PlanUnits(const std::vector<SingerNote>& notes,
     unit.noteEnd = end;
     units.push_back(unit);
   }
-  // The consonants before the beats.
+  // The consonants before the beats, as long as a singer's: the
+  // recording's own length kept within a band around the usual one.
   for (std::size_t u = 0; u < units.size(); ++u) {
     SungUnit& unit = units[u];
     const SampleKnowledge& k = *knowledge[unit.notes.front()];
-    const auto consonant = static_cast<std::int64_t>(k.vowelStart - std::min(k.vowelStart, k.soundStart));
+    const auto recorded = static_cast<std::int64_t>(k.vowelStart - std::min(k.vowelStart, k.soundStart));
+    std::int64_t wanted = recorded;
+    if (recorded >= SecondsToSamples(kShortestConsonantSeconds)) {
+      const double usual = VoicelessShare(k) >= 0.5 ? kVoicelessConsonantSeconds : kVoicedConsonantSeconds;
+      wanted = recorded > SecondsToSamples(kLongestCredibleConsonantSeconds)
+                   ? SecondsToSamples(usual)
+                   : std::clamp(recorded, SecondsToSamples(0.8 * usual), SecondsToSamples(1.4 * usual));
+    }
     std::int64_t room = unit.beat;  // not before the song
     const bool legatoBefore = u > 0 && unit.beat - units[u - 1].noteEnd <= legatoGap;
     if (legatoBefore) {
-      // Into the note before, but not over most of it.
+      // Into the note before, but not over more than half of it.
       const SungUnit& before = units[u - 1];
       const std::int64_t lastStart =
           MicrosecondsToSamples(notes[before.notes.back()].startUs);
-      room = std::min(room, (unit.beat - std::max(lastStart, before.beat)) * 6 / 10);
+      room = std::min(room, (unit.beat - std::max(lastStart, before.beat)) / 2);
     } else if (u > 0) {
       room = std::min(room, std::max<std::int64_t>(0, unit.beat - units[u - 1].noteEnd));
     }
     // A note shorter than its consonant shortens the consonant.
-    const std::int64_t pre = std::max<std::int64_t>(0, std::min({consonant, room, unit.noteEnd - unit.beat}));
+    const std::int64_t pre = std::max<std::int64_t>(0, std::min({wanted, room, unit.noteEnd - unit.beat}));
     unit.begin = unit.beat - pre;
-    unit.sourceBegin = static_cast<std::int64_t>(k.vowelStart) - pre;
+    // Shortened: from later in it. Lengthened: a voiceless one after a
+    // longer closure (the silence before it), a voiced one sung slower.
+    if (pre > recorded && VoicelessShare(k) < 0.5 && recorded > 0)
+      unit.consonantRate = static_cast<double>(recorded) / static_cast<double>(pre);
+    unit.sourceBegin = static_cast<std::int64_t>(k.vowelStart) -
+                       static_cast<std::int64_t>(std::llround(static_cast<double>(pre) * unit.consonantRate));
     // The vowel's onset: where the voicing that reaches the vowel begins (a
     // nasal or a vowel's own onset is voiced throughout, the burst of b, d
     // or g is not; a devoiced vowel, as in "su", starts late).
@@ -68,7 +99,11 @@ std::vector<SungUnit> PlanUnits(const std::vector<SingerNote>& notes,
         const std::int64_t last = std::min<std::int64_t>(static_cast<std::int64_t>(k.soundEnd), s + SecondsToSamples(0.5));
         while (s < last && !voiced(s)) s += hop;
       }
-      unit.voicedFrom = unit.begin + (s - unit.sourceBegin);
+      const auto intoVowel = static_cast<std::int64_t>(k.vowelStart);
+      unit.voicedFrom = s < intoVowel
+                            ? unit.beat - static_cast<std::int64_t>(std::llround(static_cast<double>(intoVowel - s) /
+                                                                                 unit.consonantRate))
+                            : unit.beat + (s - intoVowel);
     }
     const double overlap = k.overlapSeconds >= 0 ? std::clamp(k.overlapSeconds, 0.005, 0.08) : kDefaultOverlapSeconds;
     unit.fadeIn = legatoBefore ? SecondsToSamples(overlap) : SecondsToSamples(0.005);

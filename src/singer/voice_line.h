@@ -1,6 +1,7 @@
 // Timing like a singer: the notes of the melody grouped into sung units (a
 // note and the melisma notes that hold its vowel), each placed so that its
-// vowel lands on the beat, its consonant before it, overlapping the unit
+// vowel lands on the beat, its consonant before it (as long as a singer's),
+// overlapping the unit
 // before with an equal-power crossfade, and held until the next consonant
 // (legato) or to the note's end and a short release before a rest.
 #pragma once
@@ -30,6 +31,12 @@ inline constexpr double kLegatoGapSeconds = 0.05;
 inline constexpr double kReleaseSeconds = 0.05;
 // The crossfade of a voice whose timing says nothing.
 inline constexpr double kDefaultOverlapSeconds = 0.03;
+// How long a singer's consonants last before the vowel: voiceless ones (k,
+// s, t, h, p: closure and noise) and voiced ones (n, m, r, b, d, g, z, y,
+// w). A recording's own consonant is kept within a band around these and
+// stretched or shortened to it.
+inline constexpr double kVoicelessConsonantSeconds = 0.09;
+inline constexpr double kVoicedConsonantSeconds = 0.055;
 
 // A sung unit, in output samples at kSingRate.
 struct SungUnit {
@@ -39,6 +46,7 @@ struct SungUnit {
   std::int64_t noteEnd = 0;        // the last note's end
   std::int64_t end = 0;            // its sound ends
   std::int64_t sourceBegin = 0;    // the recording's position at `begin`
+  double consonantRate = 1.0;      // recording samples per output sample from `begin` to `beat`
   std::int64_t fadeIn = 0;         // equal-power fade at the start, samples
   std::int64_t fadeOut = 0;        // and at the end
   bool legatoAfter = false;        // the next unit joins it

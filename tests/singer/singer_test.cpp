@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "singer/limiter.h"
+#include "singer/pitch_model.h"
 #include "singer/psola.h"
+#include "singer/voice_loudness.h"
 #include "support/test_support.h"
 #include "support/wav_fixture.h"
 
@@ -127,9 +129,14 @@ SingerNote NoteAt(double start, double end, int note, const std::string& file, i
   return n;
 }
 
+// A voice that holds every note dead on its pitch: no vibrato, drift,
+// overshoot or preparation.
 SingerSettings NoVibrato() {
   SingerSettings s;
   s.vibratoCents = 0;
+  s.fluctuationCents = 0;
+  s.overshootPercent = 0;
+  s.preparationCents = 0;
   return s;
 }
 
@@ -256,25 +263,11 @@ TEST(Singer, ALegatoJoinHasNoGapAndGlides) {
   held.holdsVowel = true;
   const std::vector<float> melisma = singing.Sing({NoteAt(0.3, 1.0, 57, "a.wav"), held}, 2.0, NoVibrato());
   EXPECT_TRUE(singing.sung[1]);
-  const double middle = Cents(F0At(melisma, 1.0), 57);
-  EXPECT_GT(middle, 30.0);
-  EXPECT_LT(middle, 270.0);
+  // Past halfway by the note's start (a singer moves before the beat), not yet there 60 ms before it.
+  EXPECT_GT(Cents(F0At(melisma, 1.0), 57), 150.0);
+  EXPECT_LT(Cents(F0At(melisma, 0.94), 57), 250.0);
   EXPECT_NEAR(Cents(F0At(melisma, 1.4), 60), 0.0, 10.0);
   for (double t = 0.8; t < 1.2; t += 0.01) EXPECT_GT(Rms(melisma, t, t + 0.01), level * 0.3) << t;
-}
-
-// The longest run (seconds) of 5 ms steps in [from, to) whose f0 lies between
-// the two notes, more than a quarter tone inside both.
-double GlideHeardSeconds(const std::vector<float>& x, double from, double to, double note1, double note2) {
-  const double low = std::min(note1, note2) + 0.5, high = std::max(note1, note2) - 0.5;
-  int run = 0, most = 0;
-  for (double t = from; t < to; t += 0.005) {
-    const double hz = F0At(x, t);
-    const double cents = hz > 0 ? Cents(hz, low) : -1;
-    run = cents > 0 && cents < (high - low) * 100 ? run + 1 : 0;
-    most = std::max(most, run);
-  }
-  return most * 0.005;
 }
 
 // The median cents from the note over the voiced 5 ms steps of a note's middle 60 %.
@@ -287,10 +280,23 @@ double MiddleCents(const std::vector<float>& x, double start, double end, double
   return cents[cents.size() / 2];
 }
 
-TEST(Singer, AGlideIsHeardWhereTheVoiceIsVoicedAndShortNotesStayInTune) {
-  // Joins of 2 and 3 semitones into a vowel and into an unvoiced consonant
-  // (60 ms of hiss before the beat, where no pitch can be heard): the f0 is
-  // between the two notes for 50 ms or more, and every note's middle is in tune.
+// The pitch curve of legato notes (no recordings needed: the curve is what the voice follows).
+std::vector<float> CurveOf(const std::vector<SingerNote>& notes, const SingerSettings& settings, double seconds) {
+  SampleKnowledge k;
+  k.wave.assign(44100, 0.1f);
+  k.soundEnd = 44100;
+  const std::vector<const SampleKnowledge*> knowledge(notes.size(), &k);
+  const std::vector<SungUnit> units = PlanUnits(notes, knowledge, 1000000000);
+  return PitchCurve(notes, units, {}, settings, SecondsToSamples(seconds)).values();
+}
+
+double CurveAt(const std::vector<float>& curve, double seconds) {
+  return curve[std::min(curve.size() - 1, static_cast<std::size_t>(seconds / kCurveStepSeconds))];
+}
+
+TEST(Singer, ShortLegatoNotesAreSungInTuneThroughTheirConsonants) {
+  // Joins into a vowel and into an unvoiced consonant (60 ms of hiss before
+  // the beat), on notes as short as 167 ms: every note's middle is in tune.
   Singing singing;
   singing.Add("a.wav", Syllable(NoteHz(57), 0.4, 0.0));
   singing.Add("sa.wav", Syllable(NoteHz(57), 0.4, 0.06));
@@ -299,24 +305,126 @@ TEST(Singer, AGlideIsHeardWhereTheVoiceIsVoicedAndShortNotesStayInTune) {
     int interval;
     double noteSeconds;
   };
-  for (const Case& c : {Case{"a.wav", 2, 0.6}, Case{"sa.wav", 2, 0.6}, Case{"sa.wav", 3, 0.6},
-                        Case{"a.wav", 7, 0.4}, Case{"sa.wav", -9, 0.4}, Case{"a.wav", 2, 0.167},
-                        Case{"sa.wav", 2, 0.167}, Case{"sa.wav", -3, 0.2}}) {
+  for (const Case& c : {Case{"a.wav", 2, 0.6}, Case{"sa.wav", 3, 0.6}, Case{"a.wav", 7, 0.4}, Case{"sa.wav", -9, 0.4},
+                        Case{"a.wav", 2, 0.167}, Case{"sa.wav", 2, 0.167}, Case{"sa.wav", -3, 0.2}}) {
     SCOPED_TRACE(std::string(c.next) + " " + std::to_string(c.interval) + " " + std::to_string(c.noteSeconds));
-    // Up and down again: each inner note has a glide in and a glide out.
     std::vector<SingerNote> notes;
     const double first = 0.4;
     for (int i = 0; i < 4; ++i)
       notes.push_back(NoteAt(first + i * c.noteSeconds, first + (i + 1) * c.noteSeconds, 57 + (i % 2) * c.interval,
                              i == 0 ? "a.wav" : c.next));
     const std::vector<float> out = singing.Sing(notes, first + 4 * c.noteSeconds + 0.5, NoVibrato());
-    for (int i = 1; i < 4; ++i) {
-      const double join = first + i * c.noteSeconds;
-      EXPECT_GE(GlideHeardSeconds(out, join - 0.2, join + 0.2, 57, 57 + c.interval), 0.05) << "join " << i;
-    }
     for (int i = 0; i < 4; ++i) {
       const double start = first + i * c.noteSeconds;
       EXPECT_NEAR(MiddleCents(out, start, start + c.noteSeconds, 57 + (i % 2) * c.interval), 0.0, 30.0) << "note " << i;
+    }
+  }
+}
+
+TEST(PitchCurve, ALegatoJoinMovesBeforeTheBeatOvershootsAndIsPrepared) {
+  // Up and down by `interval` every 0.6 s: each join's midpoint comes before
+  // the next note's start, the voice overshoots the new note and then
+  // settles on it, and before leaving it dips against the leap.
+  for (int interval : {2, 5, -3}) {
+    SCOPED_TRACE(interval);
+    std::vector<SingerNote> notes;
+    for (int i = 0; i < 6; ++i) notes.push_back(NoteAt(0.5 + 0.6 * i, 1.1 + 0.6 * i, 60 + (i % 2) * interval, "a"));
+    SingerSettings settings = NoVibrato();
+    settings.overshootPercent = 25;
+    settings.preparationCents = 30;
+    const std::vector<float> curve = CurveOf(notes, settings, 4.5);
+    for (int i = 1; i < 6; ++i) {
+      SCOPED_TRACE(i);
+      const double join = 0.5 + 0.6 * i;
+      const double from = 60 + ((i - 1) % 2) * interval, to = 60 + (i % 2) * interval;
+      auto share = [&](double t) { return (CurveAt(curve, t) - from) / (to - from); };
+      // The midpoint between 100 ms and 15 ms before the beat.
+      double midpoint = 1;
+      for (double t = join - 0.3; t < join + 0.2 && midpoint == 1; t += 0.001)
+        if (share(t) >= 0.5) midpoint = t - join;
+      EXPECT_GT(midpoint, -0.1);
+      EXPECT_LT(midpoint, -0.015);
+      // Past the new note within 200 ms, then on it in the note's middle.
+      double most = 0, dip = 0;
+      for (double t = join; t < join + 0.2; t += 0.001) most = std::max(most, share(t) - 1);
+      for (double t = join - 0.3; t < join - 0.05; t += 0.001) dip = std::min(dip, share(t));
+      EXPECT_GT(most * std::abs(interval) * 100, 5.0);
+      EXPECT_NEAR(CurveAt(curve, join + 0.38), to, 0.1);
+      EXPECT_LT(dip * std::abs(interval) * 100, -5.0);
+    }
+    // None of it when set to 0: the curve never leaves the span of the two notes.
+    const std::vector<float> plain = CurveOf(notes, NoVibrato(), 4.5);
+    for (double t = 0.6; t < 3.5; t += 0.001) {
+      EXPECT_GE(CurveAt(plain, t), std::min(60, 60 + interval) - 1e-3) << t;
+      EXPECT_LE(CurveAt(plain, t), std::max(60, 60 + interval) + 1e-3) << t;
+    }
+  }
+}
+
+TEST(PitchCurve, WiderIntervalsMoveSlowerAndShortNotesKeepTheirMiddle) {
+  auto rise = [](int interval, double noteSeconds) {
+    const std::vector<SingerNote> notes = {NoteAt(0.5, 0.5 + noteSeconds, 60, "a"),
+                                           NoteAt(0.5 + noteSeconds, 0.5 + 2 * noteSeconds, 60 + interval, "a")};
+    const std::vector<float> curve = CurveOf(notes, NoVibrato(), 0.5 + 2 * noteSeconds + 0.5);
+    double t10 = -1, t90 = -1;
+    for (double t = 0.5; t < 0.5 + 2 * noteSeconds; t += 0.001) {
+      const double share = (CurveAt(curve, t) - 60) / interval;
+      if (t10 < 0 && share >= 0.1) t10 = t;
+      if (t90 < 0 && share >= 0.9) t90 = t;
+    }
+    return t90 - t10;
+  };
+  EXPECT_LT(rise(1, 0.6), rise(7, 0.6));
+  EXPECT_GT(rise(1, 0.6), 0.03);
+  EXPECT_LT(rise(7, 0.6), 0.12);
+  // A 120 ms note: the move takes at most half of it.
+  EXPECT_LE(rise(7, 0.12), 0.061);
+}
+
+TEST(PitchCurve, DriftAndEachNotesErrorAreTheSongsOwnEveryRun) {
+  std::vector<SingerNote> notes;
+  for (int i = 0; i < 8; ++i) notes.push_back(NoteAt(0.5 + 0.8 * i, 1.3 + 0.8 * i, 60 + i % 3, "a"));
+  SingerSettings settings = NoVibrato();
+  settings.fluctuationCents = 16;
+  const std::vector<float> once = CurveOf(notes, settings, 7.5);
+  EXPECT_EQ(once, CurveOf(notes, settings, 7.5));
+  // It moves (a held note is not one value), by about what was asked, and
+  // differently in another song.
+  double sum = 0, squares = 0;
+  int count = 0;
+  for (int i = 0; i < 8; ++i) {
+    for (double t = 0.75 + 0.8 * i; t < 1.2 + 0.8 * i; t += 0.001, ++count) {
+      const double cents = 100 * (CurveAt(once, t) - (60 + i % 3));
+      sum += cents;
+      squares += cents * cents;
+    }
+  }
+  const double rms = std::sqrt(squares / count);
+  EXPECT_GT(rms, 5.0);
+  EXPECT_LT(rms, 40.0);
+  std::vector<SingerNote> other = notes;
+  other[3].note += 1;
+  const std::vector<float> changed = CurveOf(other, settings, 7.5);
+  EXPECT_NE(CurveAt(changed, 1.0) - CurveAt(once, 1.0), 0.0f);
+}
+
+TEST(TransitionShape, RisesInTheTimeAskedAndOvershootsByTheShareAsked) {
+  for (double overshoot : {0.0, 0.1, 0.3}) {
+    for (double rise : {0.04, 0.1}) {
+      SCOPED_TRACE(std::to_string(overshoot) + " " + std::to_string(rise));
+      const TransitionShape shape(overshoot, rise);
+      double t10 = -1, t90 = -1, peak = 0;
+      for (double t = 0; t < 2; t += 0.0001) {
+        const double y = shape.At(t);
+        if (t10 < 0 && y >= 0.1) t10 = t;
+        if (t90 < 0 && y >= 0.9) t90 = t;
+        peak = std::max(peak, y);
+      }
+      EXPECT_NEAR(t90 - t10, rise, 0.003);
+      EXPECT_NEAR(peak - 1, overshoot, 0.01);
+      EXPECT_NEAR(shape.At(shape.MidpointSeconds()), 0.5, 0.01);
+      EXPECT_EQ(shape.At(-0.1), 0.0);
+      EXPECT_EQ(shape.At(5.0), 1.0);
     }
   }
 }
@@ -330,20 +438,18 @@ TEST(Singer, AnUnvoicedConsonantIsNotPitchShifted) {
   const auto first = std::find_if(out.begin(), out.end(), [](float v) { return std::abs(v) > 1e-4f; });
   ASSERT_NE(first, out.end());
   const auto at = static_cast<std::size_t>(first - out.begin());
-  // 40 ms from 20 ms in (past the fade), against the recording at half level.
-  double dot = 0, a = 0, b = 0;
+  // 40 ms from 20 ms in (past the fade), against the recording at half
+  // level, wherever in its first 20 ms the sung consonant starts.
   const std::size_t lead = static_cast<std::size_t>(0.02 * kRate);
-  for (std::size_t i = lead; i < lead + static_cast<std::size_t>(0.04 * kRate); ++i) {
-    dot += out[at + i] * source[i + 1];
-    a += out[at + i] * out[at + i];
-    b += source[i + 1] * source[i + 1];
-  }
-  double best = dot / std::sqrt(a * b);
-  for (int shift : {0, 2}) {
+  const std::size_t span = static_cast<std::size_t>(0.04 * kRate);
+  double a = 0;
+  for (std::size_t i = lead; i < lead + span; ++i) a += out[at + i] * out[at + i];
+  double best = 0;
+  for (std::size_t shift = 0; shift < lead; ++shift) {
     double d = 0, bb = 0;
-    for (std::size_t i = lead; i < lead + static_cast<std::size_t>(0.04 * kRate); ++i) {
-      d += out[at + i] * source[i + static_cast<std::size_t>(shift)];
-      bb += source[i + static_cast<std::size_t>(shift)] * source[i + static_cast<std::size_t>(shift)];
+    for (std::size_t i = lead; i < lead + span; ++i) {
+      d += out[at + i] * source[i + shift];
+      bb += source[i + shift] * source[i + shift];
     }
     best = std::max(best, d / std::sqrt(a * bb));
   }
@@ -356,12 +462,15 @@ TEST(Singer, VibratoOnLongNotesAsSetAndAFlatPitchWhenOff) {
   singing.Add("a.wav", Syllable(NoteHz(57), 0.5, 0.0));
   struct Case {
     double cents;
+    double onsetMs;
     double minSwing, maxSwing;  // peak to peak, cents, over the held part
   };
-  for (const Case& c : {Case{30, 40, 75}, Case{0, 0, 6}, Case{60, 90, 140}}) {
-    SCOPED_TRACE(c.cents);
-    SingerSettings settings;
+  // Each note's depth is its own, within a quarter of the setting.
+  for (const Case& c : {Case{30, 100, 35, 90}, Case{0, 100, 0, 6}, Case{80, 100, 100, 220}, Case{80, 400, 100, 220}}) {
+    SCOPED_TRACE(std::to_string(c.cents) + " " + std::to_string(c.onsetMs));
+    SingerSettings settings = NoVibrato();
     settings.vibratoCents = c.cents;
+    settings.vibratoOnsetMs = c.onsetMs;
     const std::vector<float> out = singing.Sing({NoteAt(0.2, 2.2, 57, "a.wav")}, 2.6, settings);
     double low = 1e9, high = -1e9;
     for (double t = 1.0; t < 2.0; t += 0.01) {
@@ -371,9 +480,10 @@ TEST(Singer, VibratoOnLongNotesAsSetAndAFlatPitchWhenOff) {
     }
     EXPECT_GE(high - low, c.minSwing);
     EXPECT_LE(high - low, c.maxSwing);
-    // Not in the first 0.3 s of the note.
+    // Not before its onset (at least 0.7 of the setting).
     double early = 0;
-    for (double t = 0.25; t < 0.45; t += 0.01) early = std::max(early, std::abs(Cents(F0At(out, t), 57)));
+    for (double t = 0.22; t < 0.2 + 0.7 * c.onsetMs / 1000 - 0.02; t += 0.005)
+      early = std::max(early, std::abs(Cents(F0At(out, t), 57)));
     EXPECT_LT(early, 8.0);
   }
 }
@@ -499,7 +609,8 @@ TEST(PlanUnits, TheVowelsOnsetIsWhereTheVoicingThatReachesItBegins) {
     double voicedFromSeconds;   // in the recording
     double onsetAfterBeat;      // expected, seconds after the beat (negative: before)
   };
-  for (const Case& c : {Case{"s", 0.1, 0.0}, Case{"n", 0.0, -0.1}, Case{"su", 0.15, 0.05}}) {
+  // (A voiced consonant of 100 ms is sung at most 1.4 times the usual 55 ms.)
+  for (const Case& c : {Case{"s", 0.1, 0.0}, Case{"n", 0.0, -1.4 * kVoicedConsonantSeconds}, Case{"su", 0.15, 0.05}}) {
     SCOPED_TRACE(c.what);
     SampleKnowledge k;
     k.wave.assign(44100, 0.1f);
@@ -512,6 +623,109 @@ TEST(PlanUnits, TheVowelsOnsetIsWhereTheVoicingThatReachesItBegins) {
     const std::vector<SungUnit> units = PlanUnits(notes, {&k}, 1000000);
     ASSERT_EQ(units.size(), 1u);
     EXPECT_NEAR(static_cast<double>(units[0].voicedFrom - units[0].beat) / kRate, c.onsetAfterBeat, 0.006);
+  }
+}
+
+TEST(PlanUnits, ConsonantsLastAsASingersDo) {
+  // A recording's consonant (voiceless or voiced, of its own length) as sung
+  // after a rest: its length before the beat, and where in the recording the
+  // unit starts.
+  struct Case {
+    const char* what;
+    double recorded;  // seconds of consonant before the vowel
+    bool voiced;
+    double sung;      // seconds before the beat
+    double rate;      // recording per output sample in the consonant
+  };
+  const double voiceless = kVoicelessConsonantSeconds, voiced = kVoicedConsonantSeconds;
+  for (const Case& c : {Case{"a short k: a longer closure", 0.04, false, 0.8 * voiceless, 1.0},
+                        Case{"an s of its own length", 0.1, false, 0.1, 1.0},
+                        Case{"a long s: shortened", 0.2, false, 1.4 * voiceless, 1.0},
+                        Case{"a short n: slower", 0.03, true, 0.8 * voiced, 0.03 / (0.8 * voiced)},
+                        Case{"a long m: shortened", 0.12, true, 1.4 * voiced, 1.0},
+                        Case{"timing gone wrong: the usual", 0.6, false, voiceless, 1.0},
+                        Case{"a vowel's own onset: as it is", 0.01, true, 0.01, 1.0}}) {
+    SCOPED_TRACE(c.what);
+    SampleKnowledge k;
+    k.wave.assign(88200, 0.1f);
+    k.soundStart = 22050;
+    k.soundEnd = 88200;
+    k.vowelStart = k.soundStart + static_cast<std::size_t>(std::lround(c.recorded * kRate));
+    k.voicing.assign(88200 / SampleKnowledge::kFrameHop + 1, 0.0f);
+    for (std::size_t f = 0; f < k.voicing.size(); ++f)
+      if (c.voiced || f * SampleKnowledge::kFrameHop >= k.vowelStart) k.voicing[f] = 1.0f;
+    const std::vector<SungUnit> units = PlanUnits({NoteAt(1.0, 1.5, 60, "a")}, {&k}, 1000000);
+    ASSERT_EQ(units.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(units[0].beat - units[0].begin) / kRate, c.sung, 0.0001);
+    EXPECT_NEAR(units[0].consonantRate, c.rate, 0.001);
+    // The recording reaches its vowel on the beat.
+    EXPECT_NEAR(static_cast<double>(units[0].sourceBegin) + static_cast<double>(units[0].beat - units[0].begin) * units[0].consonantRate,
+                static_cast<double>(k.vowelStart), 1.0);
+  }
+  // In legato, never more than half of the note before.
+  SampleKnowledge k;
+  k.wave.assign(44100, 0.1f);
+  k.soundEnd = 44100;
+  k.vowelStart = 4410;
+  const std::vector<SungUnit> units =
+      PlanUnits({NoteAt(1.0, 1.12, 60, "a"), NoteAt(1.12, 1.5, 62, "a")}, {&k, &k}, 1000000);
+  ASSERT_EQ(units.size(), 2u);
+  EXPECT_EQ(units[1].beat - units[1].begin, MicrosecondsToSamples(120000) / 2);
+}
+
+TEST(VoiceLoudness, OneGainToTheTargetAndPeaksLimitedWhereTheyAre) {
+  // A meter that reads the RMS as the loudness and the largest sample as
+  // the true peak (dB full scale).
+  int readings = 0;
+  const LoudnessMeter meter = [&](const std::vector<float>& mono) -> std::optional<VoiceLoudness> {
+    ++readings;
+    double sum = 0, peak = 0;
+    for (float v : mono) {
+      sum += static_cast<double>(v) * v;
+      peak = std::max(peak, static_cast<double>(std::abs(v)));
+    }
+    if (sum == 0) return std::nullopt;
+    return VoiceLoudness{Db(std::sqrt(sum / static_cast<double>(mono.size()))), Db(peak)};
+  };
+  // A quiet tone: one gain, nothing limited.
+  std::vector<float> tone(44100);
+  for (std::size_t i = 0; i < tone.size(); ++i)
+    tone[i] = static_cast<float>(0.01 * std::sin(2 * std::numbers::pi * 220 * static_cast<double>(i) / kRate));
+  std::vector<float> levelled = tone;
+  ASSERT_TRUE(LevelVoice(levelled, meter));
+  EXPECT_EQ(readings, 1);
+  EXPECT_NEAR(meter(levelled)->integratedLufs, kVoiceLoudnessLufs, 0.01);
+  EXPECT_NEAR(levelled[1000] / tone[1000], levelled[20000] / tone[20000], 1e-4);
+  // With a spike that the gain would take over the ceiling: the spike is
+  // limited, what is 20 ms from it is not.
+  std::vector<float> spiky = tone;
+  for (std::size_t i = 22000; i < 22050; ++i) spiky[i] = 0.2f;
+  std::vector<float> limited = spiky;
+  ASSERT_TRUE(LevelVoice(limited, meter));
+  EXPECT_LE(meter(limited)->truePeakDb, kVoiceTruePeakDb + 1e-6);
+  EXPECT_NEAR(limited[10000] / spiky[10000], limited[40000] / spiky[40000], 1e-4);
+  EXPECT_LT(limited[22020] / spiky[22020], limited[10000] / spiky[10000]);
+  // No meter or silence: left as it was.
+  std::vector<float> silent(1000, 0.0f), same = tone;
+  EXPECT_FALSE(LevelVoice(silent, meter));
+  EXPECT_FALSE(LevelVoice(same, {}));
+  EXPECT_EQ(same, tone);
+}
+
+TEST(VoiceLoudness, TheLimiterKeepsEverySampleUnderTheCeilingWithoutJumps) {
+  Noise noise;
+  std::vector<float> x(20000);
+  for (float& v : x) v = static_cast<float>(0.5 * noise.Next());
+  x[5000] = 3.0f;
+  x[5001] = -2.5f;
+  x[19999] = 1.5f;
+  std::vector<float> y = x;
+  LimitPeaks(y, 0.6, 100);
+  for (std::size_t i = 0; i < y.size(); ++i) {
+    EXPECT_LE(std::abs(y[i]), 0.6f + 1e-6f) << i;
+    if (i < 4800 || (i > 5202 && i < 19700)) {
+      EXPECT_EQ(y[i], x[i]) << i;
+    }
   }
 }
 
