@@ -925,6 +925,62 @@ int Human(const std::string& singer, const std::string& songsFolder, const std::
   return 0;
 }
 
+
+// Writes, for one phrase of the song `name`, the f0 of the singer's recording
+// and of natural singing's (as MIDI note numbers, a block per voiced run) and
+// the written notes, into OUT/f0-singer.dat, f0-ours.dat and notes.dat for
+// a picture, and prints the phrase's start and length (seconds). The phrase:
+// from 0.3 s before the first note to the first pause of 250 ms or more that
+// starts 2.5 s or more later (6 s at most).
+int Phrase(const std::string& singer, const std::string& songsFolder, const std::string& work, const std::string& name,
+           const std::string& out) {
+  const HumanSong song{name, singer + "/" + name + "_song.wav", singer + "/" + name + ".lab", songsFolder + "/" + name + ".mid"};
+  Song score;
+  const auto phones = ReadLabels(song.labels);
+  const auto hers = measure::ReadWave(song.wav);
+  const auto ours = measure::ReadWave(work + "/natural/" + name + ".wav");
+  if (!phones || !hers || !ours || !karaoke::ReadSong(song.score, score)) {
+    std::fprintf(stderr, "eval_singing: %s: its recording, labels, score or natural rendering cannot be read\n", name.c_str());
+    return 1;
+  }
+  const std::vector<WrittenNote> written = WrittenNotes(score);
+  if (written.empty()) return 1;
+  const double from = std::max(0.0, written.front().start - 0.3);
+  double to = from + 6.0;
+  for (const Phone& p : *phones)
+    if (p.name == "pau" && p.start >= from + 2.5 && p.end - p.start >= 0.25) {
+      to = std::min(to, p.start + 0.2);
+      break;
+    }
+  auto writeTrack = [&](const Signal& s, const std::string& path) {
+    const measure::PitchTrack track = BehaviourTrack(s);
+    std::ofstream file(path);
+    bool voiced = false;
+    for (std::size_t k = 0; k < track.f0.size(); ++k) {
+      const double t = static_cast<double>(k) * track.hop;
+      if (t < from || t > to) continue;
+      const double f = track.f0[k];
+      if (f <= 0) {
+        if (voiced) file << '\n';
+        voiced = false;
+        continue;
+      }
+      file << t << ' ' << 69.0 + 12.0 * std::log2(f / 440.0) << '\n';
+      voiced = true;
+    }
+    return static_cast<bool>(file);
+  };
+  std::ofstream notes(out + "/notes.dat");
+  for (const WrittenNote& n : written)
+    if (n.end > from && n.start < to) notes << n.start << ' ' << n.note << '\n' << n.end << ' ' << n.note << "\n\n";
+  if (!writeTrack(*hers, out + "/f0-singer.dat") || !writeTrack(*ours, out + "/f0-ours.dat") || !notes) {
+    std::fprintf(stderr, "eval_singing: cannot write into %s\n", out.c_str());
+    return 1;
+  }
+  std::printf("%.2f %.2f\n", from, to - from);
+  return 0;
+}
+
 }  // namespace
 }  // namespace lirabell
 
@@ -935,11 +991,13 @@ int main(int argc, char** argv) {
     return MakeSongs(args[1], args[2], args.size() > 3 ? std::stoul(args[3]) : 0,
                      args.size() > 4 ? std::stoull(args[4]) : 12);
   if (args.size() == 4 && args[0] == "human") return Human(args[1], args[2], args[3]);
+  if (args.size() == 6 && args[0] == "phrase") return Phrase(args[1], args[2], args[3], args[4], args[5]);
   if (args.size() >= 4 && args[0] == "measure")
     return Measure(args[1], args[2], std::vector<std::string>(args.begin() + 3, args.end()));
   std::fprintf(stderr,
                "usage: eval_singing songs SONG_FOLDER OUT_FOLDER [COUNT] [SEED]\n"
                "       eval_singing measure WORK_FOLDER VOICE_FOLDER MODE...\n"
-               "       eval_singing human SINGER_FOLDER SONGS_FOLDER WORK_FOLDER\n");
+               "       eval_singing human SINGER_FOLDER SONGS_FOLDER WORK_FOLDER\n"
+               "       eval_singing phrase SINGER_FOLDER SONGS_FOLDER WORK_FOLDER NAME OUT_FOLDER\n");
   return 2;
 }
