@@ -189,6 +189,26 @@ double SineAmplitude(const std::vector<double>& x, double hz, double hop) {
   return weights > 0 ? 2.0 * std::abs(sum) / weights : 0.0;
 }
 
+// |x + i H(x)| (H: the Hilbert transform), by the discrete Fourier
+// transform with the negative frequencies taken away.
+std::vector<double> AnalyticMagnitude(const std::vector<double>& x) {
+  const auto n = static_cast<long>(x.size());
+  std::vector<std::complex<double>> spectrum(x.size());
+  for (long k = 0; k < n; ++k) {
+    std::complex<double> sum = 0;
+    for (long i = 0; i < n; ++i) sum += x[static_cast<std::size_t>(i)] * std::polar(1.0, -2.0 * kPi * static_cast<double>(k * i % n) / static_cast<double>(n));
+    const double weight = k == 0 || 2 * k == n ? 1.0 : 2 * k < n ? 2.0 : 0.0;
+    spectrum[static_cast<std::size_t>(k)] = weight * sum;
+  }
+  std::vector<double> magnitude(x.size());
+  for (long i = 0; i < n; ++i) {
+    std::complex<double> sum = 0;
+    for (long k = 0; k < n; ++k) sum += spectrum[static_cast<std::size_t>(k)] * std::polar(1.0, 2.0 * kPi * static_cast<double>(k * i % n) / static_cast<double>(n));
+    magnitude[static_cast<std::size_t>(i)] = std::abs(sum) / static_cast<double>(n);
+  }
+  return magnitude;
+}
+
 bool Voiced(const PitchTrack& track, long k) {
   return k >= 0 && k < static_cast<long>(track.f0.size()) && track.f0[static_cast<std::size_t>(k)] > 0;
 }
@@ -223,15 +243,20 @@ std::optional<Vibrato> MeasureVibrato(const PitchTrack& track, const SungNote& n
   for (double b : band) power += b * b;
   v.extent = std::sqrt(2.0 * power / static_cast<double>(band.size()));
   v.present = v.peak >= 10.0;
-  // The envelope: |band| averaged over 170 ms around each frame.
+  // The envelope: the magnitude of the band's analytic signal, averaged over
+  // the 170 ms around each frame with the frames beyond the span counting as
+  // none (averaging only the frames there are puts the onset of a vibrato
+  // that is there from the start at the span's start: 109 ms [104-124] on
+  // the singer's 19 songs instead of 149 [122-179]; her 53 gave 140
+  // [112-158]).
+  const std::vector<double> magnitude = AnalyticMagnitude(band);
   const long half = std::lround(0.085 / track.hop);
   const auto n = static_cast<long>(band.size());
   std::vector<double> envelope(band.size());
   for (long i = 0; i < n; ++i) {
     double sum = 0;
-    long count = 0;
-    for (long j = std::max(0L, i - half); j <= std::min(n - 1, i + half); ++j, ++count) sum += std::fabs(band[static_cast<std::size_t>(j)]);
-    envelope[static_cast<std::size_t>(i)] = sum / static_cast<double>(count);
+    for (long j = std::max(0L, i - half); j <= std::min(n - 1, i + half); ++j) sum += magnitude[static_cast<std::size_t>(j)];
+    envelope[static_cast<std::size_t>(i)] = sum / static_cast<double>(2 * half + 1);
   }
   const double top = *std::max_element(envelope.begin(), envelope.end());
   for (long i = 0; i < n; ++i)
