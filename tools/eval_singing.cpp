@@ -12,6 +12,22 @@
 //     WORK_FOLDER/MODE/NAME.wav with its plan NAME.plan (the output of
 //     --plan), and WORK_FOLDER/MODE.seconds (the render's wall time), and
 //     prints the figures side by side.
+//   eval_singing human SINGER_FOLDER SONGS_FOLDER WORK_FOLDER
+//     how the pitch moves (measure/pitch_behaviour.h) in a human singer's
+//     recordings, SINGER_FOLDER/NAME_song.wav with their phoneme labels
+//     NAME.lab, and in natural singing's WORK_FOLDER/natural/NAME.wav (and
+//     NAME.plan) of the same songs SONGS_FOLDER/NAME.mid: one table of
+//     medians and quartiles, the singer's beside ours, with the figures
+//     quoted for her in SINGER_FOLDER/MEASURES.md. Her notes: each written
+//     note paired with one of her vowels (a i u e o N) by time, keeping both
+//     orders (PairNotesWithVowels), starting at the vowel's onset and ending
+//     at the next note's vowel where the score joins them and she does not
+//     pause, else at her vowel's end; the consonant is the phone before the
+//     vowel. Ours: the plan's lines, a note's lines taken together; the
+//     consonant from the recording sung (or the kana).
+//   eval_singing phrase SINGER_FOLDER SONGS_FOLDER WORK_FOLDER NAME OUT_FOLDER
+//     the f0 of one phrase of song NAME, hers and ours, and its written
+//     notes as data for a picture (see Phrase).
 //
 // A line of the plan is a sung sample with its note, times and recording.
 // The bends songs count for the bends figure only; the others for the rest.
@@ -698,14 +714,14 @@ struct Side {
   std::vector<double> overshootShares;  // per song, of its counted transitions
   std::vector<double> loudness, truePeak;
   std::vector<double> offsets, voicelessLabels, voicedLabels;
-  long notes = 0, written = 0, songs = 0;
+  long notes = 0, written = 0, songs = 0, voicelessNotes = 0;
   void Add(Side&& o) {
     auto join = [](auto& to, auto& from) { to.insert(to.end(), from.begin(), from.end()); };
     join(vibrato, o.vibrato), join(transitions, o.transitions), join(drift, o.drift), join(noteError, o.noteError);
     join(voicelessRun, o.voicelessRun), join(overshootShares, o.overshootShares), join(loudness, o.loudness);
     join(truePeak, o.truePeak), join(offsets, o.offsets), join(voicelessLabels, o.voicelessLabels);
     join(voicedLabels, o.voicedLabels);
-    legatoJoins += o.legatoJoins, notes += o.notes, written += o.written, songs += o.songs;
+    voicelessNotes += o.voicelessNotes, legatoJoins += o.legatoJoins, notes += o.notes, written += o.written, songs += o.songs;
   }
 };
 
@@ -731,6 +747,7 @@ Side MeasureSide(const Signal& s, const std::vector<SungNote>& notes) {
   side.drift = std::move(b.drift);
   side.noteError = std::move(b.noteError);
   side.voicelessRun = std::move(b.voicelessRun);
+  side.voicelessNotes = b.voicelessNotes;
   side.loudness.push_back(measure::IntegratedLoudness(s));
   side.truePeak.push_back(measure::TruePeakDb(s));
   return side;
@@ -880,6 +897,8 @@ int Human(const std::string& singer, const std::string& songsFolder, const std::
   show("  counted", [&](const Side& s) { return count(static_cast<double>(counted(s, 1, 12).size())); }, "");
   show("  midpoint vs the new note's start (ms)",
        [&](const Side& s) { return Spread(field(counted(s, 1, 12), &measure::Transition::midpoint), 1000, 0); }, "-48 [-74 to -18]");
+  show("  midpoint, hidden joins too (ms)",
+       [&](const Side& s) { return Spread(field(s.transitions, &measure::Transition::midpoint), 1000, 0); }, "");
   show("  duration 10-90 %, 1-2 semitones (ms)",
        [&](const Side& s) { return Spread(field(counted(s, 1, 2), &measure::Transition::duration), 1000, 0); }, "60 [40-90]");
   show("  duration, 5-7 semitones (ms)",
@@ -913,7 +932,9 @@ int Human(const std::string& singer, const std::string& songsFolder, const std::
   show("  notes measured", [&](const Side& s) { return count(static_cast<double>(s.drift.size())); }, "");
   show("each note's pitch error (cents, notes >= 150 ms)", [&](const Side& s) { return Spread(s.noteError, 1, 1); }, "23.5");
   show("voiceless consonant: unvoiced run (ms)", [&](const Side& s) { return Spread(s.voicelessRun, 1000, 0); }, "100 [70-150]");
-  show("  notes measured", [&](const Side& s) { return count(static_cast<double>(s.voicelessRun.size())); }, "");
+  show("  notes measured / notes starting voiceless",
+       [&](const Side& s) { return count(static_cast<double>(s.voicelessRun.size())) + " / " + count(static_cast<double>(s.voicelessNotes)); },
+       "");
   show("  consonant length from her labels, voiceless (ms)", [&](const Side& s) { return Spread(s.voicelessLabels, 1000, 0); },
        "91 [77-116]");
   show("  consonant length from her labels, voiced (ms)", [&](const Side& s) { return Spread(s.voicedLabels, 1000, 0); },

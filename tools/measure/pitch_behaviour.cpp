@@ -407,6 +407,7 @@ PitchBehaviour MeasurePitchBehaviour(const PitchTrack& track, const std::vector<
     if (auto v = MeasureVibrato(track, note)) b.vibrato.push_back(*v);
     if (auto d = MeasureDrift(track, note)) b.drift.push_back(*d);
     if (auto e = MeasureNoteError(track, note)) b.noteError.push_back(*e);
+    b.voicelessNotes += note.consonant == Consonant::kVoiceless;
     if (auto r = MeasureVoicelessRun(track, note)) b.voicelessRun.push_back(*r);
     if (i + 1 < notes.size() && IsLegatoJoin(note, notes[i + 1])) {
       ++b.legatoJoins;

@@ -96,6 +96,7 @@ struct PitchBehaviour {
   std::vector<double> drift;            // cents
   std::vector<double> noteError;        // cents
   std::vector<double> voicelessRun;     // seconds
+  long voicelessNotes = 0;              // notes whose syllable starts voiceless
 };
 PitchBehaviour MeasurePitchBehaviour(const PitchTrack& track, const std::vector<SungNote>& notes);
 
