@@ -952,7 +952,7 @@ int Human(const std::string& singer, const std::string& songsFolder, const std::
 // the written notes, into OUT/f0-singer.dat, f0-ours.dat and notes.dat for
 // a picture, and prints the phrase's start and length (seconds). The phrase:
 // from 0.3 s before the first note to the first pause of 250 ms or more that
-// starts 2.5 s or more later (6 s at most).
+// starts 2.5 s or more later (6 s at most, and within both recordings).
 int Phrase(const std::string& singer, const std::string& songsFolder, const std::string& work, const std::string& name,
            const std::string& out) {
   const HumanSong song{name, singer + "/" + name + "_song.wav", singer + "/" + name + ".lab", songsFolder + "/" + name + ".mid"};
@@ -967,7 +967,7 @@ int Phrase(const std::string& singer, const std::string& songsFolder, const std:
   const std::vector<WrittenNote> written = WrittenNotes(score);
   if (written.empty()) return 1;
   const double from = std::max(0.0, written.front().start - 0.3);
-  double to = from + 6.0;
+  double to = std::min({from + 6.0, hers->Seconds(), ours->Seconds()});
   for (const Phone& p : *phones)
     if (p.name == "pau" && p.start >= from + 2.5 && p.end - p.start >= 0.25) {
       to = std::min(to, p.start + 0.2);
