@@ -12,6 +12,22 @@
 //     WORK_FOLDER/MODE/NAME.wav with its plan NAME.plan (the output of
 //     --plan), and WORK_FOLDER/MODE.seconds (the render's wall time), and
 //     prints the figures side by side.
+//   eval_singing human SINGER_FOLDER SONGS_FOLDER WORK_FOLDER
+//     how the pitch moves (measure/pitch_behaviour.h) in a human singer's
+//     recordings, SINGER_FOLDER/NAME_song.wav with their phoneme labels
+//     NAME.lab, and in natural singing's WORK_FOLDER/natural/NAME.wav (and
+//     NAME.plan) of the same songs SONGS_FOLDER/NAME.mid: one table of
+//     medians and quartiles, the singer's beside ours, with the figures
+//     quoted for her in SINGER_FOLDER/MEASURES.md. Her notes: each written
+//     note paired with one of her vowels (a i u e o N) by time, keeping both
+//     orders (PairNotesWithVowels), starting at the vowel's onset and ending
+//     at the next note's vowel where the score joins them and she does not
+//     pause, else at her vowel's end; the consonant is the phone before the
+//     vowel. Ours: the plan's lines, a note's lines taken together; the
+//     consonant from the recording sung (or the kana).
+//   eval_singing phrase SINGER_FOLDER SONGS_FOLDER WORK_FOLDER NAME OUT_FOLDER
+//     the f0 of one phrase of song NAME, hers and ours, and its written
+//     notes as data for a picture (see Phrase).
 //
 // A line of the plan is a sung sample with its note, times and recording.
 // The bends songs count for the bends figure only; the others for the rest.
@@ -50,12 +66,15 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "karaoke_song.h"
+#include "measure/pitch_behaviour.h"
 #include "measure/singing_measures.h"
 
 namespace lirabell {
@@ -134,9 +153,11 @@ int MakeSongs(const std::string& folder, const std::string& out, std::size_t cou
 // --- measuring ---------------------------------------------------------------
 
 struct Line {
+  std::int64_t tick = 0;
   int note = 0;
   double start = 0;  // seconds
   double end = 0;
+  std::string syllable;  // UTF-8
   std::string sample;
   int sampleNote = 0;
   bool haveSample = false;
@@ -153,9 +174,11 @@ std::vector<Line> ReadPlan(const std::string& path) {
     while (std::getline(fields, field, '\t')) f.push_back(field);
     if (f.size() < 5) continue;
     Line line;
+    line.tick = std::atoll(f[0].c_str());
     line.note = std::atoi(f[1].c_str());
     line.start = std::atof(f[3].c_str()) / 1e6;
     line.end = std::atof(f[4].c_str()) / 1e6;
+    if (f.size() >= 6) line.syllable = f[5];
     if (f.size() >= 8 && !f[6].empty()) {
       line.sample = f[6];
       line.sampleNote = std::atoi(f[7].c_str());
@@ -498,6 +521,487 @@ int Measure(const std::string& work, const std::string& voice, const std::vector
   return 0;
 }
 
+// --- a human singer beside natural singing ------------------------------------
+
+using measure::Consonant;
+using measure::SungNote;
+
+// What a syllable starts with, from its first kana (UTF-8).
+Consonant ConsonantOfKana(const std::string& text) {
+  static const std::string voiceless =
+      "かきくけこさしすせそたちつてとはひふへほぱぴぷぺぽカキクケコサシスセソタチツテトハヒフヘホパピプペポ";
+  static const std::string voiced =
+      "がぎぐげござじずぜぞだぢづでどばびぶべぼまみむめもなにぬねのらりるれろやゆよわゐゑゔ"
+      "ガギグゲゴザジズゼゾダヂヅデドバビブベボマミムメモナニヌネノラリルレロヤユヨワヰヱヴ";
+  if (text.size() < 3) return Consonant::kNone;
+  const std::string first = text.substr(0, 3);
+  auto holds = [&](const std::string& set) {
+    for (std::size_t i = 0; i + 3 <= set.size(); i += 3)
+      if (set.compare(i, 3, first) == 0) return true;
+    return false;
+  };
+  return holds(voiceless) ? Consonant::kVoiceless : holds(voiced) ? Consonant::kVoiced : Consonant::kNone;
+}
+
+// What a romaji syllable or phone starts with: k s t h p f ch sh ts (and
+// their palatal forms) are voiceless, other consonants voiced; a vowel, the
+// moraic nasal (n alone, N) or anything without a vowel after its letters
+// none.
+Consonant ConsonantOfRomaji(const std::string& text) {
+  const std::size_t vowel = text.find_first_of("aiueo");
+  if (text.empty() || text == "n" || text == "N" || vowel == 0) return Consonant::kNone;
+  if (vowel == std::string::npos) return Consonant::kNone;
+  return std::string_view("kstphfc").find(text[0]) != std::string_view::npos ? Consonant::kVoiceless : Consonant::kVoiced;
+}
+
+// What a plan line sings: the romaji of its recording's name (its last word,
+// as in "a ka.wav"), else the kana of that name, else the syllable asked.
+Consonant ConsonantOfLine(const Line& line) {
+  if (line.haveSample) {
+    std::string stem = line.sample.substr(line.sample.find_last_of("/\\") + 1);
+    stem = stem.substr(0, stem.rfind('.'));
+    stem = stem.substr(stem.find_last_of(' ') == std::string::npos ? 0 : stem.find_last_of(' ') + 1);
+    const bool latin = !stem.empty() && std::all_of(stem.begin(), stem.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+    if (latin) return ConsonantOfRomaji(stem);
+    if (static_cast<unsigned char>(stem.empty() ? 0 : stem[0]) >= 0xE3) return ConsonantOfKana(stem);
+  }
+  return ConsonantOfKana(line.syllable);
+}
+
+// The notes natural singing sang: the plan's lines, those of one note (same
+// tick and note number, one after another) taken together.
+std::vector<SungNote> NotesOfPlan(const std::vector<Line>& lines) {
+  std::vector<SungNote> notes;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    if (i > 0 && lines[i - 1].tick == line.tick && lines[i - 1].note == line.note) {
+      notes.back().end = std::max(notes.back().end, line.end);
+      continue;
+    }
+    notes.push_back({line.start, line.end, line.note, ConsonantOfLine(line)});
+  }
+  return notes;
+}
+
+struct Phone {
+  double start = 0, end = 0;  // seconds
+  std::string name;
+};
+
+// A label file: `START END PHONE` a line, in units of 100 ns.
+std::optional<std::vector<Phone>> ReadLabels(const std::string& path) {
+  std::ifstream file(path);
+  if (!file) return std::nullopt;
+  std::vector<Phone> phones;
+  std::string text;
+  int number = 0;
+  while (std::getline(file, text)) {
+    ++number;
+    std::stringstream fields(text);
+    long long start = 0, end = 0;
+    Phone phone;
+    if (!(fields >> start >> end >> phone.name)) {
+      if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
+      std::fprintf(stderr, "eval_singing: %s line %d is not START END PHONE\n", path.c_str(), number);
+      return std::nullopt;
+    }
+    phone.start = static_cast<double>(start) / 1e7;
+    phone.end = static_cast<double>(end) / 1e7;
+    phones.push_back(phone);
+  }
+  return phones;
+}
+
+bool IsVowel(const std::string& phone) {
+  return phone == "a" || phone == "i" || phone == "u" || phone == "e" || phone == "o" || phone == "N";
+}
+
+// The written notes (seconds, MIDI note) of a song.
+struct WrittenNote {
+  double start = 0, end = 0;
+  int note = 60;
+};
+std::vector<WrittenNote> WrittenNotes(const Song& song) {
+  std::vector<WrittenNote> notes;
+  for (const karaoke::Note& n : song.notes)
+    notes.push_back({karaoke::TickToMicroseconds(song, n.tick) / 1e6,
+                     karaoke::TickToMicroseconds(song, n.tick + n.duration) / 1e6, n.key});
+  return notes;
+}
+
+// Pairs the written notes with the vowels in order, by time: the
+// alignment that keeps both orders and costs least, a pair costing how far
+// the vowel's onset is from the note's start and a note or vowel left out
+// 0.2 s. Returns, for each note, its vowel's index in `vowels` (-1: none).
+std::vector<long> PairNotesWithVowels(const std::vector<WrittenNote>& notes, const std::vector<double>& vowels) {
+  const std::size_t n = notes.size(), m = vowels.size();
+  constexpr double kSkip = 0.2;
+  std::vector<std::vector<double>> cost(n + 1, std::vector<double>(m + 1, 0.0));
+  for (std::size_t i = 1; i <= n; ++i) cost[i][0] = kSkip * static_cast<double>(i);
+  for (std::size_t j = 1; j <= m; ++j) cost[0][j] = kSkip * static_cast<double>(j);
+  for (std::size_t i = 1; i <= n; ++i)
+    for (std::size_t j = 1; j <= m; ++j)
+      cost[i][j] = std::min({cost[i - 1][j - 1] + std::fabs(vowels[j - 1] - notes[i - 1].start),
+                             cost[i - 1][j] + kSkip, cost[i][j - 1] + kSkip});
+  std::vector<long> pair(n, -1);
+  for (std::size_t i = n, j = m; i > 0 && j > 0;) {
+    if (cost[i][j] == cost[i - 1][j - 1] + std::fabs(vowels[j - 1] - notes[i - 1].start)) {
+      pair[i - 1] = static_cast<long>(j - 1);
+      --i, --j;
+    } else if (cost[i][j] == cost[i - 1][j] + kSkip) {
+      --i;
+    } else {
+      --j;
+    }
+  }
+  return pair;
+}
+
+// The singer's notes from her labels: each written note from its vowel's
+// onset to the next note's vowel when the score joins them and she sings on
+// (no pause between), else to her vowel's end. `offsets` gets each pair's
+// vowel onset minus note start, `labelled` the lengths (seconds) of the
+// consonants before her vowels by kind.
+struct LabelledNotes {
+  std::vector<SungNote> notes;
+  std::vector<double> offsets;
+  long written = 0;
+  std::vector<double> voicelessLabels, voicedLabels;
+};
+LabelledNotes NotesOfLabels(const std::vector<WrittenNote>& written, const std::vector<Phone>& phones) {
+  LabelledNotes out;
+  out.written = static_cast<long>(written.size());
+  std::vector<std::size_t> vowelPhone;
+  std::vector<double> onsets;
+  for (std::size_t p = 0; p < phones.size(); ++p)
+    if (IsVowel(phones[p].name)) {
+      vowelPhone.push_back(p);
+      onsets.push_back(phones[p].start);
+    }
+  const std::vector<long> pair = PairNotesWithVowels(written, onsets);
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (pair[i] < 0) continue;
+    const std::size_t p = vowelPhone[static_cast<std::size_t>(pair[i])];
+    SungNote note{phones[p].start, phones[p].end, written[i].note, Consonant::kNone};
+    if (p > 0) {
+      note.consonant = IsVowel(phones[p - 1].name) || phones[p - 1].name == "pau" || phones[p - 1].name == "cl"
+                           ? Consonant::kNone
+                           : ConsonantOfRomaji(phones[p - 1].name + "a");
+      const double length = phones[p - 1].end - phones[p - 1].start;
+      if (note.consonant == Consonant::kVoiceless) out.voicelessLabels.push_back(length);
+      if (note.consonant == Consonant::kVoiced) out.voicedLabels.push_back(length);
+    }
+    if (i + 1 < written.size() && pair[i + 1] >= 0 && std::fabs(written[i + 1].start - written[i].end) <= 0.03) {
+      const std::size_t next = vowelPhone[static_cast<std::size_t>(pair[i + 1])];
+      bool pause = false;
+      for (std::size_t q = p + 1; q < next; ++q) pause = pause || phones[q].name == "pau";
+      if (!pause) note.end = phones[next].start;
+    }
+    out.offsets.push_back(note.start - written[i].start);
+    out.notes.push_back(note);
+  }
+  return out;
+}
+
+// What one side measured over all its songs.
+struct Side {
+  std::vector<measure::Vibrato> vibrato;
+  std::vector<measure::Transition> transitions;
+  long legatoJoins = 0;
+  std::vector<double> drift, noteError, voicelessRun;
+  std::vector<double> overshootShares;  // per song, of its counted transitions
+  std::vector<double> loudness, truePeak;
+  std::vector<double> offsets, voicelessLabels, voicedLabels;
+  long notes = 0, written = 0, songs = 0, voicelessNotes = 0;
+  void Add(Side&& o) {
+    auto join = [](auto& to, auto& from) { to.insert(to.end(), from.begin(), from.end()); };
+    join(vibrato, o.vibrato), join(transitions, o.transitions), join(drift, o.drift), join(noteError, o.noteError);
+    join(voicelessRun, o.voicelessRun), join(overshootShares, o.overshootShares), join(loudness, o.loudness);
+    join(truePeak, o.truePeak), join(offsets, o.offsets), join(voicelessLabels, o.voicelessLabels);
+    join(voicedLabels, o.voicedLabels);
+    voicelessNotes += o.voicelessNotes, legatoJoins += o.legatoJoins, notes += o.notes, written += o.written, songs += o.songs;
+  }
+};
+
+// The f0 track of a recording, quieter frames than 40 dB under its loud
+// level (the 95th percentile of its 10 ms levels) left unvoiced.
+measure::PitchTrack BehaviourTrack(const Signal& s) {
+  return measure::TrackBehaviourPitch(s, measure::Percentile(measure::FrameLevelsDb(s, 0.01), 95.0) - 40.0);
+}
+
+Side MeasureSide(const Signal& s, const std::vector<SungNote>& notes) {
+  Side side;
+  side.songs = 1;
+  side.notes = static_cast<long>(notes.size());
+  measure::PitchBehaviour b = measure::MeasurePitchBehaviour(BehaviourTrack(s), notes);
+  side.vibrato = std::move(b.vibrato);
+  side.legatoJoins = b.legatoJoins;
+  long counted = 0, over = 0;
+  for (const measure::Transition& t : b.transitions) {
+    if (!t.hidden && t.haveOvershoot) ++counted, over += t.overshoot > 20.0;
+  }
+  if (counted > 0) side.overshootShares.push_back(100.0 * static_cast<double>(over) / static_cast<double>(counted));
+  side.transitions = std::move(b.transitions);
+  side.drift = std::move(b.drift);
+  side.noteError = std::move(b.noteError);
+  side.voicelessRun = std::move(b.voicelessRun);
+  side.voicelessNotes = b.voicelessNotes;
+  side.loudness.push_back(measure::IntegratedLoudness(s));
+  side.truePeak.push_back(measure::TruePeakDb(s));
+  return side;
+}
+
+// A song of the singer's and its recording, labels and score.
+struct HumanSong {
+  std::string name;  // pjsNNN
+  std::string wav, labels, score;
+};
+
+std::vector<HumanSong> HumanSongs(const std::string& singer, const std::string& songs) {
+  std::vector<HumanSong> found;
+  for (const std::string& name : FilesEndingIn(singer, "_song.wav")) {
+    const std::string stem = name.substr(0, name.size() - std::string("_song.wav").size());
+    found.push_back({stem, singer + "/" + name, singer + "/" + stem + ".lab", songs + "/" + stem + ".mid"});
+  }
+  return found;
+}
+
+// The singer's side of one song (empty with a message when a file is missing).
+Side MeasureHumanSong(const HumanSong& song, LabelledNotes* keep = nullptr) {
+  Song score;
+  const auto phones = ReadLabels(song.labels);
+  const auto wave = measure::ReadWave(song.wav);
+  if (!phones || !wave || !karaoke::ReadSong(song.score, score)) {
+    std::fprintf(stderr, "eval_singing: %s: cannot read %s\n", song.name.c_str(),
+                 !phones ? song.labels.c_str() : !wave ? (song.wav + " (16-bit WAV)").c_str() : song.score.c_str());
+    return {};
+  }
+  LabelledNotes labelled = NotesOfLabels(WrittenNotes(score), *phones);
+  Side side = MeasureSide(*wave, labelled.notes);
+  side.written = labelled.written;
+  side.offsets = labelled.offsets;
+  side.voicelessLabels = labelled.voicelessLabels;
+  side.voicedLabels = labelled.voicedLabels;
+  if (keep) *keep = std::move(labelled);
+  return side;
+}
+
+Side MeasureOurSong(const std::string& work, const HumanSong& song) {
+  const std::string base = work + "/natural/" + song.name;
+  const auto wave = measure::ReadWave(base + ".wav");
+  const std::vector<Line> lines = ReadPlan(base + ".plan");
+  if (!wave || lines.empty()) {
+    std::fprintf(stderr, "eval_singing: %s: cannot read %s\n", song.name.c_str(),
+                 (base + (!wave ? ".wav (16-bit WAV)" : ".plan (no lines)")).c_str());
+    return {};
+  }
+  const std::vector<SungNote> notes = NotesOfPlan(lines);
+  Side side = MeasureSide(*wave, notes);
+  Song score;
+  if (karaoke::ReadSong(song.score, score)) side.written = static_cast<long>(score.notes.size());
+  return side;
+}
+
+template <typename Measure>
+std::vector<Side> EachSong(const std::vector<HumanSong>& songs, Measure measure) {
+  std::vector<Side> each(songs.size());
+  std::atomic<std::size_t> next{0};
+  auto worker = [&] {
+    for (std::size_t i; (i = next++) < songs.size();) each[i] = measure(songs[i]);
+  };
+  const unsigned threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
+  for (std::thread& t : pool) t.join();
+  return each;
+}
+
+// "median [q1-q3]" of the values times `scale`, or "-" for none.
+std::string Spread(std::vector<double> values, double scale, int decimals) {
+  if (values.empty()) return "-";
+  for (double& v : values) v *= scale;
+  char cell[96];
+  std::snprintf(cell, sizeof cell, "%.*f [%.*f to %.*f]", decimals, measure::Median(values), decimals,
+                measure::Percentile(values, 25.0), decimals, measure::Percentile(values, 75.0));
+  return cell;
+}
+
+std::string Number(double value, int decimals) {
+  if (std::isnan(value)) return "-";
+  char cell[64];
+  std::snprintf(cell, sizeof cell, "%.*f", decimals, value);
+  return cell;
+}
+
+int Human(const std::string& singer, const std::string& songsFolder, const std::string& work) {
+  const std::vector<HumanSong> songs = HumanSongs(singer, songsFolder);
+  if (songs.empty()) {
+    std::fprintf(stderr, "eval_singing: no recordings (NAME_song.wav) in %s\n", singer.c_str());
+    return 1;
+  }
+  Side her, ours;
+  for (Side& s : EachSong(songs, [](const HumanSong& song) { return MeasureHumanSong(song); })) her.Add(std::move(s));
+  for (Side& s : EachSong(songs, [&](const HumanSong& song) { return MeasureOurSong(work, song); })) ours.Add(std::move(s));
+  if (her.songs == 0) return 1;
+
+  std::printf("%ld songs of the singer's, %ld of natural singing's; the singer's notes paired with her vowels: %ld of %ld "
+              "(vowel onset minus note start %s ms)\n",
+              her.songs, ours.songs, her.notes, her.written, Spread(her.offsets, 1000.0, 0).c_str());
+  std::printf("median [quartiles] over notes or joins unless said\n");
+  std::printf("%-52s %-26s %-26s %s\n", "measure", "singer", "ours (natural)", "her figures (MEASURES.md)");
+  auto row = [](const char* label, const std::string& a, const std::string& b, const char* quoted) {
+    std::printf("%-52s %-26s %-26s %s\n", label, a.c_str(), b.c_str(), quoted);
+  };
+  auto each = [&](auto f) { return std::pair{f(her), f(ours)}; };
+  auto show = [&](const char* label, auto f, const char* quoted) {
+    const auto [a, b] = each(f);
+    row(label, a, b, quoted);
+  };
+  auto with = [](const Side& s) {
+    std::vector<measure::Vibrato> v;
+    for (const auto& x : s.vibrato)
+      if (x.present) v.push_back(x);
+    return v;
+  };
+  auto counted = [](const Side& s, int low, int high) {
+    std::vector<measure::Transition> t;
+    for (const auto& x : s.transitions)
+      if (!x.hidden && std::abs(x.interval) >= low && std::abs(x.interval) <= high) t.push_back(x);
+    return t;
+  };
+  auto field = [](const auto& items, auto member) {
+    std::vector<double> v;
+    for (const auto& x : items) v.push_back(x.*member);
+    return v;
+  };
+  auto count = [](double n) { return Number(n, 0); };
+  show("notes measured (sung notes)", [&](const Side& s) { return count(static_cast<double>(s.notes)); }, "");
+  show("vibrato: notes of 700 ms or more measured", [&](const Side& s) { return count(static_cast<double>(s.vibrato.size())); }, "");
+  show("  with vibrato (peak >= 10 cents, %)",
+       [&](const Side& s) { return Number(Share(static_cast<long>(with(s).size()), static_cast<long>(s.vibrato.size())), 0); }, "");
+  show("  extent (cents, notes with vibrato)", [&](const Side& s) { return Spread(field(with(s), &measure::Vibrato::extent), 1, 0); },
+       "75 [58-88]");
+  show("  rate (Hz)", [&](const Side& s) { return Spread(field(with(s), &measure::Vibrato::rate), 1, 1); }, "5.9 [5.8-6.3]");
+  show("  onset (ms)", [&](const Side& s) { return Spread(field(with(s), &measure::Vibrato::onset), 1000, 0); }, "140 [112-158]");
+  show("  extent (cents, all notes measured)", [&](const Side& s) { return Spread(field(s.vibrato, &measure::Vibrato::extent), 1, 0); }, "");
+  show("transitions: legato joins of 1-12 semitones", [&](const Side& s) { return count(static_cast<double>(s.legatoJoins)); }, "");
+  show("  with a 0.5 crossing, leave and arrive", [&](const Side& s) { return count(static_cast<double>(s.transitions.size())); }, "");
+  show("  hidden in a voiceless stretch (%)",
+       [&](const Side& s) {
+         const long hidden = std::count_if(s.transitions.begin(), s.transitions.end(), [](const auto& t) { return t.hidden; });
+         return Number(Share(hidden, static_cast<long>(s.transitions.size())), 0);
+       },
+       "");
+  show("  counted", [&](const Side& s) { return count(static_cast<double>(counted(s, 1, 12).size())); }, "");
+  show("  midpoint vs the new note's start (ms)",
+       [&](const Side& s) { return Spread(field(counted(s, 1, 12), &measure::Transition::midpoint), 1000, 0); }, "-48 [-74 to -18]");
+  show("  midpoint, hidden joins too (ms)",
+       [&](const Side& s) { return Spread(field(s.transitions, &measure::Transition::midpoint), 1000, 0); }, "");
+  show("  duration 10-90 %, 1-2 semitones (ms)",
+       [&](const Side& s) { return Spread(field(counted(s, 1, 2), &measure::Transition::duration), 1000, 0); }, "60 [40-90]");
+  show("  duration, 5-7 semitones (ms)",
+       [&](const Side& s) { return Spread(field(counted(s, 5, 7), &measure::Transition::duration), 1000, 0); }, "80 [70-92]");
+  show("  duration, all (ms)",
+       [&](const Side& s) { return Spread(field(counted(s, 1, 12), &measure::Transition::duration), 1000, 0); }, "");
+  auto overshoots = [&](const Side& s) {
+    std::vector<double> v;
+    for (const auto& t : counted(s, 1, 12))
+      if (t.haveOvershoot) v.push_back(t.overshoot);
+    return v;
+  };
+  show("overshoot: transitions overshooting > 20 cents (%)",
+       [&](const Side& s) {
+         const auto v = overshoots(s);
+         return Number(Share(std::count_if(v.begin(), v.end(), [](double o) { return o > 20.0; }), static_cast<long>(v.size())), 0);
+       },
+       "70");
+  show("  per song (%)", [&](const Side& s) { return Spread(s.overshootShares, 1, 0); }, "[57-86]");
+  show("  size (cents, all counted transitions)", [&](const Side& s) { return Spread(overshoots(s), 1, 0); }, "37 [19-86]");
+  show("preparation (cents)",
+       [&](const Side& s) {
+         std::vector<double> v;
+         for (const auto& t : counted(s, 1, 12))
+           if (t.havePreparation) v.push_back(t.preparation);
+         return Spread(v, 1, 0);
+       },
+       "17 [9-47]");
+  show("held-note drift (cents SD below 3 Hz, notes >= 400 ms)", [&](const Side& s) { return Spread(s.drift, 1, 1); },
+       "16.5 [8.8-28.2]");
+  show("  notes measured", [&](const Side& s) { return count(static_cast<double>(s.drift.size())); }, "");
+  show("each note's pitch error (cents, notes >= 150 ms)", [&](const Side& s) { return Spread(s.noteError, 1, 1); }, "23.5");
+  show("voiceless consonant: unvoiced run (ms)", [&](const Side& s) { return Spread(s.voicelessRun, 1000, 0); }, "100 [70-150]");
+  show("  notes measured / notes starting voiceless",
+       [&](const Side& s) { return count(static_cast<double>(s.voicelessRun.size())) + " / " + count(static_cast<double>(s.voicelessNotes)); },
+       "");
+  show("  consonant length from her labels, voiceless (ms)", [&](const Side& s) { return Spread(s.voicelessLabels, 1000, 0); },
+       "91 [77-116]");
+  show("  consonant length from her labels, voiced (ms)", [&](const Side& s) { return Spread(s.voicedLabels, 1000, 0); },
+       "56 [48-67]");
+  show("integrated loudness (LUFS, per song)", [&](const Side& s) { return Spread(s.loudness, 1, 1); }, "");
+  show("true peak (dBTP, per song)", [&](const Side& s) { return Spread(s.truePeak, 1, 1); }, "");
+  show("  highest (dBTP)",
+       [&](const Side& s) { return s.truePeak.empty() ? "-" : Number(*std::max_element(s.truePeak.begin(), s.truePeak.end()), 1); }, "");
+  return 0;
+}
+
+
+// Writes, for one phrase of the song `name`, the f0 of the singer's recording
+// and of natural singing's (as MIDI note numbers, a block per voiced run) and
+// the written notes, into OUT/f0-singer.dat, f0-ours.dat and notes.dat for
+// a picture, and prints the phrase's start and length (seconds). The phrase:
+// from 0.3 s before the first note to the first pause of 250 ms or more that
+// starts 2.5 s or more later (6 s at most, and within both recordings).
+int Phrase(const std::string& singer, const std::string& songsFolder, const std::string& work, const std::string& name,
+           const std::string& out) {
+  const HumanSong song{name, singer + "/" + name + "_song.wav", singer + "/" + name + ".lab", songsFolder + "/" + name + ".mid"};
+  Song score;
+  const auto phones = ReadLabels(song.labels);
+  const auto hers = measure::ReadWave(song.wav);
+  const auto ours = measure::ReadWave(work + "/natural/" + name + ".wav");
+  if (!phones || !hers || !ours || !karaoke::ReadSong(song.score, score)) {
+    std::fprintf(stderr, "eval_singing: %s: its recording, labels, score or natural rendering cannot be read\n", name.c_str());
+    return 1;
+  }
+  const std::vector<WrittenNote> written = WrittenNotes(score);
+  if (written.empty()) return 1;
+  const double from = std::max(0.0, written.front().start - 0.3);
+  double to = std::min({from + 6.0, hers->Seconds(), ours->Seconds()});
+  for (const Phone& p : *phones)
+    if (p.name == "pau" && p.start >= from + 2.5 && p.end - p.start >= 0.25) {
+      to = std::min(to, p.start + 0.2);
+      break;
+    }
+  auto writeTrack = [&](const Signal& s, const std::string& path) {
+    const measure::PitchTrack track = BehaviourTrack(s);
+    std::ofstream file(path);
+    bool voiced = false;
+    for (std::size_t k = 0; k < track.f0.size(); ++k) {
+      const double t = static_cast<double>(k) * track.hop;
+      if (t < from || t > to) continue;
+      const double f = track.f0[k];
+      if (f <= 0) {
+        if (voiced) file << '\n';
+        voiced = false;
+        continue;
+      }
+      file << t << ' ' << 69.0 + 12.0 * std::log2(f / 440.0) << '\n';
+      voiced = true;
+    }
+    return static_cast<bool>(file);
+  };
+  std::ofstream notes(out + "/notes.dat");
+  for (const WrittenNote& n : written)
+    if (n.end > from && n.start < to) notes << n.start << ' ' << n.note << '\n' << n.end << ' ' << n.note << "\n\n";
+  if (!writeTrack(*hers, out + "/f0-singer.dat") || !writeTrack(*ours, out + "/f0-ours.dat") || !notes) {
+    std::fprintf(stderr, "eval_singing: cannot write into %s\n", out.c_str());
+    return 1;
+  }
+  std::printf("%.2f %.2f\n", from, to - from);
+  return 0;
+}
+
 }  // namespace
 }  // namespace lirabell
 
@@ -507,10 +1011,14 @@ int main(int argc, char** argv) {
   if (args.size() >= 3 && args[0] == "songs")
     return MakeSongs(args[1], args[2], args.size() > 3 ? std::stoul(args[3]) : 0,
                      args.size() > 4 ? std::stoull(args[4]) : 12);
+  if (args.size() == 4 && args[0] == "human") return Human(args[1], args[2], args[3]);
+  if (args.size() == 6 && args[0] == "phrase") return Phrase(args[1], args[2], args[3], args[4], args[5]);
   if (args.size() >= 4 && args[0] == "measure")
     return Measure(args[1], args[2], std::vector<std::string>(args.begin() + 3, args.end()));
   std::fprintf(stderr,
                "usage: eval_singing songs SONG_FOLDER OUT_FOLDER [COUNT] [SEED]\n"
-               "       eval_singing measure WORK_FOLDER VOICE_FOLDER MODE...\n");
+               "       eval_singing measure WORK_FOLDER VOICE_FOLDER MODE...\n"
+               "       eval_singing human SINGER_FOLDER SONGS_FOLDER WORK_FOLDER\n"
+               "       eval_singing phrase SINGER_FOLDER SONGS_FOLDER WORK_FOLDER NAME OUT_FOLDER\n");
   return 2;
 }
