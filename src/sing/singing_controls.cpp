@@ -4,6 +4,8 @@
 #include <map>
 
 #include "midi/tempo.h"
+#include "platform/cp932.h"
+#include "platform/utf8.h"
 
 namespace lirabell {
 
@@ -74,6 +76,7 @@ std::vector<singer::SingerNote> SingerNotesOf(const SongPlan& plan, const MidiSo
     if (line.haveSample) {
       note.sampleFile = line.sampleFile;
       note.sampleNote = line.sampleNote;
+      note.onset = singer::OnsetOfKana(DecodeUtf8(Cp932ToUtf8Lossy(line.sungAs)));
     }
     notes.push_back(std::move(note));
     lineOf.push_back(n);

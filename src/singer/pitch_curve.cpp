@@ -69,7 +69,7 @@ struct Gesture {
 // The usual time from a join's pitch midpoint to the next vowel.
 constexpr double kLeadSeconds = 0.048;
 // Of the fluctuation setting, what each note is off as a whole (the rest is drift).
-constexpr double kNoteErrorShare = 0.6;
+constexpr double kNoteErrorShare = 0.2;
 
 std::vector<Gesture> GesturesOf(const std::vector<Held>& held, const SingerSettings& settings) {
   std::uint64_t seed = 0xCBF29CE484222325ull;
@@ -165,11 +165,13 @@ Curve PitchCurve(const std::vector<SingerNote>& notes, const std::vector<SungUni
       const double lengthA = static_cast<double>(a.to - std::min(a.to, a.noteFrom)) * kStep;
       const double lengthB = static_cast<double>(b.to - std::min(b.to, b.noteFrom)) * kStep;
       // Wider intervals take longer; a short note leaves room for its middle.
-      double rise = settings.glideMs * 0.001 * (0.75 + 0.05 * std::min(interval, 12.0)) * gesture[h].rise;
+      double rise = settings.glideMs * 0.001 * (0.7 + 0.105 * std::min(interval, 12.0)) * gesture[h].rise;
       rise = std::max(0.01, std::min({rise, 0.5 * lengthA, 0.5 * lengthB}));
-      // (A wide leap overshoots by no more cents than one of a few semitones.)
-      const double overshoot =
-          interval >= 1 ? settings.overshootPercent / 100.0 * gesture[h].overshoot * std::min(1.0, 2.5 / interval) : 0.0;
+      // (A wide leap overshoots by no more cents than one of a few
+      // semitones; a short note is left before the voice swings back.)
+      const double overshoot = interval >= 1 ? settings.overshootPercent / 100.0 * gesture[h].overshoot *
+                                                   std::min(1.0, 1.5 / interval) * SmoothStep(lengthB, 0.1, 0.25)
+                                             : 0.0;
       const TransitionShape shape(overshoot, rise);
       // The midpoint before the next vowel (in its consonant, where it has
       // one), but not over more than the last quarter of the note it leaves.
@@ -210,7 +212,7 @@ Curve PitchCurve(const std::vector<SingerNote>& notes, const std::vector<SungUni
         const double from = static_cast<double>(held[h].noteFrom) + settings.vibratoOnsetMs * 0.001 * gesture[h].onset / kStep;
         const double to = vibratoEnd[h];
         if (depth <= 0 || to - from < 1.0 / hz / kStep) continue;
-        const double grow = 0.2 / kStep, fade = std::min(0.12 / kStep, 0.5 * (to - from));
+        const double grow = 0.16 / kStep, fade = std::min(0.12 / kStep, 0.5 * (to - from));
         for (auto p = static_cast<std::size_t>(std::ceil(from)); p < size && static_cast<double>(p) < to; ++p) {
           const double since = static_cast<double>(p) - from;
           const double envelope = SmoothStep(since, 0, grow) * SmoothStep(to - static_cast<double>(p), 0, fade);

@@ -35,11 +35,11 @@ struct SongControls {
 struct SingerSettings {
   double vibratoCents = 80;      // the usual depth either way (each note's own varies around it); 0: none
   double vibratoHz = 5.9;        // the usual rate (each note's own varies around it); 0: none
-  double vibratoOnsetMs = 100;   // after a note's start the vibrato grows in from here
-  double glideMs = 80;           // a join's pitch transition (10-90 %) over a step of a few semitones; 0: none
-  double overshootPercent = 20;  // how far past a new note the voice goes, in % of the step; 0: none
-  double preparationCents = 20;  // the dip against a coming leap before leaving a note; 0: none
-  double fluctuationCents = 16;  // slow drift on held notes (its standard deviation); 0: none
+  double vibratoOnsetMs = 50;    // after a note's start the vibrato grows in from here
+  double glideMs = 60;           // a join's pitch transition (10-90 %) over a step of a few semitones; 0: none
+  double overshootPercent = 45;  // how far past a new note the voice goes, in % of the step; 0: none
+  double preparationCents = 25;  // the dip against a coming leap before leaving a note; 0: none
+  double fluctuationCents = 20;  // slow drift on held notes (its standard deviation); 0: none
   bool followBends = true;
   bool followExpression = true;
 };

@@ -19,6 +19,8 @@ namespace {
 // this is a recording's timing gone wrong, not a consonant.
 constexpr double kShortestConsonantSeconds = 0.015;
 constexpr double kLongestCredibleConsonantSeconds = 0.3;
+// The crossfade from a vowel into a voiceless consonant.
+constexpr double kVoicelessJoinSeconds = 0.012;
 
 // The share of the recording's consonant (its sound before the vowel) that is unvoiced.
 double VoicelessShare(const SampleKnowledge& k) {
@@ -29,7 +31,41 @@ double VoicelessShare(const SampleKnowledge& k) {
   return frames > 0 ? static_cast<double>(unvoiced) / static_cast<double>(frames) : 0.0;
 }
 
+// Where the voicing that reaches the vowel begins in the recording: a nasal
+// or a vowel's own onset is voiced up to it, the burst of b, d or g is not,
+// a devoiced vowel (as in "su") starts late. Looked for over half a second
+// at most: a recording of noise has none.
+std::int64_t VoiceOnset(const SampleKnowledge& k, std::int64_t from) {
+  const auto hop = static_cast<std::int64_t>(SampleKnowledge::kFrameHop);
+  auto voiced = [&](std::int64_t s) { return k.VoicingAt(static_cast<double>(s)) >= 0.9f; };
+  std::int64_t s = static_cast<std::int64_t>(k.vowelStart);
+  if (voiced(s)) {
+    while (s - hop >= from && voiced(s - hop)) s -= hop;
+    if (s - hop < from && voiced(from)) s = from;
+  } else {
+    const std::int64_t last = std::min<std::int64_t>(static_cast<std::int64_t>(k.soundEnd), s + SecondsToSamples(0.5));
+    while (s < last && !voiced(s)) s += hop;
+  }
+  return s;
+}
+
 }  // namespace
+
+Onset OnsetOfKana(const std::u32string& kana) {
+  if (kana.empty()) return Onset::kUnknown;
+  char32_t c = kana.front();
+  if (c >= U'\u30A1' && c <= U'\u30F6') c -= 0x60;  // katakana as hiragana
+  static const std::u32string kVowels = U"ぁあぃいぅうぇえぉおんゔ";
+  static const std::u32string kVoiceless = U"かきくけこたちつってとぱぴぷぺぽ";
+  static const std::u32string kFricative = U"さしすせそはひふへほ";
+  static const std::u32string kVoiced =
+      U"がぎぐげござじずぜぞだぢづでどばびぶべぼなにぬねのまみむめもゃやゅゆょよらりるれろゎわゐゑを";
+  if (kVowels.find(c) != std::u32string::npos) return c == U'ゔ' ? Onset::kVoiced : Onset::kVowel;
+  if (kVoiceless.find(c) != std::u32string::npos) return Onset::kVoiceless;
+  if (kFricative.find(c) != std::u32string::npos) return Onset::kFricative;
+  if (kVoiced.find(c) != std::u32string::npos) return Onset::kVoiced;
+  return Onset::kUnknown;
+}
 
 std::vector<SungUnit> PlanUnits(const std::vector<SingerNote>& notes,
                                 const std::vector<const SampleKnowledge*>& knowledge, std::int64_t maxEnd) {
@@ -50,27 +86,46 @@ std::vector<SungUnit> PlanUnits(const std::vector<SingerNote>& notes,
     unit.noteEnd = end;
     units.push_back(unit);
   }
-  // The consonants before the beats, as long as a singer's: the
-  // recording's own length kept within a band around the usual one.
+  // The consonants before the beats, as long as a singer's.
   for (std::size_t u = 0; u < units.size(); ++u) {
     SungUnit& unit = units[u];
     const SampleKnowledge& k = *knowledge[unit.notes.front()];
-    const auto recorded = static_cast<std::int64_t>(k.vowelStart - std::min(k.vowelStart, k.soundStart));
+    const auto soundStart = static_cast<std::int64_t>(std::min(k.vowelStart, k.soundStart));
+    const auto vowelStart = static_cast<std::int64_t>(k.vowelStart);
+    const std::int64_t recorded = vowelStart - soundStart;
+    Onset onset = notes[unit.notes.front()].onset;
+    if (onset == Onset::kUnknown && recorded >= SecondsToSamples(kShortestConsonantSeconds))
+      onset = VoicelessShare(k) >= 0.5 ? Onset::kFricative : Onset::kVoiced;
+    // Where in the recording the beat falls: the vowel, or (voiceless) where
+    // the voice starts, which is the vowel's onset whatever the timing says.
+    std::int64_t onBeat = vowelStart;
     std::int64_t wanted = recorded;
-    if (recorded >= SecondsToSamples(kShortestConsonantSeconds)) {
-      const double usual = VoicelessShare(k) >= 0.5 ? kVoicelessConsonantSeconds : kVoicedConsonantSeconds;
+    if (onset == Onset::kVoiceless || onset == Onset::kFricative) {
+      // The unvoiced stretch before it: the recording's own, kept within a
+      // band around a singer's, from later in it when it is long; a short
+      // closure is lengthened by silence (noise is not: a gap in an s
+      // would be heard).
+      onBeat = std::clamp(VoiceOnset(k, soundStart), soundStart, vowelStart);
+      const std::int64_t unvoiced = onBeat - soundStart;
+      wanted = unvoiced > SecondsToSamples(kLongestCredibleConsonantSeconds)
+                   ? SecondsToSamples(kVoicelessConsonantSeconds)
+                   : std::clamp(unvoiced, SecondsToSamples(0.85 * kVoicelessConsonantSeconds),
+                                SecondsToSamples(1.4 * kVoicelessConsonantSeconds));
+      if (onset == Onset::kFricative) wanted = std::min(wanted, unvoiced);
+    } else if (onset == Onset::kVoiced && recorded > 0) {
       wanted = recorded > SecondsToSamples(kLongestCredibleConsonantSeconds)
-                   ? SecondsToSamples(usual)
-                   : std::clamp(recorded, SecondsToSamples(0.8 * usual), SecondsToSamples(1.4 * usual));
+                   ? SecondsToSamples(kVoicedConsonantSeconds)
+                   : std::clamp(recorded, SecondsToSamples(0.8 * kVoicedConsonantSeconds),
+                                SecondsToSamples(1.4 * kVoicedConsonantSeconds));
     }
     std::int64_t room = unit.beat;  // not before the song
     const bool legatoBefore = u > 0 && unit.beat - units[u - 1].noteEnd <= legatoGap;
     if (legatoBefore) {
-      // Into the note before, but not over more than half of it.
+      // Into the note before, but not over the most of it.
       const SungUnit& before = units[u - 1];
       const std::int64_t lastStart =
           MicrosecondsToSamples(notes[before.notes.back()].startUs);
-      room = std::min(room, (unit.beat - std::max(lastStart, before.beat)) / 2);
+      room = std::min(room, (unit.beat - std::max(lastStart, before.beat)) * 4 / 5);
     } else if (u > 0) {
       room = std::min(room, std::max<std::int64_t>(0, unit.beat - units[u - 1].noteEnd));
     }
@@ -78,35 +133,26 @@ std::vector<SungUnit> PlanUnits(const std::vector<SingerNote>& notes,
     const std::int64_t pre = std::max<std::int64_t>(0, std::min({wanted, room, unit.noteEnd - unit.beat}));
     unit.begin = unit.beat - pre;
     // Shortened: from later in it. Lengthened: a voiceless one after a
-    // longer closure (the silence before it), a voiced one sung slower.
-    if (pre > recorded && VoicelessShare(k) < 0.5 && recorded > 0)
+    // closure (the silence before the recording's sound), a voiced one sung slower.
+    if (pre > recorded && onset == Onset::kVoiced && recorded > 0)
       unit.consonantRate = static_cast<double>(recorded) / static_cast<double>(pre);
-    unit.sourceBegin = static_cast<std::int64_t>(k.vowelStart) -
-                       static_cast<std::int64_t>(std::llround(static_cast<double>(pre) * unit.consonantRate));
-    // The vowel's onset: where the voicing that reaches the vowel begins (a
-    // nasal or a vowel's own onset is voiced throughout, the burst of b, d
-    // or g is not; a devoiced vowel, as in "su", starts late).
+    unit.sourceBegin = onBeat - static_cast<std::int64_t>(std::llround(static_cast<double>(pre) * unit.consonantRate));
+    // The vowel's onset: where the voicing that reaches the vowel begins.
     unit.voicedFrom = unit.begin;
     if (pre > 0) {
-      const auto hop = static_cast<std::int64_t>(SampleKnowledge::kFrameHop);
-      auto voiced = [&](std::int64_t s) { return k.VoicingAt(static_cast<double>(s)) >= 0.9f; };
-      std::int64_t s = static_cast<std::int64_t>(k.vowelStart);
-      if (voiced(s)) {
-        while (s - hop >= unit.sourceBegin && voiced(s - hop)) s -= hop;
-        if (s - hop < unit.sourceBegin && voiced(unit.sourceBegin)) s = unit.sourceBegin;
-      } else {
-        // (Looked for over half a second at most: a recording of noise has none.)
-        const std::int64_t last = std::min<std::int64_t>(static_cast<std::int64_t>(k.soundEnd), s + SecondsToSamples(0.5));
-        while (s < last && !voiced(s)) s += hop;
-      }
-      const auto intoVowel = static_cast<std::int64_t>(k.vowelStart);
-      unit.voicedFrom = s < intoVowel
-                            ? unit.beat - static_cast<std::int64_t>(std::llround(static_cast<double>(intoVowel - s) /
+      const std::int64_t s = VoiceOnset(k, unit.sourceBegin);
+      unit.voicedFrom = s < onBeat
+                            ? unit.beat - static_cast<std::int64_t>(std::llround(static_cast<double>(onBeat - s) /
                                                                                  unit.consonantRate))
-                            : unit.beat + (s - intoVowel);
+                            : unit.beat + (s - onBeat);
     }
     const double overlap = k.overlapSeconds >= 0 ? std::clamp(k.overlapSeconds, 0.005, 0.08) : kDefaultOverlapSeconds;
-    unit.fadeIn = legatoBefore ? SecondsToSamples(overlap) : SecondsToSamples(0.005);
+    // (Before a voiceless consonant the vowel ends as the closure or the
+    // noise begins: a short crossfade, not the voice's overlap.)
+    unit.fadeIn = !legatoBefore                ? SecondsToSamples(0.005)
+                  : onset == Onset::kVoiceless || onset == Onset::kFricative
+                      ? SecondsToSamples(std::min(overlap, kVoicelessJoinSeconds))
+                                               : SecondsToSamples(overlap);
     if (legatoBefore) units[u - 1].legatoAfter = true;
   }
   // How long each holds.

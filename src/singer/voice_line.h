@@ -14,6 +14,18 @@
 
 namespace lirabell::singer {
 
+// What a syllable starts with, as far as its timing goes.
+enum class Onset {
+  kUnknown,    // told by the recording's voicing
+  kVowel,      // a vowel or ん
+  kVoiceless,  // k, t, p, ch, ts: a closure, a burst, then the voice
+  kFricative,  // s, sh, h, f: noise before the voice
+  kVoiced,     // n, m, r, b, d, g, z, j, y, w, v
+};
+
+// The onset of a syllable written in kana (UTF-8, hiragana or katakana; its first kana counts).
+Onset OnsetOfKana(const std::u32string& kana);
+
 // One note as the singer gets it (times in microseconds).
 struct SingerNote {
   std::int64_t startUs = 0;
@@ -23,6 +35,7 @@ struct SingerNote {
   std::string sampleFile;    // empty: nothing to sing
   int sampleNote = 60;       // the note the voice says it was recorded at
   bool holdsVowel = false;   // a melisma note: the vowel of the note before goes on
+  Onset onset = Onset::kUnknown;  // of the syllable it sings
 };
 
 // Joins closer than this are legato.
@@ -35,7 +48,7 @@ inline constexpr double kDefaultOverlapSeconds = 0.03;
 // s, t, h, p: closure and noise) and voiced ones (n, m, r, b, d, g, z, y,
 // w). A recording's own consonant is kept within a band around these and
 // stretched or shortened to it.
-inline constexpr double kVoicelessConsonantSeconds = 0.09;
+inline constexpr double kVoicelessConsonantSeconds = 0.12;
 inline constexpr double kVoicedConsonantSeconds = 0.055;
 
 // A sung unit, in output samples at kSingRate.

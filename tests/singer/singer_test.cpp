@@ -126,6 +126,8 @@ SingerNote NoteAt(double start, double end, int note, const std::string& file, i
   n.note = note;
   n.sampleFile = file;
   n.sampleNote = sampleNote;
+  // The syllable its recording's name spells (the test voices' "sa" is an s).
+  n.onset = file.starts_with("sa") ? Onset::kFricative : file.starts_with("a") ? Onset::kVowel : Onset::kUnknown;
   return n;
 }
 
@@ -584,21 +586,21 @@ TEST(PlanUnits, ConsonantBeforeTheBeatShortenedForShortNotesAndLegatoHeldToTheNe
   k.wave.assign(44100, 0.1f);
   k.soundStart = 0;
   k.soundEnd = 44100;
-  k.vowelStart = 4410;  // a 100 ms consonant
-  const std::vector<SingerNote> notes = {NoteAt(1.0, 1.5, 60, "a"), NoteAt(1.5, 1.55, 62, "a"),
-                                         NoteAt(1.55, 2.0, 64, "a"), NoteAt(3.0, 3.5, 64, "a")};
+  k.vowelStart = 5292;  // a 120 ms consonant
+  const std::vector<SingerNote> notes = {NoteAt(1.0, 1.5, 60, "k"), NoteAt(1.5, 1.55, 62, "k"),
+                                         NoteAt(1.55, 2.0, 64, "k"), NoteAt(3.0, 3.5, 64, "k")};
   const std::vector<const SampleKnowledge*> knowledge(notes.size(), &k);
   const std::vector<SungUnit> units = PlanUnits(notes, knowledge, 1000000);
   ASSERT_EQ(units.size(), 4u);
-  EXPECT_EQ(units[0].begin, 44100 - 4410);            // the whole consonant before the beat
+  EXPECT_EQ(units[0].begin, 44100 - 5292);            // the whole consonant before the beat
   EXPECT_EQ(units[1].beat - units[1].begin, 2205);    // a 50 ms note: a 50 ms consonant
-  EXPECT_EQ(units[1].sourceBegin, 4410 - 2205);       // the consonant's end, not its start
-  EXPECT_LE(units[2].beat - units[2].begin, 2205 * 6 / 10 + 1);  // not over most of the note before
+  EXPECT_EQ(units[1].sourceBegin, 5292 - 2205);       // the consonant's end, not its start
+  EXPECT_LE(units[2].beat - units[2].begin, 2205 * 4 / 5 + 1);  // not over most of the note before
   EXPECT_EQ(units[0].end, units[1].begin + units[1].fadeIn);    // legato: held into the next
   EXPECT_TRUE(units[0].legatoAfter);
   EXPECT_FALSE(units[2].legatoAfter);
   EXPECT_EQ(units[2].end, MicrosecondsToSamples(2000000) + SecondsToSamples(kReleaseSeconds));
-  EXPECT_EQ(units[3].begin, MicrosecondsToSamples(3000000) - 4410);
+  EXPECT_EQ(units[3].begin, MicrosecondsToSamples(3000000) - 5292);
 }
 
 TEST(PlanUnits, TheVowelsOnsetIsWhereTheVoicingThatReachesItBegins) {
@@ -619,7 +621,7 @@ TEST(PlanUnits, TheVowelsOnsetIsWhereTheVoicingThatReachesItBegins) {
     k.voicing.assign(44100 / SampleKnowledge::kFrameHop + 1, 0.0f);
     for (std::size_t f = 0; f < k.voicing.size(); ++f)
       if (static_cast<double>(f * SampleKnowledge::kFrameHop) >= c.voicedFromSeconds * kRate) k.voicing[f] = 1.0f;
-    const std::vector<SingerNote> notes = {NoteAt(1.0, 1.5, 60, "a")};
+    const std::vector<SingerNote> notes = {NoteAt(1.0, 1.5, 60, "x")};
     const std::vector<SungUnit> units = PlanUnits(notes, {&k}, 1000000);
     ASSERT_EQ(units.size(), 1u);
     EXPECT_NEAR(static_cast<double>(units[0].voicedFrom - units[0].beat) / kRate, c.onsetAfterBeat, 0.006);
@@ -636,10 +638,12 @@ TEST(PlanUnits, ConsonantsLastAsASingersDo) {
     bool voiced;
     double sung;      // seconds before the beat
     double rate;      // recording per output sample in the consonant
+    Onset onset = Onset::kUnknown;  // of the syllable; unknown: told by the voicing
   };
   const double voiceless = kVoicelessConsonantSeconds, voiced = kVoicedConsonantSeconds;
-  for (const Case& c : {Case{"a short k: a longer closure", 0.04, false, 0.8 * voiceless, 1.0},
-                        Case{"an s of its own length", 0.1, false, 0.1, 1.0},
+  for (const Case& c : {Case{"a short k: a longer closure", 0.04, false, 0.85 * voiceless, 1.0, Onset::kVoiceless},
+                        Case{"a short s: its own length", 0.04, false, 0.04, 1.0, Onset::kFricative},
+                        Case{"a k of its own length", 0.13, false, 0.13, 1.0, Onset::kVoiceless},
                         Case{"a long s: shortened", 0.2, false, 1.4 * voiceless, 1.0},
                         Case{"a short n: slower", 0.03, true, 0.8 * voiced, 0.03 / (0.8 * voiced)},
                         Case{"a long m: shortened", 0.12, true, 1.4 * voiced, 1.0},
@@ -654,7 +658,9 @@ TEST(PlanUnits, ConsonantsLastAsASingersDo) {
     k.voicing.assign(88200 / SampleKnowledge::kFrameHop + 1, 0.0f);
     for (std::size_t f = 0; f < k.voicing.size(); ++f)
       if (c.voiced || f * SampleKnowledge::kFrameHop >= k.vowelStart) k.voicing[f] = 1.0f;
-    const std::vector<SungUnit> units = PlanUnits({NoteAt(1.0, 1.5, 60, "a")}, {&k}, 1000000);
+    SingerNote note = NoteAt(1.0, 1.5, 60, "x");
+    note.onset = c.onset;
+    const std::vector<SungUnit> units = PlanUnits({note}, {&k}, 1000000);
     ASSERT_EQ(units.size(), 1u);
     EXPECT_NEAR(static_cast<double>(units[0].beat - units[0].begin) / kRate, c.sung, 0.0001);
     EXPECT_NEAR(units[0].consonantRate, c.rate, 0.001);
@@ -662,15 +668,21 @@ TEST(PlanUnits, ConsonantsLastAsASingersDo) {
     EXPECT_NEAR(static_cast<double>(units[0].sourceBegin) + static_cast<double>(units[0].beat - units[0].begin) * units[0].consonantRate,
                 static_cast<double>(k.vowelStart), 1.0);
   }
-  // In legato, never more than half of the note before.
+  // In legato, never more than four fifths of the note before.
   SampleKnowledge k;
   k.wave.assign(44100, 0.1f);
   k.soundEnd = 44100;
-  k.vowelStart = 4410;
+  k.vowelStart = 5292;
   const std::vector<SungUnit> units =
-      PlanUnits({NoteAt(1.0, 1.12, 60, "a"), NoteAt(1.12, 1.5, 62, "a")}, {&k, &k}, 1000000);
+      PlanUnits({NoteAt(1.0, 1.12, 60, "k"), NoteAt(1.12, 1.5, 62, "k")}, {&k, &k}, 1000000);
   ASSERT_EQ(units.size(), 2u);
-  EXPECT_EQ(units[1].beat - units[1].begin, MicrosecondsToSamples(120000) / 2);
+  EXPECT_EQ(units[1].beat - units[1].begin, MicrosecondsToSamples(120000) * 4 / 5);
+  // The kana tell the onset.
+  EXPECT_EQ(OnsetOfKana(U"か"), Onset::kVoiceless);
+  EXPECT_EQ(OnsetOfKana(U"シャ"), Onset::kFricative);
+  EXPECT_EQ(OnsetOfKana(U"な"), Onset::kVoiced);
+  EXPECT_EQ(OnsetOfKana(U"ん"), Onset::kVowel);
+  EXPECT_EQ(OnsetOfKana(U"x"), Onset::kUnknown);
 }
 
 TEST(VoiceLoudness, OneGainToTheTargetAndPeaksLimitedWhereTheyAre) {

@@ -457,7 +457,12 @@ double IntegratedLoudness(const Signal& s) {
   std::vector<double> blocks;
   for (std::size_t b = 0; b + 4 <= squares.size(); ++b)
     blocks.push_back((squares[b] + squares[b + 1] + squares[b + 2] + squares[b + 3]) / static_cast<double>(block));
-  auto loudness = [](double meanSquare) { return meanSquare > 0 ? -0.691 + 10.0 * std::log10(meanSquare) : -200.0; };
+  // Every channel of the file counts, each the same as the mono fold (the
+  // channels of a sung output are alike).
+  const double channels = std::max(1, s.channels);
+  auto loudness = [channels](double meanSquare) {
+    return meanSquare > 0 ? -0.691 + 10.0 * std::log10(channels * meanSquare) : -200.0;
+  };
   auto gatedMean = [&](double gate) {
     double sum = 0;
     long count = 0;

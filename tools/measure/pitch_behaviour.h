@@ -102,7 +102,8 @@ PitchBehaviour MeasurePitchBehaviour(const PitchTrack& track, const std::vector<
 
 // ITU-R BS.1770-4 integrated loudness of a mono signal (LUFS): K-weighted,
 // 400 ms blocks every 100 ms, gated at -70 LUFS and 10 LU below the
-// ungated mean. -200 when no block passes.
+// ungated mean. -200 when no block passes. A signal folded from a file of
+// several channels counts as that many alike channels.
 double IntegratedLoudness(const Signal& s);
 // The largest magnitude of the signal 4x oversampled (dB true peak).
 double TruePeakDb(const Signal& s);

@@ -50,6 +50,7 @@ std::optional<Signal> ReadWave(const std::string& path, std::int64_t* clipped) {
       if (channels < 1 || bits != 16 || rate <= 0) return std::nullopt;
       Signal s;
       s.rate = rate;
+      s.channels = channels;
       const std::size_t frames = have / (2u * static_cast<std::size_t>(channels));
       s.samples.resize(frames);
       std::int64_t atLimit = 0;

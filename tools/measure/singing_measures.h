@@ -13,6 +13,7 @@ namespace lirabell::measure {
 struct Signal {
   std::vector<float> samples;
   double rate = 44100.0;
+  int channels = 1;  // of the file it was read from (folded to mono here)
   double Seconds() const { return rate > 0 ? static_cast<double>(samples.size()) / rate : 0.0; }
 };
 
