@@ -74,6 +74,34 @@ double FramePeriod(const std::vector<float>& x, std::size_t centre, std::size_t 
   return 0;
 }
 
+// Of the positions lo..hi, the one whose surrounding period (`period`
+// samples centred on it) correlates best with the one around `mark`; `fallback`
+// when the periods do not fit in the recording or nothing correlates.
+std::size_t LikestPeriodAt(const std::vector<float>& x, std::size_t mark, std::size_t period, std::size_t lo,
+                           std::size_t hi, std::size_t fallback) {
+  const std::size_t half = period / 2;
+  if (half < 2 || mark < half || lo < half || hi + half >= x.size() || mark + half >= x.size()) return fallback;
+  const float* a = x.data() + (mark - half);
+  double ea = 0;
+  for (std::size_t j = 0; j < 2 * half; ++j) ea += static_cast<double>(a[j]) * a[j];
+  std::size_t best = fallback;
+  double bestScore = 0.5;  // below this the periods are not alike enough to tell
+  for (std::size_t c = lo; c < hi; ++c) {
+    const float* b = x.data() + (c - half);
+    double dot = 0, eb = 0;
+    for (std::size_t j = 0; j < 2 * half; ++j) {
+      dot += static_cast<double>(a[j]) * b[j];
+      eb += static_cast<double>(b[j]) * b[j];
+    }
+    const double score = ea > 0 && eb > 0 ? dot / std::sqrt(ea * eb) : 0;
+    if (score > bestScore) {
+      bestScore = score;
+      best = c;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 std::map<std::string, SampleTiming> ParseTimingText(const std::string& text) {
@@ -288,7 +316,11 @@ SampleKnowledge AnalyseSample(std::vector<float> input, double rate, int nominal
       const auto lo = static_cast<std::size_t>(next - t / 4);
       const auto hi = static_cast<std::size_t>(next + t / 4) + 1;
       if (hi >= to) break;
-      mark = std::max(mark + 1, peakIn(lo, hi));
+      // The period after this mark at the same place in its wave as this one:
+      // where it is most like the period around this mark. (The highest
+      // peak alone jumps between two peaks of nearly one height from period
+      // to period, and grains taken at such marks do not line up.)
+      mark = std::max(mark + 1, LikestPeriodAt(x, mark, static_cast<std::size_t>(t), lo, hi, peakIn(lo, hi)));
     }
   }
   // The level of each period, evened out over the held part.
