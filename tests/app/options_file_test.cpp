@@ -162,32 +162,48 @@ TEST(OptionsFile, EachOfTheSingersAmountsIsReadInItsOwnRange) {
 
 TEST(OptionsFile, TheSettingsDialogsFieldsKeepWhatTheyShowAndTakeWhatIsTyped) {
   singer::SingerSettings old;
-  old.vibratoCents = 30.4;  // shown as 30
-  old.vibratoHz = 6.25;     // shown as 6.3 by a box of one decimal
-  old.glideMs = 99.6;       // shown as 100
+  old.vibratoCents = 30.4;      // shown as 30
+  old.vibratoHz = 6.25;         // shown as 6.3 by a box of one decimal
+  old.vibratoOnsetMs = 149.5;   // shown as 150
+  old.glideMs = 99.6;           // shown as 100
+  old.overshootPercent = 12.4;  // shown as 12
+  old.preparationCents = 20.6;  // shown as 21
+  old.fluctuationCents = 7.5;   // shown as 8
   const SingingFields shown = SingingFieldsOf(old);
   EXPECT_EQ(shown.vibratoCents, 30);
+  EXPECT_EQ(shown.vibratoOnsetMs, 150);
   EXPECT_EQ(shown.glideMs, 100);
+  EXPECT_EQ(shown.overshootPercent, 12);
+  EXPECT_EQ(shown.preparationCents, 21);
+  EXPECT_EQ(shown.fluctuationCents, 8);
   struct Case {
     const char* what;
     SingingFields fields;
-    double depth, rate, glide;
+    double depth, rate, onset, glide, overshoot, preparation, fluctuation;
     bool bends;
   };
   const std::vector<Case> cases = {
-      {"left as shown: nothing moves", {30, 6.3, 100, true, true}, 30.4, 6.25, 99.6, true},
-      {"changed: the new values", {0, 5, 60, false, true}, 0, 5, 60, false},
-      {"out of range: the nearest end", {400, 50, -5, true, true}, 200, 12, 0, true},
-      {"a rate that is no number: kept", {30, std::nan(""), 100, true, true}, 30.4, 6.25, 99.6, true},
+      {"left as shown: nothing moves", {30, 6.3, 150, 100, 12, 21, 8, true, true}, 30.4, 6.25, 149.5, 99.6, 12.4,
+       20.6, 7.5, true},
+      {"changed: the new values", {0, 5, 0, 60, 0, 0, 0, false, true}, 0, 5, 0, 60, 0, 0, 0, false},
+      {"one changed: only it moves", {30, 6.3, 150, 100, 13, 21, 8, true, true}, 30.4, 6.25, 149.5, 99.6, 13, 20.6,
+       7.5, true},
+      {"out of range: the nearest end", {400, 50, 5000, -5, 80, 300, 101, true, true}, 200, 12, 1000, 0, 50, 100, 100,
+       true},
+      {"a rate that is no number: kept", {30, std::nan(""), 150, 100, 12, 21, 8, true, true}, 30.4, 6.25, 149.5, 99.6,
+       12.4, 20.6, 7.5, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const singer::SingerSettings got = SingingFromFields(old, c.fields);
     EXPECT_EQ(got.vibratoCents, c.depth);
     EXPECT_EQ(got.vibratoHz, c.rate);
+    EXPECT_EQ(got.vibratoOnsetMs, c.onset);
     EXPECT_EQ(got.glideMs, c.glide);
+    EXPECT_EQ(got.overshootPercent, c.overshoot);
+    EXPECT_EQ(got.preparationCents, c.preparation);
+    EXPECT_EQ(got.fluctuationCents, c.fluctuation);
     EXPECT_EQ(got.followBends, c.bends);
-    EXPECT_EQ(got.vibratoOnsetMs, old.vibratoOnsetMs);
   }
 }
 
