@@ -46,6 +46,14 @@
 #define IDC_GLIDE 1018
 #define IDC_FOLLOW_BENDS 1019
 #define IDC_FOLLOW_EXPRESSION 1020
+#define IDC_VIBRATO_ONSET_EDIT 1021
+#define IDC_VIBRATO_ONSET 1022
+#define IDC_OVERSHOOT_EDIT 1023
+#define IDC_OVERSHOOT 1024
+#define IDC_PREPARATION_EDIT 1025
+#define IDC_PREPARATION 1026
+#define IDC_FLUCTUATION_EDIT 1027
+#define IDC_FLUCTUATION 1028
 
 // The window menu's version command (the Windows system menu's: its low four
 // bits are the system's) and its text.
@@ -66,7 +74,7 @@
 // The settings dialog.
 #define LAYOUT_CONFIG_CAPTION "設定"
 #define LAYOUT_CONFIG_FONT 8, "MS Shell Dlg"
-#define LAYOUT_CONFIG_SIZE 316, 182
+#define LAYOUT_CONFIG_SIZE 316, 242
 #define LAYOUT_FOLDER_LABEL_TEXT "リラベルフォルダ"
 #define LAYOUT_FOLDER_LABEL_BOX 7, 7, 78, 19
 #define LAYOUT_FOLDER_BOX 91, 7, 177, 18
@@ -91,32 +99,58 @@
 #define LAYOUT_NATURAL_TEXT "自然な歌い方"
 #define LAYOUT_NATURAL_BOX 7, 108, 150, 14
 // Below the natural-singing box, left of OK: the natural singer's controls in
-// a group, greyed out while the box is clear. Each value is an edit, the
-// depth and the glide with an up-down control at its right edge; a label
-// after each gives its unit.
+// a group, greyed out while the box is clear. A row for each setting: its
+// label, its edit (the whole numbers with an up-down control at the edit's
+// right edge) and a label for its unit; the vibrato's rate shares the
+// depth's row. The two check boxes close the group.
 #define LAYOUT_SINGING_GROUP_TEXT "自然な歌い方の調整"
-#define LAYOUT_SINGING_GROUP_BOX 7, 122, 192, 56
+#define LAYOUT_SINGING_GROUP_BOX 7, 122, 192, 116
 #define LAYOUT_VIBRATO_LABEL_TEXT "ビブラート"
-#define LAYOUT_VIBRATO_LABEL_BOX 13, 135, 42, 9
-#define LAYOUT_VIBRATO_DEPTH_EDIT_BOX 57, 133, 24, 12
-#define LAYOUT_VIBRATO_DEPTH_BOX 81, 133, 10, 12
+#define LAYOUT_VIBRATO_LABEL_BOX 13, 135, 70, 9
+#define LAYOUT_VIBRATO_DEPTH_EDIT_BOX 85, 133, 30, 12
+#define LAYOUT_VIBRATO_DEPTH_BOX 115, 133, 10, 12
 #define LAYOUT_VIBRATO_DEPTH_UNIT_TEXT "セント"
-#define LAYOUT_VIBRATO_DEPTH_UNIT_BOX 94, 135, 28, 9
-#define LAYOUT_VIBRATO_RATE_EDIT_BOX 124, 133, 30, 12
+#define LAYOUT_VIBRATO_DEPTH_UNIT_BOX 128, 135, 22, 9
+#define LAYOUT_VIBRATO_RATE_EDIT_BOX 152, 133, 24, 12
 #define LAYOUT_VIBRATO_RATE_UNIT_TEXT "Hz"
-#define LAYOUT_VIBRATO_RATE_UNIT_BOX 157, 135, 16, 9
+#define LAYOUT_VIBRATO_RATE_UNIT_BOX 179, 135, 14, 9
+#define LAYOUT_VIBRATO_ONSET_LABEL_TEXT "ビブラートの開始"
+#define LAYOUT_VIBRATO_ONSET_LABEL_BOX 13, 150, 70, 9
+#define LAYOUT_VIBRATO_ONSET_EDIT_BOX 85, 148, 30, 12
+#define LAYOUT_VIBRATO_ONSET_BOX 115, 148, 10, 12
+#define LAYOUT_VIBRATO_ONSET_UNIT_TEXT "ミリ秒後"
+#define LAYOUT_VIBRATO_ONSET_UNIT_BOX 128, 150, 44, 9
 #define LAYOUT_GLIDE_LABEL_TEXT "グライド"
-#define LAYOUT_GLIDE_LABEL_BOX 13, 150, 42, 9
-#define LAYOUT_GLIDE_EDIT_BOX 57, 148, 24, 12
-#define LAYOUT_GLIDE_BOX 81, 148, 10, 12
-#define LAYOUT_GLIDE_UNIT_TEXT "ミリ秒まで"
-#define LAYOUT_GLIDE_UNIT_BOX 94, 150, 44, 9
+#define LAYOUT_GLIDE_LABEL_BOX 13, 165, 70, 9
+#define LAYOUT_GLIDE_EDIT_BOX 85, 163, 30, 12
+#define LAYOUT_GLIDE_BOX 115, 163, 10, 12
+#define LAYOUT_GLIDE_UNIT_TEXT "ミリ秒"
+#define LAYOUT_GLIDE_UNIT_BOX 128, 165, 44, 9
+#define LAYOUT_OVERSHOOT_LABEL_TEXT "オーバーシュート"
+#define LAYOUT_OVERSHOOT_LABEL_BOX 13, 180, 70, 9
+#define LAYOUT_OVERSHOOT_EDIT_BOX 85, 178, 30, 12
+#define LAYOUT_OVERSHOOT_BOX 115, 178, 10, 12
+#define LAYOUT_OVERSHOOT_UNIT_TEXT "%"
+#define LAYOUT_OVERSHOOT_UNIT_BOX 128, 180, 44, 9
+#define LAYOUT_PREPARATION_LABEL_TEXT "プレパレーション"
+#define LAYOUT_PREPARATION_LABEL_BOX 13, 195, 70, 9
+#define LAYOUT_PREPARATION_EDIT_BOX 85, 193, 30, 12
+#define LAYOUT_PREPARATION_BOX 115, 193, 10, 12
+#define LAYOUT_PREPARATION_UNIT_TEXT "セント"
+#define LAYOUT_PREPARATION_UNIT_BOX 128, 195, 44, 9
+#define LAYOUT_FLUCTUATION_LABEL_TEXT "ゆらぎ"
+#define LAYOUT_FLUCTUATION_LABEL_BOX 13, 210, 70, 9
+#define LAYOUT_FLUCTUATION_EDIT_BOX 85, 208, 30, 12
+#define LAYOUT_FLUCTUATION_BOX 115, 208, 10, 12
+#define LAYOUT_FLUCTUATION_UNIT_TEXT "セント"
+#define LAYOUT_FLUCTUATION_UNIT_BOX 128, 210, 44, 9
 #define LAYOUT_FOLLOW_BENDS_TEXT "ピッチベンドに従う"
-#define LAYOUT_FOLLOW_BENDS_BOX 13, 163, 88, 11
+#define LAYOUT_FOLLOW_BENDS_BOX 13, 223, 88, 11
 #define LAYOUT_FOLLOW_EXPRESSION_TEXT "強弱に従う"
-#define LAYOUT_FOLLOW_EXPRESSION_BOX 105, 163, 64, 11
+#define LAYOUT_FOLLOW_EXPRESSION_BOX 105, 223, 64, 11
+// At the foot of the dialog, level with the group's bottom.
 #define LAYOUT_CONFIG_OK_TEXT "OK"
-#define LAYOUT_CONFIG_OK_BOX 205, 137, 104, 38
+#define LAYOUT_CONFIG_OK_BOX 205, 200, 104, 38
 
 // The version dialog: the program icon and two lines.
 #define LAYOUT_ABOUT_CAPTION "バージョン情報 LirabellConv"
@@ -190,6 +224,28 @@ inline constexpr Control kGlideLabel{LAYOUT_ID_STATIC, LAYOUT_GLIDE_LABEL_TEXT, 
 inline constexpr Control kGlideEdit{IDC_GLIDE_EDIT, nullptr, {LAYOUT_GLIDE_EDIT_BOX}};
 inline constexpr Control kGlide{IDC_GLIDE, nullptr, {LAYOUT_GLIDE_BOX}};
 inline constexpr Control kGlideUnit{LAYOUT_ID_STATIC, LAYOUT_GLIDE_UNIT_TEXT, {LAYOUT_GLIDE_UNIT_BOX}};
+inline constexpr Control kVibratoOnsetLabel{LAYOUT_ID_STATIC, LAYOUT_VIBRATO_ONSET_LABEL_TEXT,
+                                           {LAYOUT_VIBRATO_ONSET_LABEL_BOX}};
+inline constexpr Control kVibratoOnsetEdit{IDC_VIBRATO_ONSET_EDIT, nullptr, {LAYOUT_VIBRATO_ONSET_EDIT_BOX}};
+inline constexpr Control kVibratoOnset{IDC_VIBRATO_ONSET, nullptr, {LAYOUT_VIBRATO_ONSET_BOX}};
+inline constexpr Control kVibratoOnsetUnit{LAYOUT_ID_STATIC, LAYOUT_VIBRATO_ONSET_UNIT_TEXT,
+                                           {LAYOUT_VIBRATO_ONSET_UNIT_BOX}};
+inline constexpr Control kOvershootLabel{LAYOUT_ID_STATIC, LAYOUT_OVERSHOOT_LABEL_TEXT, {LAYOUT_OVERSHOOT_LABEL_BOX}};
+inline constexpr Control kOvershootEdit{IDC_OVERSHOOT_EDIT, nullptr, {LAYOUT_OVERSHOOT_EDIT_BOX}};
+inline constexpr Control kOvershoot{IDC_OVERSHOOT, nullptr, {LAYOUT_OVERSHOOT_BOX}};
+inline constexpr Control kOvershootUnit{LAYOUT_ID_STATIC, LAYOUT_OVERSHOOT_UNIT_TEXT, {LAYOUT_OVERSHOOT_UNIT_BOX}};
+inline constexpr Control kPreparationLabel{LAYOUT_ID_STATIC, LAYOUT_PREPARATION_LABEL_TEXT,
+                                           {LAYOUT_PREPARATION_LABEL_BOX}};
+inline constexpr Control kPreparationEdit{IDC_PREPARATION_EDIT, nullptr, {LAYOUT_PREPARATION_EDIT_BOX}};
+inline constexpr Control kPreparation{IDC_PREPARATION, nullptr, {LAYOUT_PREPARATION_BOX}};
+inline constexpr Control kPreparationUnit{LAYOUT_ID_STATIC, LAYOUT_PREPARATION_UNIT_TEXT,
+                                          {LAYOUT_PREPARATION_UNIT_BOX}};
+inline constexpr Control kFluctuationLabel{LAYOUT_ID_STATIC, LAYOUT_FLUCTUATION_LABEL_TEXT,
+                                           {LAYOUT_FLUCTUATION_LABEL_BOX}};
+inline constexpr Control kFluctuationEdit{IDC_FLUCTUATION_EDIT, nullptr, {LAYOUT_FLUCTUATION_EDIT_BOX}};
+inline constexpr Control kFluctuation{IDC_FLUCTUATION, nullptr, {LAYOUT_FLUCTUATION_BOX}};
+inline constexpr Control kFluctuationUnit{LAYOUT_ID_STATIC, LAYOUT_FLUCTUATION_UNIT_TEXT,
+                                          {LAYOUT_FLUCTUATION_UNIT_BOX}};
 inline constexpr Control kFollowBends{IDC_FOLLOW_BENDS, LAYOUT_FOLLOW_BENDS_TEXT, {LAYOUT_FOLLOW_BENDS_BOX}};
 inline constexpr Control kFollowExpression{IDC_FOLLOW_EXPRESSION, LAYOUT_FOLLOW_EXPRESSION_TEXT,
                                            {LAYOUT_FOLLOW_EXPRESSION_BOX}};

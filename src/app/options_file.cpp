@@ -77,9 +77,13 @@ struct SingingKey {
   bool singer::SingerSettings::*flag;
 };
 constexpr SingingKey kSingingKeys[] = {
-    {"vibrato-depth", 0, 100, &singer::SingerSettings::vibratoCents, nullptr},
+    {"vibrato-depth", 0, 200, &singer::SingerSettings::vibratoCents, nullptr},
     {"vibrato-rate", 0, 12, &singer::SingerSettings::vibratoHz, nullptr},
+    {"vibrato-onset", 0, 1000, &singer::SingerSettings::vibratoOnsetMs, nullptr},
     {"glide", 0, 300, &singer::SingerSettings::glideMs, nullptr},
+    {"overshoot", 0, 50, &singer::SingerSettings::overshootPercent, nullptr},
+    {"preparation", 0, 100, &singer::SingerSettings::preparationCents, nullptr},
+    {"fluctuation", 0, 100, &singer::SingerSettings::fluctuationCents, nullptr},
     {"follow-bends", 0, 0, nullptr, &singer::SingerSettings::followBends},
     {"follow-expression", 0, 0, nullptr, &singer::SingerSettings::followExpression},
 };
@@ -132,6 +136,12 @@ std::string ShownSingingSettings(const singer::SingerSettings& settings) {
   std::string text;
   for (const SingingKey& key : kSingingKeys) text += std::string(text.empty() ? "" : ", ") + key.key + " " + SingingValue(key, settings);
   return text;
+}
+
+std::optional<SingingRange> SingingRangeOf(std::string_view key) {
+  for (const SingingKey& singing : kSingingKeys)
+    if (key == singing.key && singing.number) return SingingRange{singing.low, singing.high};
+  return std::nullopt;
 }
 
 void ReadSingingValue(const std::string& key, const std::string& value, singer::SingerSettings& settings) {

@@ -8,17 +8,24 @@
 //   soundfont=PATH          the SoundFont of the band (UTF-8); the system's when missing or empty
 //
 // How the natural singer sings (singer/pitch_curve.h), each written only
-// once it differs from its default or the file already has it:
-//   vibrato-depth=CENTS    0-100 either way, 30 by default; 0: no vibrato
-//   vibrato-rate=HZ        0-12, 5.5 by default; 0: no vibrato
-//   glide=MS               the longest glide between legato notes, 0-300, 120 by default; 0: none
+// once it differs from its default (singer::SingerSettings) or the file
+// already has it; 0 turns an amount off:
+//   vibrato-depth=CENTS    the usual vibrato depth either way, 0-200
+//   vibrato-rate=HZ        the usual vibrato rate, 0-12
+//   vibrato-onset=MS       how far into a note the vibrato starts to grow in, 0-1000
+//   glide=MS               a legato join's pitch transition over a step of a few semitones, 0-300
+//   overshoot=PERCENT      how far past a new note the voice goes, in % of the step, 0-50
+//   preparation=CENTS      the dip against a coming leap before leaving a note, 0-100
+//   fluctuation=CENTS      the slow drift on held notes, 0-100
 //   follow-bends=on|off    sing the melody channel's pitch bends (on)
 //   follow-expression=on|off  follow its velocity, volume and expression (on)
 // A value out of its range is taken at the nearest end; one that is not a
 // number (or on/off) leaves the default.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "singer/pitch_curve.h"
 
@@ -31,8 +38,15 @@ struct ExtraOptions {
   std::string soundfont;  // UTF-8; empty: the system's General MIDI SoundFont
 };
 
-// The singing settings as --show-settings gives them ("vibrato-depth 30, ...").
+// The singing settings as --show-settings gives them ("vibrato-depth 80, ...").
 std::string ShownSingingSettings(const singer::SingerSettings& settings);
+
+// The range of the singing key `key` that takes a number ("glide": 0-300);
+// nullopt for an on/off key and for a key that is not a singing key.
+struct SingingRange {
+  double low, high;
+};
+std::optional<SingingRange> SingingRangeOf(std::string_view key);
 
 // Takes `value` for the singing key `key` ("vibrato-rate", ...) into
 // `settings` as a line of the file would: out of range at the nearest end,

@@ -19,10 +19,20 @@ bool SameSinging(const singer::SingerSettings& a, const singer::SingerSettings& 
          a.glideMs == b.glideMs && a.followBends == b.followBends && a.followExpression == b.followExpression;
 }
 
-// A whole number as the options file would take it.
-void TakeWholeField(const char* key, int shown, int field, singer::SingerSettings& settings) {
-  if (field != shown) ReadSingingValue(key, std::to_string(field), settings);
-}
+// The whole-number fields: each one's options-file key and setting.
+struct WholeField {
+  const char* key;
+  int SingingFields::*field;
+  double singer::SingerSettings::*setting;
+};
+constexpr WholeField kWholeFields[] = {
+    {"vibrato-depth", &SingingFields::vibratoCents, &singer::SingerSettings::vibratoCents},
+    {"vibrato-onset", &SingingFields::vibratoOnsetMs, &singer::SingerSettings::vibratoOnsetMs},
+    {"glide", &SingingFields::glideMs, &singer::SingerSettings::glideMs},
+    {"overshoot", &SingingFields::overshootPercent, &singer::SingerSettings::overshootPercent},
+    {"preparation", &SingingFields::preparationCents, &singer::SingerSettings::preparationCents},
+    {"fluctuation", &SingingFields::fluctuationCents, &singer::SingerSettings::fluctuationCents},
+};
 
 }  // namespace
 
@@ -30,16 +40,29 @@ void StoreNaturalSinging(ExtraOptions& options, bool natural) {
   StoreNaturalSettings(options, natural, options.singing);
 }
 
+int FieldMaximum(int SingingFields::*field) {
+  for (const WholeField& whole : kWholeFields)
+    if (whole.field == field) return static_cast<int>(SingingRangeOf(whole.key)->high);
+  return 0;
+}
+
 SingingFields SingingFieldsOf(const singer::SingerSettings& settings) {
-  return {static_cast<int>(std::lround(settings.vibratoCents)), settings.vibratoHz,
-          static_cast<int>(std::lround(settings.glideMs)), settings.followBends, settings.followExpression};
+  SingingFields fields;
+  for (const WholeField& whole : kWholeFields)
+    fields.*whole.field = static_cast<int>(std::lround(settings.*whole.setting));
+  fields.vibratoHz = settings.vibratoHz;
+  fields.followBends = settings.followBends;
+  fields.followExpression = settings.followExpression;
+  return fields;
 }
 
 singer::SingerSettings SingingFromFields(const singer::SingerSettings& old, const SingingFields& fields) {
   const SingingFields shown = SingingFieldsOf(old);
   singer::SingerSettings settings = old;
-  TakeWholeField("vibrato-depth", shown.vibratoCents, fields.vibratoCents, settings);
-  TakeWholeField("glide", shown.glideMs, fields.glideMs, settings);
+  // A whole number as the options file would take it.
+  for (const WholeField& whole : kWholeFields)
+    if (fields.*whole.field != shown.*whole.field)
+      ReadSingingValue(whole.key, std::to_string(fields.*whole.field), settings);
   if (!(std::abs(fields.vibratoHz - old.vibratoHz) < 0.051) && std::isfinite(fields.vibratoHz)) {
     std::ostringstream rate;
     rate.imbue(std::locale::classic());

@@ -17,14 +17,23 @@ namespace lirabell {
 void StoreNaturalSinging(ExtraOptions& options, bool natural);
 
 // The natural singer's settings as the dialog's controls hold them: the
-// vibrato depth and the glide are whole numbers on up-down controls.
+// amounts are whole numbers on up-down controls, the rate a number of one
+// decimal.
 struct SingingFields {
   int vibratoCents = 0;
   double vibratoHz = 0;
+  int vibratoOnsetMs = 0;
   int glideMs = 0;
+  int overshootPercent = 0;
+  int preparationCents = 0;
+  int fluctuationCents = 0;
   bool followBends = false;
   bool followExpression = false;
 };
+
+// The largest value the whole-number field `field` takes: the top of its
+// options-file key's range (a depth of 0-200 cents: 200).
+int FieldMaximum(int SingingFields::*field);
 
 // What the dialog shows for `settings` (whole numbers rounded).
 SingingFields SingingFieldsOf(const singer::SingerSettings& settings);

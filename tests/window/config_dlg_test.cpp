@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "app/settings_dialog_actions.h"
 #include "app/window/config_dlg.h"
 #include "app/window/lirabell_conv_dlg.h"
 #include "support/test_support.h"
@@ -127,47 +128,104 @@ TEST_F(ConfigDlgTest, NaturalSingingIsKeptInTheOptionsFile) {
   EXPECT_EQ(ReadBytes(SettingsFile()), record);
 }
 
+// The natural singer's whole numbers: each spin box (named as its up-down),
+// its edit, its largest value and the field it shows.
+struct SingingSpin {
+  const char* id;
+  const char* edit;
+  int maximum;
+  int SingingFields::*field;
+};
+const std::vector<SingingSpin> kSingingSpins = {
+    {"1015", "1014", 200, &SingingFields::vibratoCents},     {"1022", "1021", 1000, &SingingFields::vibratoOnsetMs},
+    {"1018", "1017", 300, &SingingFields::glideMs},          {"1024", "1023", 50, &SingingFields::overshootPercent},
+    {"1026", "1025", 100, &SingingFields::preparationCents}, {"1028", "1027", 100, &SingingFields::fluctuationCents},
+};
+
+// Types `text` into the edit `id` in place of what it holds.
+void Retype(QWidget& dialog, const char* id, const char* text) {
+  auto* edit = Control<QLineEdit>(dialog, id);
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+}
+
 TEST_F(ConfigDlgTest, TheNaturalSingersSettingsFollowTheSwitchAndAreKeptInTheOptionsFile) {
   const std::string options = configHome.File("LirabellConv/lirabell_conv_options.ini");
-  const char* singing[] = {"1014", "1015", "1016", "1017", "1018", "1019", "1020"};
+  const SingingFields defaults = SingingFieldsOf(singer::SingerSettings{});
+  const char* singing[] = {"1014", "1015", "1016", "1017", "1018", "1019", "1020", "1021",
+                           "1022", "1023", "1024", "1025", "1026", "1027", "1028"};
   RunSettings([&](CConfigDlg& dialog) {
     // The defaults, greyed out while natural singing is off.
-    EXPECT_EQ(Control<QSpinBox>(dialog, "1015")->value(), 30);
-    EXPECT_EQ(Control<QDoubleSpinBox>(dialog, "1016")->value(), 5.5);
-    EXPECT_EQ(Control<QSpinBox>(dialog, "1018")->value(), 120);
+    for (const SingingSpin& spin : kSingingSpins) {
+      SCOPED_TRACE(spin.id);
+      auto* box = Control<QSpinBox>(dialog, spin.id);
+      EXPECT_EQ(box->value(), defaults.*spin.field);
+      EXPECT_EQ(box->minimum(), 0);
+      EXPECT_EQ(box->maximum(), spin.maximum);
+      EXPECT_EQ(Control<QLineEdit>(dialog, spin.edit)->parentWidget(), box);
+    }
+    EXPECT_NEAR(Control<QDoubleSpinBox>(dialog, "1016")->value(), defaults.vibratoHz, 0.05);
+    EXPECT_EQ(Control<QDoubleSpinBox>(dialog, "1016")->maximum(), 12);
     EXPECT_TRUE(Control<QCheckBox>(dialog, "1019")->isChecked());
     EXPECT_EQ(Control<QCheckBox>(dialog, "1020")->text(), QString::fromUtf8("強弱に従う"));
     for (const char* id : singing) EXPECT_FALSE(Control<QWidget>(dialog, id)->isEnabled()) << id;
     Control<QCheckBox>(dialog, "1013")->setChecked(true);
     for (const char* id : singing) EXPECT_TRUE(Control<QWidget>(dialog, id)->isEnabled()) << id;
     // Typed, not confirmed: counts on OK.
-    auto* depth = Control<QLineEdit>(dialog, "1014");
-    depth->selectAll();
-    QTest::keyClicks(depth, "0");
-    auto* glide = Control<QLineEdit>(dialog, "1017");
-    glide->selectAll();
-    QTest::keyClicks(glide, "60");
+    Retype(dialog, "1014", "0");
+    Retype(dialog, "1021", "250");
+    Retype(dialog, "1017", "65");
+    Retype(dialog, "1027", "5");
+    Control<QSpinBox>(dialog, "1024")->setValue(0);
+    Control<QSpinBox>(dialog, "1026")->setValue(35);
     Control<QCheckBox>(dialog, "1019")->setChecked(false);
     PressOk(dialog);
   });
   const auto bytes = ReadBytes(options);
-  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "natural=on\nvibrato-depth=0\nglide=60\nfollow-bends=off\n");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+            "natural=on\nvibrato-depth=0\nvibrato-onset=250\nglide=65\novershoot=0\npreparation=35\n"
+            "fluctuation=5\nfollow-bends=off\n");
   const singer::SingerSettings& kept = window->State().options.singing;  // the next conversion's
   EXPECT_EQ(kept.vibratoCents, 0);
-  EXPECT_EQ(kept.glideMs, 60);
+  EXPECT_EQ(kept.vibratoOnsetMs, 250);
+  EXPECT_EQ(kept.glideMs, 65);
+  EXPECT_EQ(kept.overshootPercent, 0);
+  EXPECT_EQ(kept.preparationCents, 35);
+  EXPECT_EQ(kept.fluctuationCents, 5);
   EXPECT_FALSE(kept.followBends);
   EXPECT_TRUE(kept.followExpression);
   // Shown again as kept; closing without OK changes nothing.
+  const SingingFields shown = SingingFieldsOf(kept);
   RunSettings([&](CConfigDlg& dialog) {
-    EXPECT_EQ(Control<QSpinBox>(dialog, "1015")->value(), 0);
-    EXPECT_EQ(Control<QSpinBox>(dialog, "1018")->value(), 60);
+    for (const SingingSpin& spin : kSingingSpins)
+      EXPECT_EQ(Control<QSpinBox>(dialog, spin.id)->value(), shown.*spin.field) << spin.id;
     EXPECT_FALSE(Control<QCheckBox>(dialog, "1019")->isChecked());
     Control<QSpinBox>(dialog, "1018")->setValue(200);
+    Control<QSpinBox>(dialog, "1028")->setValue(50);
     PressEscape(dialog);
   });
-  EXPECT_EQ(window->State().options.singing.glideMs, 60);
+  EXPECT_EQ(window->State().options.singing.glideMs, 65);
+  EXPECT_EQ(window->State().options.singing.fluctuationCents, 5);
   const auto after = ReadBytes(options);
   EXPECT_EQ(after, bytes);
+}
+
+TEST_F(ConfigDlgTest, TabGoesThroughTheSingersGroupRowByRow) {
+  RunSettings([&](CConfigDlg& dialog) {
+    Control<QCheckBox>(dialog, "1013")->setChecked(true);
+    // What Tab stops at after the natural-singing box, as Qt walks the
+    // focus chain, up to OK: each spin box itself (named as its up-down,
+    // the rate as its edit).
+    QStringList order;
+    for (QWidget* at = Control<QWidget>(dialog, "1013")->nextInFocusChain(); at != &dialog && order.size() < 20;
+         at = at->nextInFocusChain()) {
+      if (!(at->focusPolicy() & Qt::TabFocus) || !at->isEnabled() || at->focusProxy()) continue;
+      order << at->objectName();
+      if (order.back() == QStringLiteral("1")) break;
+    }
+    EXPECT_EQ(order.join(u' ').toStdString(), "1015 1016 1022 1018 1024 1026 1028 1019 1020 1");
+    PressEscape(dialog);
+  });
 }
 
 TEST_F(ConfigDlgTest, ValuesTypedButNotConfirmedCountOnOk) {

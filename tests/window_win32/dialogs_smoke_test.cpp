@@ -10,11 +10,16 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <locale>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/app_fixture.h"
 #include "app/dialog_layout.h"
+#include "app/options_file.h"
 #include "app/settings.h"
+#include "app/settings_dialog_actions.h"
 #include "app/window_win32/about_dlg.h"
 #include "app/window_win32/config_dlg.h"
 #include "app/window_win32/dialog_text.h"
@@ -184,6 +189,14 @@ void ExpectDefaultButton(HWND dialog, int id) {
   EXPECT_EQ(LOWORD(defaultId), id);
 }
 
+// A number as the dialog writes a rate ("5.5").
+std::string Decimal(double value) {
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << value;
+  return text.str();
+}
+
 void Press(HWND dialog, int id) { ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
 class Win32DialogTest : public ::testing::Test {
@@ -251,8 +264,14 @@ TEST_F(Win32DialogTest, SettingsDialogShowsTheRecordAndOkWritesItBack) {
   config.reverbRepeats = 3;
 
   ExtraOptions options;
+  const SingingFields shown = SingingFieldsOf(options.singing);
+  const std::string depth = std::to_string(shown.vibratoCents), rate = Decimal(shown.vibratoHz),
+                    onset = std::to_string(shown.vibratoOnsetMs), glide = std::to_string(shown.glideMs),
+                    overshoot = std::to_string(shown.overshootPercent),
+                    preparation = std::to_string(shown.preparationCents),
+                    fluctuation = std::to_string(shown.fluctuationCents);
   CConfigDlg settings(config, options, voices.get());
-  DialogDriver driver({[](HWND dialog) {
+  DialogDriver driver({[&](HWND dialog) {
     ExpectFrame(dialog, layout::kConfig);
     ControlCase folder = Placed(layout::kFolder, "edit");
     folder.text = "C:\\音源\\LIRABELL";
@@ -268,25 +287,36 @@ TEST_F(Win32DialogTest, SettingsDialogShowsTheRecordAndOkWritesItBack) {
                                {IDC_REVERB_REPEATS_EDIT, "3", "edit", {}},
                                {IDC_REVERB_REPEATS, nullptr, "msctls_updown32", {}},
                                Placed(layout::kNatural, "button"),
-                               {IDC_VIBRATO_DEPTH_EDIT, "30", "edit", {}},
+                               {IDC_VIBRATO_DEPTH_EDIT, depth.c_str(), "edit", {}},
                                {IDC_VIBRATO_DEPTH, nullptr, "msctls_updown32", {}},
-                               {IDC_VIBRATO_RATE_EDIT, "5.5", "edit", {}},
-                               {IDC_GLIDE_EDIT, "120", "edit", {}},
+                               {IDC_VIBRATO_RATE_EDIT, rate.c_str(), "edit", {}},
+                               {IDC_VIBRATO_ONSET_EDIT, onset.c_str(), "edit", {}},
+                               {IDC_VIBRATO_ONSET, nullptr, "msctls_updown32", {}},
+                               {IDC_GLIDE_EDIT, glide.c_str(), "edit", {}},
                                {IDC_GLIDE, nullptr, "msctls_updown32", {}},
+                               {IDC_OVERSHOOT_EDIT, overshoot.c_str(), "edit", {}},
+                               {IDC_OVERSHOOT, nullptr, "msctls_updown32", {}},
+                               {IDC_PREPARATION_EDIT, preparation.c_str(), "edit", {}},
+                               {IDC_PREPARATION, nullptr, "msctls_updown32", {}},
+                               {IDC_FLUCTUATION_EDIT, fluctuation.c_str(), "edit", {}},
+                               {IDC_FLUCTUATION, nullptr, "msctls_updown32", {}},
                                Placed(layout::kFollowBends, "button"),
                                Placed(layout::kFollowExpression, "button"),
                                Placed(layout::kConfigOk, "button"),
                            });
     // The singer's controls follow the natural-singing box.
-    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, IDC_GLIDE_EDIT)));
+    const auto expectSingingEnabled = [dialog](bool enabled) {
+      for (int id = IDC_VIBRATO_DEPTH_EDIT; id <= IDC_FLUCTUATION; ++id)
+        EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(dialog, id)) != FALSE, enabled) << id;
+    };
+    expectSingingEnabled(false);
     EXPECT_EQ(::IsDlgButtonChecked(dialog, IDC_FOLLOW_BENDS), BST_CHECKED);
     ::CheckDlgButton(dialog, IDC_NATURAL, BST_CHECKED);
     ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_NATURAL, BN_CLICKED), 0);
-    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog, IDC_GLIDE_EDIT)));
-    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog, IDC_FOLLOW_EXPRESSION)));
+    expectSingingEnabled(true);
     ::CheckDlgButton(dialog, IDC_NATURAL, BST_UNCHECKED);  // left as it was: the options file is not written
     ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_NATURAL, BN_CLICKED), 0);
-    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, IDC_FOLLOW_EXPRESSION)));
+    expectSingingEnabled(false);
     ExpectDefaultButton(dialog, IDOK);
     // The voices in row order, the record's one chosen.
     EXPECT_EQ(::SendDlgItemMessageW(dialog, IDC_VOICE, CB_GETCOUNT, 0, 0), 2);
@@ -299,7 +329,13 @@ TEST_F(Win32DialogTest, SettingsDialogShowsTheRecordAndOkWritesItBack) {
       int upDown, edit, maximum;
     } spins[] = {{IDC_REVERB_DELAY, IDC_REVERB_DELAY_EDIT, 100},
                  {IDC_REVERB_LEVEL, IDC_REVERB_LEVEL_EDIT, 100},
-                 {IDC_REVERB_REPEATS, IDC_REVERB_REPEATS_EDIT, 7}};
+                 {IDC_REVERB_REPEATS, IDC_REVERB_REPEATS_EDIT, 7},
+                 {IDC_VIBRATO_DEPTH, IDC_VIBRATO_DEPTH_EDIT, 200},
+                 {IDC_VIBRATO_ONSET, IDC_VIBRATO_ONSET_EDIT, 1000},
+                 {IDC_GLIDE, IDC_GLIDE_EDIT, 300},
+                 {IDC_OVERSHOOT, IDC_OVERSHOOT_EDIT, 50},
+                 {IDC_PREPARATION, IDC_PREPARATION_EDIT, 100},
+                 {IDC_FLUCTUATION, IDC_FLUCTUATION_EDIT, 100}};
     for (const auto& spin : spins) {
       EXPECT_EQ(reinterpret_cast<HWND>(::SendDlgItemMessageW(dialog, spin.upDown, UDM_GETBUDDY, 0, 0)),
                 ::GetDlgItem(dialog, spin.edit))
@@ -322,6 +358,57 @@ TEST_F(Win32DialogTest, SettingsDialogShowsTheRecordAndOkWritesItBack) {
   EXPECT_EQ(config.reverbDelay, 42);
   EXPECT_EQ(config.reverbLevel, 100);
   EXPECT_EQ(config.reverbRepeats, 3);
+}
+
+TEST_F(Win32DialogTest, SettingsDialogKeepsTheSingersSettingsTypedAndShowsThemAgain) {
+  TempDir dir;
+  SettingsHome home(dir);  // OK writes the options file
+  ConfigData config;
+  config.SetFolder("C:\\voices");
+  ExtraOptions options;
+  // Each edit and what is typed into it.
+  const struct {
+    int edit;
+    const wchar_t* typed;
+  } typed[] = {{IDC_VIBRATO_DEPTH_EDIT, L"0"},  {IDC_VIBRATO_RATE_EDIT, L"6.5"}, {IDC_VIBRATO_ONSET_EDIT, L"250"},
+               {IDC_GLIDE_EDIT, L"65"},          {IDC_OVERSHOOT_EDIT, L"0"},      {IDC_PREPARATION_EDIT, L"35"},
+               {IDC_FLUCTUATION_EDIT, L"5"}};
+  {
+    CConfigDlg settings(config, options, nullptr);
+    DialogDriver driver({[&](HWND dialog) {
+      ::CheckDlgButton(dialog, IDC_NATURAL, BST_CHECKED);
+      ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_NATURAL, BN_CLICKED), 0);
+      for (const auto& t : typed) ::SetDlgItemTextW(dialog, t.edit, t.typed);
+      ::CheckDlgButton(dialog, IDC_FOLLOW_BENDS, BST_UNCHECKED);
+      Press(dialog, IDOK);
+    }});
+    EXPECT_EQ(settings.Run(nullptr), IDOK);
+    EXPECT_EQ(driver.StepsRun(), 1u);
+  }
+  EXPECT_TRUE(options.natural);
+  const singer::SingerSettings& kept = options.singing;
+  EXPECT_EQ(kept.vibratoCents, 0);
+  EXPECT_EQ(kept.vibratoHz, 6.5);
+  EXPECT_EQ(kept.vibratoOnsetMs, 250);
+  EXPECT_EQ(kept.glideMs, 65);
+  EXPECT_EQ(kept.overshootPercent, 0);
+  EXPECT_EQ(kept.preparationCents, 35);
+  EXPECT_EQ(kept.fluctuationCents, 5);
+  EXPECT_FALSE(kept.followBends);
+  EXPECT_TRUE(kept.followExpression);
+  EXPECT_EQ(ShownSingingSettings(ReadOptionsFile(OptionsFilePath()).singing), ShownSingingSettings(kept));
+  // Shown again as kept, enabled with the switch.
+  CConfigDlg again(config, options, nullptr);
+  DialogDriver driver({[&](HWND dialog) {
+    for (const auto& t : typed) {
+      EXPECT_EQ(WindowText(::GetDlgItem(dialog, t.edit)), t.typed) << t.edit;
+      EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog, t.edit))) << t.edit;
+    }
+    EXPECT_EQ(::IsDlgButtonChecked(dialog, IDC_FOLLOW_BENDS), BST_UNCHECKED);
+    Press(dialog, IDCANCEL);
+  }});
+  EXPECT_EQ(again.Run(nullptr), IDCANCEL);
+  EXPECT_EQ(driver.StepsRun(), 1u);
 }
 
 TEST_F(Win32DialogTest, SettingsDialogClosedWithoutOkKeepsTheRecord) {

@@ -75,8 +75,11 @@ CConfigDlg::CConfigDlg(ConfigData& config, ExtraOptions& options, const CListFil
   auto* group = new QGroupBox(QString::fromUtf8(layout::kSingingGroup.text), this);
   group->setGeometry(du.Rect(layout::kSingingGroup.box));
   singingControls_.push_back(group);
-  for (const layout::Control* label : {&layout::kVibratoLabel, &layout::kVibratoDepthUnit, &layout::kVibratoRateUnit,
-                                       &layout::kGlideLabel, &layout::kGlideUnit}) {
+  for (const layout::Control* label :
+       {&layout::kVibratoLabel, &layout::kVibratoDepthUnit, &layout::kVibratoRateUnit, &layout::kVibratoOnsetLabel,
+        &layout::kVibratoOnsetUnit, &layout::kGlideLabel, &layout::kGlideUnit, &layout::kOvershootLabel,
+        &layout::kOvershootUnit, &layout::kPreparationLabel, &layout::kPreparationUnit, &layout::kFluctuationLabel,
+        &layout::kFluctuationUnit}) {
     auto* text = new QLabel(QString::fromUtf8(label->text), this);
     text->setGeometry(du.Rect(label->box));
     singingControls_.push_back(text);
@@ -103,20 +106,38 @@ CConfigDlg::CConfigDlg(ConfigData& config, ExtraOptions& options, const CListFil
   AddSpinBox(reverbRepeats_, ids::kReverbRepeatsEdit, ids::kReverbRepeats, layout::kReverbRepeatsEdit,
              layout::kReverbRepeats, 7, config_.reverbRepeats);
 
-  // The natural singer's settings.
+  // The natural singer's settings, row by row: the whole numbers in spin
+  // boxes with their options-file ranges, the rate in a box of one decimal.
   const SingingFields singing = SingingFieldsOf(options_.singing);
-  AddSpinBox(vibratoDepth_, ids::kVibratoDepthEdit, ids::kVibratoDepth, layout::kVibratoDepthEdit,
-             layout::kVibratoDepth, 100, singing.vibratoCents);
+  const auto addSingingSpin = [&](const char* editId, const char* upDownId, const layout::Control& editLayout,
+                                  const layout::Control& upDownLayout, int SingingFields::*field) {
+    QSpinBox* box = nullptr;
+    AddSpinBox(box, editId, upDownId, editLayout, upDownLayout, FieldMaximum(field), singing.*field);
+    singingSpins_.push_back({box, field});
+    return box;
+  };
+  QSpinBox* depth = addSingingSpin(ids::kVibratoDepthEdit, ids::kVibratoDepth, layout::kVibratoDepthEdit,
+                                   layout::kVibratoDepth, &SingingFields::vibratoCents);
   vibratoRate_ = new QDoubleSpinBox(this);
   vibratoRate_->setObjectName(QString::fromLatin1(ids::kVibratoRate));
   vibratoRate_->setGeometry(du.Rect(layout::kVibratoRateEdit.box));
   vibratoRate_->setButtonSymbols(QAbstractSpinBox::NoButtons);
-  vibratoRate_->setRange(0, 12);
+  const SingingRange rate = SingingRangeOf("vibrato-rate").value();
+  vibratoRate_->setRange(rate.low, rate.high);
   vibratoRate_->setDecimals(1);
   vibratoRate_->setSingleStep(0.5);
   vibratoRate_->setKeyboardTracking(false);
   vibratoRate_->setValue(singing.vibratoHz);
-  AddSpinBox(glide_, ids::kGlideEdit, ids::kGlide, layout::kGlideEdit, layout::kGlide, 300, singing.glideMs);
+  QSpinBox* onset = addSingingSpin(ids::kVibratoOnsetEdit, ids::kVibratoOnset, layout::kVibratoOnsetEdit,
+                                   layout::kVibratoOnset, &SingingFields::vibratoOnsetMs);
+  QSpinBox* glide =
+      addSingingSpin(ids::kGlideEdit, ids::kGlide, layout::kGlideEdit, layout::kGlide, &SingingFields::glideMs);
+  QSpinBox* overshoot = addSingingSpin(ids::kOvershootEdit, ids::kOvershoot, layout::kOvershootEdit,
+                                       layout::kOvershoot, &SingingFields::overshootPercent);
+  QSpinBox* preparation = addSingingSpin(ids::kPreparationEdit, ids::kPreparation, layout::kPreparationEdit,
+                                         layout::kPreparation, &SingingFields::preparationCents);
+  QSpinBox* fluctuation = addSingingSpin(ids::kFluctuationEdit, ids::kFluctuation, layout::kFluctuationEdit,
+                                         layout::kFluctuation, &SingingFields::fluctuationCents);
   followBends_ = new QCheckBox(QString::fromUtf8(layout::kFollowBends.text), this);
   followBends_->setObjectName(QString::fromLatin1(ids::kFollowBends));
   followBends_->setGeometry(du.Rect(layout::kFollowBends.box));
@@ -125,27 +146,21 @@ CConfigDlg::CConfigDlg(ConfigData& config, ExtraOptions& options, const CListFil
   followExpression_->setObjectName(QString::fromLatin1(ids::kFollowExpression));
   followExpression_->setGeometry(du.Rect(layout::kFollowExpression.box));
   followExpression_->setChecked(singing.followExpression);
-  singingControls_.insert(singingControls_.end(), {vibratoDepth_, vibratoRate_, glide_, followBends_, followExpression_});
+  const std::vector<QWidget*> singingInputs = {depth,       vibratoRate_, onset,        glide,           overshoot,
+                                               preparation, fluctuation,  followBends_, followExpression_};
+  singingControls_.insert(singingControls_.end(), singingInputs.begin(), singingInputs.end());
   const auto greyOut = [this](bool natural) {
     for (QWidget* control : singingControls_) control->setEnabled(natural);
   };
   greyOut(natural_->isChecked());
   connect(natural_, &QCheckBox::toggled, this, greyOut);
 
-  // Tab order as in the template.
-  setTabOrder(folderEdit_, browse);
-  setTabOrder(browse, voiceBox_);
-  setTabOrder(voiceBox_, importVoice);
-  setTabOrder(importVoice, reverbDelay_);
-  setTabOrder(reverbDelay_, reverbLevel_);
-  setTabOrder(reverbLevel_, reverbRepeats_);
-  setTabOrder(reverbRepeats_, natural_);
-  setTabOrder(natural_, vibratoDepth_);
-  setTabOrder(vibratoDepth_, vibratoRate_);
-  setTabOrder(vibratoRate_, glide_);
-  setTabOrder(glide_, followBends_);
-  setTabOrder(followBends_, followExpression_);
-  setTabOrder(followExpression_, ok);
+  // Tab order as in the template: the singer's group row by row.
+  std::vector<QWidget*> tabOrder = {folderEdit_, browse, voiceBox_, importVoice, reverbDelay_, reverbLevel_,
+                                    reverbRepeats_, natural_};
+  tabOrder.insert(tabOrder.end(), singingInputs.begin(), singingInputs.end());
+  tabOrder.push_back(ok);
+  for (std::size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 void CConfigDlg::AddSpinBox(QSpinBox*& box, const char* editId, const char* upDownId,
@@ -187,11 +202,15 @@ void CConfigDlg::accept() {
   config_.reverbRepeats = reverbRepeats_->value();
   config_.reverbLevel = reverbLevel_->value();
   config_.reverbDelay = reverbDelay_->value();
-  vibratoDepth_->interpretText();
+  SingingFields singing;
+  for (const SingingSpin& spin : singingSpins_) {
+    spin.box->interpretText();
+    singing.*spin.field = spin.box->value();
+  }
   vibratoRate_->interpretText();
-  glide_->interpretText();
-  const SingingFields singing{vibratoDepth_->value(), vibratoRate_->value(), glide_->value(),
-                              followBends_->isChecked(), followExpression_->isChecked()};
+  singing.vibratoHz = vibratoRate_->value();
+  singing.followBends = followBends_->isChecked();
+  singing.followExpression = followExpression_->isChecked();
   StoreNaturalSettings(options_, natural_->isChecked(), SingingFromFields(options_.singing, singing));
   QDialog::accept();
 }

@@ -14,6 +14,7 @@
 #include "app/dialog_layout.h"
 #include "app/options_file.h"
 #include "app/settings.h"
+#include "app/settings_dialog_actions.h"
 #include "list/list_file.h"
 
 class QCheckBox;
@@ -68,9 +69,13 @@ class CConfigDlg : public QDialog {
   QSpinBox* reverbLevel_ = nullptr;
   QSpinBox* reverbRepeats_ = nullptr;
   QCheckBox* natural_ = nullptr;
-  QSpinBox* vibratoDepth_ = nullptr;
+  // The natural singer's whole numbers, each with the field it gives.
+  struct SingingSpin {
+    QSpinBox* box;
+    int SingingFields::*field;
+  };
+  std::vector<SingingSpin> singingSpins_;
   QDoubleSpinBox* vibratoRate_ = nullptr;
-  QSpinBox* glide_ = nullptr;
   QCheckBox* followBends_ = nullptr;
   QCheckBox* followExpression_ = nullptr;
   // The singer's group and everything in it, greyed out with natural_.

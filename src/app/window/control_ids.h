@@ -51,6 +51,14 @@ inline constexpr const char* kVibratoDepth = LIRABELL_ID_NAME(IDC_VIBRATO_DEPTH)
 inline constexpr const char* kVibratoRate = LIRABELL_ID_NAME(IDC_VIBRATO_RATE_EDIT);
 inline constexpr const char* kGlideEdit = LIRABELL_ID_NAME(IDC_GLIDE_EDIT);
 inline constexpr const char* kGlide = LIRABELL_ID_NAME(IDC_GLIDE);
+inline constexpr const char* kVibratoOnsetEdit = LIRABELL_ID_NAME(IDC_VIBRATO_ONSET_EDIT);
+inline constexpr const char* kVibratoOnset = LIRABELL_ID_NAME(IDC_VIBRATO_ONSET);
+inline constexpr const char* kOvershootEdit = LIRABELL_ID_NAME(IDC_OVERSHOOT_EDIT);
+inline constexpr const char* kOvershoot = LIRABELL_ID_NAME(IDC_OVERSHOOT);
+inline constexpr const char* kPreparationEdit = LIRABELL_ID_NAME(IDC_PREPARATION_EDIT);
+inline constexpr const char* kPreparation = LIRABELL_ID_NAME(IDC_PREPARATION);
+inline constexpr const char* kFluctuationEdit = LIRABELL_ID_NAME(IDC_FLUCTUATION_EDIT);
+inline constexpr const char* kFluctuation = LIRABELL_ID_NAME(IDC_FLUCTUATION);
 inline constexpr const char* kFollowBends = LIRABELL_ID_NAME(IDC_FOLLOW_BENDS);
 inline constexpr const char* kFollowExpression = LIRABELL_ID_NAME(IDC_FOLLOW_EXPRESSION);
 

@@ -33,10 +33,24 @@ constexpr ReverbControl kReverbControls[] = {
     {IDC_REVERB_DELAY, 100, &ConfigData::reverbDelay},
 };
 
+// The natural singer's whole numbers: each up-down and the field it gives.
+struct SingingSpin {
+  int upDown;
+  int SingingFields::*field;
+};
+constexpr SingingSpin kSingingSpins[] = {
+    {IDC_VIBRATO_DEPTH, &SingingFields::vibratoCents},     {IDC_VIBRATO_ONSET, &SingingFields::vibratoOnsetMs},
+    {IDC_GLIDE, &SingingFields::glideMs},                  {IDC_OVERSHOOT, &SingingFields::overshootPercent},
+    {IDC_PREPARATION, &SingingFields::preparationCents},   {IDC_FLUCTUATION, &SingingFields::fluctuationCents},
+};
+
 // The natural singer's controls, greyed out while the natural-singing box is
 // clear.
-constexpr int kSingingControls[] = {IDC_VIBRATO_DEPTH_EDIT, IDC_VIBRATO_DEPTH, IDC_VIBRATO_RATE_EDIT, IDC_GLIDE_EDIT,
-                                    IDC_GLIDE, IDC_FOLLOW_BENDS, IDC_FOLLOW_EXPRESSION};
+constexpr int kSingingControls[] = {
+    IDC_VIBRATO_DEPTH_EDIT, IDC_VIBRATO_DEPTH, IDC_VIBRATO_RATE_EDIT, IDC_VIBRATO_ONSET_EDIT, IDC_VIBRATO_ONSET,
+    IDC_GLIDE_EDIT,         IDC_GLIDE,         IDC_OVERSHOOT_EDIT,    IDC_OVERSHOOT,          IDC_PREPARATION_EDIT,
+    IDC_PREPARATION,        IDC_FLUCTUATION_EDIT, IDC_FLUCTUATION,    IDC_FOLLOW_BENDS,       IDC_FOLLOW_EXPRESSION,
+};
 
 }  // namespace
 
@@ -86,12 +100,10 @@ void CConfigDlg::OnInitDialog() {
   }
   ::CheckDlgButton(window_, IDC_NATURAL, options_.natural ? BST_CHECKED : BST_UNCHECKED);
   const SingingFields singing = SingingFieldsOf(options_.singing);
-  const struct {
-    int upDown, maximum, position;
-  } spins[] = {{IDC_VIBRATO_DEPTH, 100, singing.vibratoCents}, {IDC_GLIDE, 300, singing.glideMs}};
-  for (const auto& spin : spins) {
-    ::SendDlgItemMessageW(window_, spin.upDown, UDM_SETRANGE32, 0, spin.maximum);
-    ::SendDlgItemMessageW(window_, spin.upDown, UDM_SETPOS32, 0, std::clamp(spin.position, 0, spin.maximum));
+  for (const SingingSpin& spin : kSingingSpins) {
+    const int maximum = FieldMaximum(spin.field);
+    ::SendDlgItemMessageW(window_, spin.upDown, UDM_SETRANGE32, 0, maximum);
+    ::SendDlgItemMessageW(window_, spin.upDown, UDM_SETPOS32, 0, std::clamp(singing.*spin.field, 0, maximum));
   }
   std::ostringstream rate;
   rate.imbue(std::locale::classic());
@@ -151,9 +163,11 @@ void CConfigDlg::OnOK() {
   // A rate that is no number keeps the old one.
   singer::SingerSettings typed = options_.singing;
   ReadSingingValue("vibrato-rate", Utf8FromDialog(DialogItemText(window_, IDC_VIBRATO_RATE_EDIT)), typed);
-  const SingingFields singing{Position(IDC_VIBRATO_DEPTH), typed.vibratoHz, Position(IDC_GLIDE),
-                              ::IsDlgButtonChecked(window_, IDC_FOLLOW_BENDS) == BST_CHECKED,
-                              ::IsDlgButtonChecked(window_, IDC_FOLLOW_EXPRESSION) == BST_CHECKED};
+  SingingFields singing;
+  for (const SingingSpin& spin : kSingingSpins) singing.*spin.field = Position(spin.upDown);
+  singing.vibratoHz = typed.vibratoHz;
+  singing.followBends = ::IsDlgButtonChecked(window_, IDC_FOLLOW_BENDS) == BST_CHECKED;
+  singing.followExpression = ::IsDlgButtonChecked(window_, IDC_FOLLOW_EXPRESSION) == BST_CHECKED;
   StoreNaturalSettings(options_, ::IsDlgButtonChecked(window_, IDC_NATURAL) == BST_CHECKED,
                        SingingFromFields(options_.singing, singing));
   ::EndDialog(window_, IDOK);
