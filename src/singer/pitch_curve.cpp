@@ -83,7 +83,7 @@ std::vector<Gesture> GesturesOf(const std::vector<Held>& held, const SingerSetti
     const double error = std::clamp(random.Normal(), -2.5, 2.5);
     g.target = held[i].note + error * kNoteErrorShare * settings.fluctuationCents / 100.0;
     g.rise = 0.8 + 0.4 * random.Uniform();
-    g.overshoot = 0.5 + random.Uniform();
+    g.overshoot = 0.75 + 0.5 * random.Uniform();
     g.lead = 0.5 + random.Uniform();
     g.preparation = 0.4 + 1.2 * random.Uniform();
     g.vibrato = 0.75 + 0.5 * random.Uniform();
