@@ -7,8 +7,18 @@
 namespace lirabell::singer {
 
 double SourcePosition(const SampleKnowledge& k, const SungUnit& unit, std::int64_t offset) {
+  // A short voiceless consonant's noise to and fro before it is sung through.
+  const std::int64_t lead = std::clamp<std::int64_t>(unit.consonantLead, 0, unit.beat - unit.begin);
+  const std::int64_t through = unit.beat - unit.begin - lead;
+  if (offset < lead) {
+    if (through <= 0) return -1.0;
+    const double phase = std::fmod(static_cast<double>(lead - offset), 2.0 * static_cast<double>(through));
+    const double into = phase < static_cast<double>(through) ? phase : 2.0 * static_cast<double>(through) - phase;
+    return static_cast<double>(unit.sourceBegin) + into;
+  }
+  offset -= lead;
   // The consonant at its own rate up to the beat, then the vowel sample for sample.
-  const std::int64_t consonant = unit.beat - unit.begin;
+  const std::int64_t consonant = through;
   const double linear =
       offset < consonant
           ? static_cast<double>(unit.sourceBegin) + static_cast<double>(offset) * unit.consonantRate

@@ -103,8 +103,8 @@ std::vector<SungUnit> PlanUnits(const std::vector<SingerNote>& notes,
     if (onset == Onset::kVoiceless || onset == Onset::kFricative) {
       // The unvoiced stretch before it: the recording's own, kept within a
       // band around a singer's, from later in it when it is long; a short
-      // closure is lengthened by silence (noise is not: a gap in an s
-      // would be heard).
+      // one (k, t, p) lengthened by its own noise sung to and fro before it
+      // (an s or h keeps its own length).
       onBeat = std::clamp(VoiceOnset(k, soundStart), soundStart, vowelStart);
       const std::int64_t unvoiced = onBeat - soundStart;
       wanted = unvoiced > SecondsToSamples(kLongestCredibleConsonantSeconds)
@@ -121,22 +121,25 @@ std::vector<SungUnit> PlanUnits(const std::vector<SingerNote>& notes,
     std::int64_t room = unit.beat;  // not before the song
     const bool legatoBefore = u > 0 && unit.beat - units[u - 1].noteEnd <= legatoGap;
     if (legatoBefore) {
-      // Into the note before, but not over the most of it.
+      // Into the note before, but not over more than half of it.
       const SungUnit& before = units[u - 1];
       const std::int64_t lastStart =
           MicrosecondsToSamples(notes[before.notes.back()].startUs);
-      room = std::min(room, (unit.beat - std::max(lastStart, before.beat)) * 4 / 5);
+      room = std::min(room, (unit.beat - std::max(lastStart, before.beat)) / 2);
     } else if (u > 0) {
       room = std::min(room, std::max<std::int64_t>(0, unit.beat - units[u - 1].noteEnd));
     }
     // A note shorter than its consonant shortens the consonant.
     const std::int64_t pre = std::max<std::int64_t>(0, std::min({wanted, room, unit.noteEnd - unit.beat}));
     unit.begin = unit.beat - pre;
-    // Shortened: from later in it. Lengthened: a voiceless one after a
-    // closure (the silence before the recording's sound), a voiced one sung slower.
+    // Shortened: from later in it. Lengthened: a voiceless one by its noise
+    // to and fro, a voiced one sung slower.
     if (pre > recorded && onset == Onset::kVoiced && recorded > 0)
       unit.consonantRate = static_cast<double>(recorded) / static_cast<double>(pre);
-    unit.sourceBegin = onBeat - static_cast<std::int64_t>(std::llround(static_cast<double>(pre) * unit.consonantRate));
+    const std::int64_t unvoiced = onBeat - soundStart;
+    if (onset == Onset::kVoiceless && pre > unvoiced && unvoiced > 0) unit.consonantLead = pre - unvoiced;
+    unit.sourceBegin =
+        onBeat - static_cast<std::int64_t>(std::llround(static_cast<double>(pre - unit.consonantLead) * unit.consonantRate));
     // The vowel's onset: where the voicing that reaches the vowel begins.
     unit.voicedFrom = unit.begin;
     if (pre > 0) {

@@ -595,7 +595,7 @@ TEST(PlanUnits, ConsonantBeforeTheBeatShortenedForShortNotesAndLegatoHeldToTheNe
   EXPECT_EQ(units[0].begin, 44100 - 5292);            // the whole consonant before the beat
   EXPECT_EQ(units[1].beat - units[1].begin, 2205);    // a 50 ms note: a 50 ms consonant
   EXPECT_EQ(units[1].sourceBegin, 5292 - 2205);       // the consonant's end, not its start
-  EXPECT_LE(units[2].beat - units[2].begin, 2205 * 4 / 5 + 1);  // not over most of the note before
+  EXPECT_LE(units[2].beat - units[2].begin, 2205 / 2 + 1);  // not over most of the note before
   EXPECT_EQ(units[0].end, units[1].begin + units[1].fadeIn);    // legato: held into the next
   EXPECT_TRUE(units[0].legatoAfter);
   EXPECT_FALSE(units[2].legatoAfter);
@@ -641,7 +641,7 @@ TEST(PlanUnits, ConsonantsLastAsASingersDo) {
     Onset onset = Onset::kUnknown;  // of the syllable; unknown: told by the voicing
   };
   const double voiceless = kVoicelessConsonantSeconds, voiced = kVoicedConsonantSeconds;
-  for (const Case& c : {Case{"a short k: a longer closure", 0.04, false, 0.85 * voiceless, 1.0, Onset::kVoiceless},
+  for (const Case& c : {Case{"a short k: its noise to and fro first", 0.04, false, 0.85 * voiceless, 1.0, Onset::kVoiceless},
                         Case{"a short s: its own length", 0.04, false, 0.04, 1.0, Onset::kFricative},
                         Case{"a k of its own length", 0.13, false, 0.13, 1.0, Onset::kVoiceless},
                         Case{"a long s: shortened", 0.2, false, 1.4 * voiceless, 1.0},
@@ -664,11 +664,16 @@ TEST(PlanUnits, ConsonantsLastAsASingersDo) {
     ASSERT_EQ(units.size(), 1u);
     EXPECT_NEAR(static_cast<double>(units[0].beat - units[0].begin) / kRate, c.sung, 0.0001);
     EXPECT_NEAR(units[0].consonantRate, c.rate, 0.001);
-    // The recording reaches its vowel on the beat.
-    EXPECT_NEAR(static_cast<double>(units[0].sourceBegin) + static_cast<double>(units[0].beat - units[0].begin) * units[0].consonantRate,
+    // The recording reaches its vowel on the beat (after a short k's noise to and fro).
+    EXPECT_NEAR(static_cast<double>(units[0].consonantLead) / kRate, std::max(0.0, c.sung - c.recorded) * (c.onset == Onset::kVoiceless), 0.0001);
+    EXPECT_NEAR(static_cast<double>(units[0].sourceBegin) +
+                    static_cast<double>(units[0].beat - units[0].begin - units[0].consonantLead) * units[0].consonantRate,
                 static_cast<double>(k.vowelStart), 1.0);
+    // And sings something all the way from its start: never a silence before the recording.
+    for (std::int64_t offset = 0; offset < units[0].beat - units[0].begin; offset += 50)
+      EXPECT_GE(SourcePosition(k, units[0], offset), static_cast<double>(k.soundStart)) << offset;
   }
-  // In legato, never more than four fifths of the note before.
+  // In legato, never more than half of the note before.
   SampleKnowledge k;
   k.wave.assign(44100, 0.1f);
   k.soundEnd = 44100;
@@ -676,7 +681,7 @@ TEST(PlanUnits, ConsonantsLastAsASingersDo) {
   const std::vector<SungUnit> units =
       PlanUnits({NoteAt(1.0, 1.12, 60, "k"), NoteAt(1.12, 1.5, 62, "k")}, {&k, &k}, 1000000);
   ASSERT_EQ(units.size(), 2u);
-  EXPECT_EQ(units[1].beat - units[1].begin, MicrosecondsToSamples(120000) * 4 / 5);
+  EXPECT_EQ(units[1].beat - units[1].begin, MicrosecondsToSamples(120000) / 2);
   // The kana tell the onset.
   EXPECT_EQ(OnsetOfKana(U"か"), Onset::kVoiceless);
   EXPECT_EQ(OnsetOfKana(U"シャ"), Onset::kFricative);
