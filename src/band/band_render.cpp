@@ -53,14 +53,20 @@ std::vector<char> SysExBody(const MidiEvent& event) {
 }  // namespace
 
 std::vector<BandEvent> BandEventsOf(const MidiTrack& track) {
+  // The events as the file has them: the song's pairing keeps only the notes
+  // the voice can sing, and drops those that a note-off does not end (ended
+  // by "all notes off", or never) and those ended at their own tick.
+  const std::unique_ptr<MidiTrack> played = ParseAgain(track);
   std::vector<BandEvent> events;
-  WalkTicks(track, [&events](const MidiEvent& e, std::int64_t tick) {
-    const bool wanted = e.kind == kKindPairedNote || e.kind == kKindControl || e.kind == kKindProgram ||
-                        e.kind == kKindPitchBend || e.kind == kKindChannelPressure || e.kind == kKindKeyPressure ||
-                        e.kind == kKindSysEx;
+  WalkTicks(*played, [&events](const MidiEvent& e, std::int64_t tick) {
+    int kind = e.kind;
+    if (kind == kKindNoteOn && e.velocity == 0) kind = kKindNoteOff;
+    const bool wanted = kind == kKindNoteOn || kind == kKindNoteOff || kind == kKindControl ||
+                        kind == kKindProgram || kind == kKindPitchBend || kind == kKindChannelPressure ||
+                        kind == kKindKeyPressure || kind == kKindSysEx;
     if (!wanted) return;
-    BandEvent event{tick, e.kind, e.channel, e.note, e.velocity, e.subtype, e.value, e.duration, {}};
-    if (e.kind == kKindSysEx) event.sysex = SysExBody(e);
+    BandEvent event{tick, kind, e.channel, e.note, e.velocity, e.subtype, e.value, {}};
+    if (kind == kKindSysEx) event.sysex = SysExBody(e);
     events.push_back(std::move(event));
   });
   return events;
@@ -141,12 +147,10 @@ struct SynthDeleter {
   void operator()(fluid_synth_t* s) const { Fluid().delete_fluid_synth(s); }
 };
 
-// One thing the synthesizer is told, at a frame of the output.
+// One event of the band at a frame of the output.
 struct Cue {
   std::int64_t frame = 0;
-  int order = 0;  // at the same frame: note-offs (0) before everything else (1)
   const BandEvent* event = nullptr;
-  bool off = false;  // the end of a paired note
 };
 
 // Frames of the output at `microseconds`, as the voice places its notes
@@ -174,8 +178,7 @@ class SongClock {
   std::vector<std::int64_t> ticks_;
 };
 
-void Play(fluid_synth_t* synth, const Cue& cue, const BandRender& request) {
-  const BandEvent& e = *cue.event;
+void Play(fluid_synth_t* synth, const BandEvent& e, const BandRender& request) {
   const int channel = e.channel;
   if (e.kind == kKindSysEx) {
     if (!e.sysex.empty())
@@ -185,10 +188,11 @@ void Play(fluid_synth_t* synth, const Cue& cue, const BandRender& request) {
   if (channel < 0 || channel > 15) return;
   const bool muted = channel == request.melodyChannel && !request.keepMelody;
   switch (e.kind) {
-    case kKindPairedNote:
-      if (muted) return;
-      if (cue.off) Fluid().fluid_synth_noteoff(synth, channel, e.note & 0x7F);
-      else Fluid().fluid_synth_noteon(synth, channel, e.note & 0x7F, std::clamp(e.velocity, 1, 127));
+    case kKindNoteOn:
+      if (!muted) Fluid().fluid_synth_noteon(synth, channel, e.note & 0x7F, std::clamp(e.velocity, 1, 127));
+      return;
+    case kKindNoteOff:
+      if (!muted) Fluid().fluid_synth_noteoff(synth, channel, e.note & 0x7F);
       return;
     case kKindControl:
       Fluid().fluid_synth_cc(synth, channel, e.subtype & 0x7F, e.value & 0x7F);
@@ -210,21 +214,16 @@ void Play(fluid_synth_t* synth, const Cue& cue, const BandRender& request) {
   }
 }
 
-// The cues in time order, none after the song's end (a note still sounding
-// there is let go at the end).
+// The cues in time order (events of one frame in the file's order), none
+// after the song's end: what still sounds there is let go at the end.
 std::vector<Cue> CuesOf(const std::vector<BandEvent>& events, const MidiSong& song, std::int64_t songFrames) {
   std::vector<Cue> cues;
   const SongClock clock(*song.melodyTrack, song.division);
   for (const BandEvent& event : events) {
     const std::int64_t frame = FrameAt(clock.Microseconds(event.tick, 0));
-    if (frame > songFrames) continue;
-    cues.push_back({frame, 1, &event, false});
-    if (event.kind == kKindPairedNote)
-      cues.push_back({std::min(FrameAt(clock.Microseconds(event.tick, event.duration)), songFrames), 0, &event, true});
+    if (frame <= songFrames) cues.push_back({frame, &event});
   }
-  std::stable_sort(cues.begin(), cues.end(), [](const Cue& a, const Cue& b) {
-    return a.frame != b.frame ? a.frame < b.frame : a.order < b.order;
-  });
+  std::stable_sort(cues.begin(), cues.end(), [](const Cue& a, const Cue& b) { return a.frame < b.frame; });
   return cues;
 }
 
@@ -308,7 +307,7 @@ std::optional<std::vector<float>> RenderBand(const std::vector<BandEvent>& event
   for (const Cue& cue : CuesOf(events, song, songFrames)) {
     RenderFrames(synth.get(), out, now, cue.frame);
     now = std::max(now, cue.frame);
-    Play(synth.get(), cue, request);
+    Play(synth.get(), *cue.event, request);
   }
   RenderFrames(synth.get(), out, now, songFrames);
   // The end of the song lets go of the pedals and every note; the tail is
