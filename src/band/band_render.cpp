@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "band/band_messages.h"
 #include "midi/tempo.h"
+#include "platform/byte_order.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
 #include "platform/limits.h"
@@ -227,6 +230,65 @@ std::vector<Cue> CuesOf(const std::vector<BandEvent>& events, const MidiSong& so
   return cues;
 }
 
+// What a SoundFont's chunks hold, read from their headers only: the sample
+// data (sdta/smpl), and the presets and samples it lists (pdta/phdr,
+// pdta/shdr; each list ends with a terminal record that names none). A
+// SoundFont without them loads, and plays nothing.
+enum class SoundFontContent { kUnreadable, kNoSounds, kSounds };
+
+constexpr std::uint32_t kPresetRecordBytes = 38;
+constexpr std::uint32_t kSampleRecordBytes = 46;
+
+SoundFontContent ReadSoundFontContent(const std::string& nativePath) {
+  std::ifstream in(nativePath, std::ios::binary);
+  if (!in) return SoundFontContent::kUnreadable;
+  in.seekg(0, std::ios::end);
+  const auto fileEnd = static_cast<std::uint64_t>(std::max<std::streamoff>(in.tellg(), 0));
+  // The four-character id at `at` and the size that follows it.
+  struct Header {
+    std::string id;
+    std::uint32_t size = 0;
+  };
+  auto read = [&in, fileEnd](std::uint64_t at, std::size_t count) -> std::optional<std::string> {
+    if (at > fileEnd || fileEnd - at < count) return std::nullopt;
+    std::string bytes(count, '\0');
+    in.seekg(static_cast<std::streamoff>(at));
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(count))) return std::nullopt;
+    return bytes;
+  };
+  auto header = [&read](std::uint64_t at) -> std::optional<Header> {
+    const auto bytes = read(at, 8);
+    if (!bytes) return std::nullopt;
+    return Header{bytes->substr(0, 4), GetLe32(reinterpret_cast<const std::uint8_t*>(bytes->data() + 4))};
+  };
+  const auto riff = header(0);
+  const auto form = read(8, 4);
+  if (!riff || riff->id != "RIFF" || !form || *form != "sfbk" || std::uint64_t{riff->size} + 8 > fileEnd)
+    return SoundFontContent::kUnreadable;
+  std::uint64_t sampleBytes = 0, presetBytes = 0, sampleRecordBytes = 0;
+  const std::uint64_t end = std::uint64_t{riff->size} + 8;
+  for (std::uint64_t at = 12; at < end;) {
+    const auto chunk = header(at);
+    if (!chunk || end - at - 8 < chunk->size) return SoundFontContent::kUnreadable;
+    const std::uint64_t chunkEnd = at + 8 + chunk->size;
+    const auto list = chunk->id == "LIST" && chunk->size >= 4 ? read(at + 8, 4) : std::nullopt;
+    if (list && (*list == "sdta" || *list == "pdta")) {
+      for (std::uint64_t sub = at + 12; sub < chunkEnd;) {
+        const auto part = header(sub);
+        if (!part || chunkEnd - sub - 8 < part->size) return SoundFontContent::kUnreadable;
+        if (part->id == "smpl") sampleBytes = part->size;
+        if (part->id == "phdr") presetBytes = part->size;
+        if (part->id == "shdr") sampleRecordBytes = part->size;
+        sub += 8 + part->size;
+      }
+    }
+    at = chunkEnd;
+  }
+  const bool sounds = sampleBytes > 0 && presetBytes / kPresetRecordBytes >= 2 &&
+                      sampleRecordBytes / kSampleRecordBytes >= 2;
+  return sounds ? SoundFontContent::kSounds : SoundFontContent::kNoSounds;
+}
+
 // Renders frames [from, to) of the output.
 void RenderFrames(fluid_synth_t* synth, std::vector<float>& out, std::int64_t from, std::int64_t to) {
   constexpr std::int64_t kBlock = 4096;
@@ -261,6 +323,16 @@ bool SoundFontUsable(const std::string& cp932Path) {
   if (!native || !Fluid().fluid_is_soundfont(native->c_str())) {
     ReportSoundFont(cp932Path, band_msg::kSoundFontBrokenAfter);
     return false;
+  }
+  switch (ReadSoundFontContent(*native)) {
+    case SoundFontContent::kUnreadable:
+      ReportSoundFont(cp932Path, band_msg::kSoundFontBrokenAfter);
+      return false;
+    case SoundFontContent::kNoSounds:
+      ReportSoundFont(cp932Path, band_msg::kSoundFontSilentAfter);
+      return false;
+    case SoundFontContent::kSounds:
+      break;
   }
   return true;
 }
