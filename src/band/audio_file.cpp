@@ -36,7 +36,8 @@ namespace {
 // loading them would add to the start of every conversion. Its functions are
 // the library's own, by their names.
 #define LIRABELL_SNDFILE_FUNCTIONS(X) \
-  X(sf_open_virtual) X(sf_open) X(sf_close) X(sf_strerror) X(sf_command) X(sf_set_string) X(sf_writef_short)
+  X(sf_open_virtual) X(sf_open) X(sf_close) X(sf_strerror) X(sf_command) X(sf_set_string) X(sf_writef_short) \
+  X(sf_writef_float)
 
 struct SndfileLibrary {
 #define LIRABELL_SNDFILE_MEMBER(name) decltype(&::name) name = nullptr;
@@ -167,11 +168,23 @@ bool WriteAudioFile(const std::string& cp932Path, const std::vector<std::int16_t
       noSamples ? (format == AudioFormat::kFlac || format == AudioFormat::kMp3 ? 1 : 0)
                 : static_cast<sf_count_t>(samples.size() / 2);
   // In pieces: the Vorbis encoder takes a buffer of the size of each write.
+  // MP3 takes floats: libsndfile's MP3 encoder copies only half the bytes
+  // of each piece of stereo 16-bit samples, and the rest of its buffer
+  // becomes noise.
   constexpr sf_count_t kPiece = 4096;
+  std::vector<float> floats;
   std::string error;
   for (sf_count_t at = 0; at < frames && error.empty(); at += kPiece) {
     const sf_count_t n = std::min(kPiece, frames - at);
-    if (sndfile.sf_writef_short(file, pcm + 2 * at, n) != n) error = sndfile.sf_strerror(file);
+    sf_count_t written = 0;
+    if (format == AudioFormat::kMp3) {
+      floats.resize(static_cast<std::size_t>(2 * n));
+      for (std::size_t i = 0; i < floats.size(); ++i) floats[i] = static_cast<float>(pcm[2 * at + i]) / 32768.0f;
+      written = sndfile.sf_writef_float(file, floats.data(), n);
+    } else {
+      written = sndfile.sf_writef_short(file, pcm + 2 * at, n);
+    }
+    if (written != n) error = sndfile.sf_strerror(file);
   }
   if (sndfile.sf_close(file) != 0 && error.empty()) error = "the encoder did not finish";
   if (error.empty() && memory.bytes.empty()) error = "the encoder wrote nothing";
