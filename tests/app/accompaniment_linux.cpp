@@ -364,7 +364,8 @@ TEST_F(Accompaniment, BandNotesEndAsTheirChannelEndsThem) {
     const Decoded band = Decode(Out("notes.band.wav"));
     ASSERT_TRUE(band.read);
     const int loudest = Peak(band.samples);
-    ASSERT_GT(loudest, 1000) << "the band is silent";
+    EXPECT_GT(loudest, 1000) << "the band is silent";
+    if (loudest <= 1000) continue;
     // Each tenth of a second of a span, against the band's loudest sample.
     for (const Span& span : c.sounding)
       for (double t = span.from; t + 0.1 <= span.to + 1e-9; t += 0.1)
