@@ -268,13 +268,13 @@ SoundFontContent ReadSoundFontContent(const std::string& nativePath) {
   std::uint64_t sampleBytes = 0, presetBytes = 0, sampleRecordBytes = 0;
   const std::uint64_t end = std::uint64_t{riff->size} + 8;
   for (std::uint64_t at = 12; at < end;) {
-    const auto chunk = header(at);
+    const auto chunk = end - at >= 8 ? header(at) : std::nullopt;
     if (!chunk || end - at - 8 < chunk->size) return SoundFontContent::kUnreadable;
     const std::uint64_t chunkEnd = at + 8 + chunk->size;
     const auto list = chunk->id == "LIST" && chunk->size >= 4 ? read(at + 8, 4) : std::nullopt;
     if (list && (*list == "sdta" || *list == "pdta")) {
       for (std::uint64_t sub = at + 12; sub < chunkEnd;) {
-        const auto part = header(sub);
+        const auto part = chunkEnd - sub >= 8 ? header(sub) : std::nullopt;
         if (!part || chunkEnd - sub - 8 < part->size) return SoundFontContent::kUnreadable;
         if (part->id == "smpl") sampleBytes = part->size;
         if (part->id == "phdr") presetBytes = part->size;
