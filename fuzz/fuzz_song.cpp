@@ -1,6 +1,8 @@
-// The song path: a song file from the bytes, its lyrics converted with small
-// fixed dictionaries and no reading service, then the melody walked as the
-// conversion does it: every note timed, its syllable and sample chosen, and
+// The song path: a song file from the bytes, its title and credits read as
+// the tags take them and its events as the band takes them, its lyrics
+// converted with small fixed dictionaries and no reading service, then the
+// melody walked as the conversion does it: every note timed, its syllable
+// and sample chosen, and
 // the sample read, shifted, stretched and mixed into an output held in
 // memory. The output is sized from the song as the conversion sizes it but
 // never beyond kOutputCap bytes (notes past its end are dropped as the
@@ -14,10 +16,13 @@
 #include <cmath>
 #include <vector>
 
+#include "band/audio_tags.h"
+#include "band/band_render.h"
 #include "sing/melody_plan.h"
 #include "fuzz_support.h"
 #include "list/list_file.h"
 #include "lyrics/lyrics.h"
+#include "midi/song_info.h"
 #include "midi/song_reader.h"
 #include "midi/tempo.h"
 #include "platform/byte_order.h"
@@ -109,7 +114,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Fixture fixture;
   std::string path = fuzz::WriteInput("song.mid", data, size);
   MidiSong song;
-  if (LoadSong(song, path) && song.division != 0) {
+  const bool loaded = LoadSong(song, path);
+  // The tags and the band read the song as it was loaded: the XF header's
+  // fields, and the melody chunk parsed again.
+  const SongInfo info = ReadSongInfo(song);
+  for (const std::string* field : {&info.title, &info.artist, &info.composer, &info.lyricist}) {
+    const std::string tag = TagText(Cp932ToUtf8Lossy(*field));
+    if (tag.size() > kMaxTagBytes) std::abort();
+  }
+  if (song.melodyTrack) BandEventsOf(*song.melodyTrack);
+  if (loaded && song.division != 0) {
     ConvertLyrics(song, fixture.dictionaries);
     WaveData output;
     CreateSilentOutput(output, static_cast<std::uint32_t>(OutputBytes(song) / 4));

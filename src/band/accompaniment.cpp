@@ -7,27 +7,11 @@
 #include "band/band_render.h"
 #include "band/limiter.h"
 #include "band/loudness.h"
+#include "midi/song_info.h"
 #include "platform/cp932.h"
 #include "platform/messages.h"
 
 namespace lirabell {
-namespace {
-
-constexpr int kMetaText = 0x01;
-
-std::vector<std::string> Fields(const std::string& text) {
-  std::vector<std::string> fields;
-  std::size_t begin = 0;
-  while (true) {
-    const std::size_t colon = text.find(':', begin);
-    fields.push_back(text.substr(begin, colon == std::string::npos ? std::string::npos : colon - begin));
-    if (colon == std::string::npos) break;
-    begin = colon + 1;
-  }
-  return fields;
-}
-
-}  // namespace
 
 bool NeedsSongAudio(const BandOptions& options, const std::string& outputPath) {
   return options.accompaniment || OutputFormat(options, outputPath) != AudioFormat::kWav;
@@ -44,20 +28,9 @@ bool SongAudioPossible(const BandOptions& options, const std::string& outputPath
 }
 
 AudioTags TagsOfSong(const MidiSong& song) {
-  AudioTags tags;
-  if (!song.xfHeaderTrack) return tags;
-  WalkTicks(*song.xfHeaderTrack, [&tags](const MidiEvent& event, std::int64_t) {
-    if (event.kind != kKindMeta || event.subtype != kMetaText) return true;
-    const std::string text(event.Text());
-    if (text.rfind("XFln:", 0) != 0) return true;
-    const std::vector<std::string> f = Fields(text.substr(5));
-    // 0 language, 1 title, 2 composer, 3 lyricist, 4 arranger, 5 performer.
-    if (f.size() > 1) tags.title = Cp932ToUtf8Lossy(f[1]);
-    if (f.size() > 5 && !f[5].empty()) tags.artist = Cp932ToUtf8Lossy(f[5]);
-    else if (f.size() > 2) tags.artist = Cp932ToUtf8Lossy(f[2]);
-    return false;
-  });
-  return tags;
+  const SongInfo info = ReadSongInfo(song);
+  return {Cp932ToUtf8Lossy(info.title), Cp932ToUtf8Lossy(info.artist), Cp932ToUtf8Lossy(info.composer),
+          Cp932ToUtf8Lossy(info.lyricist)};
 }
 
 std::string StemPath(const std::string& outputPath, const char* part) {

@@ -25,8 +25,8 @@ bool NeedsSongAudio(const BandOptions& options, const std::string& outputPath);
 // writes it. Shows why not.
 bool SongAudioPossible(const BandOptions& options, const std::string& outputPath);
 
-// The title and the artist (the performer, else the composer) of the song's
-// XF header ("XFln:<language>:<title>:<composer>:<lyricist>:<arranger>:<performer>:...").
+// The title, the artist (the singer), the composer and the lyricist of the
+// song, as its XF header names them (ReadSongInfo), in UTF-8.
 AudioTags TagsOfSong(const MidiSong& song);
 
 // The stems' paths beside the output: NAME.voice.wav and NAME.band.wav for

@@ -1,6 +1,7 @@
 #include "band/audio_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -35,7 +36,8 @@ namespace {
 // loading them would add to the start of every conversion. Its functions are
 // the library's own, by their names.
 #define LIRABELL_SNDFILE_FUNCTIONS(X) \
-  X(sf_open_virtual) X(sf_open) X(sf_close) X(sf_strerror) X(sf_command) X(sf_set_string) X(sf_writef_short)
+  X(sf_open_virtual) X(sf_open) X(sf_close) X(sf_strerror) X(sf_command) X(sf_set_string) X(sf_writef_short) \
+  X(sf_writef_float)
 
 struct SndfileLibrary {
 #define LIRABELL_SNDFILE_MEMBER(name) decltype(&::name) name = nullptr;
@@ -149,17 +151,57 @@ bool WriteAudioFile(const std::string& cp932Path, const std::vector<std::int16_t
     if (format == AudioFormat::kOgg || format == AudioFormat::kMp3)
       sndfile.sf_command(file, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
   }
-  if (!tags.title.empty()) sndfile.sf_set_string(file, SF_STR_TITLE, tags.title.c_str());
-  if (!tags.artist.empty()) sndfile.sf_set_string(file, SF_STR_ARTIST, tags.artist.c_str());
+  if (format == AudioFormat::kWav) {
+    // The other formats' tags go into the encoded bytes below: given to
+    // libsndfile, MP3's would become an ID3v1 tag.
+    const std::string title = TagText(tags.title);
+    const std::string artist = TagText(tags.artist);
+    if (!title.empty()) sndfile.sf_set_string(file, SF_STR_TITLE, title.c_str());
+    if (!artist.empty()) sndfile.sf_set_string(file, SF_STR_ARTIST, artist.c_str());
+  }
+  // The FLAC and MP3 encoders start their stream with the first samples:
+  // without any there is no file, so they get one silent frame.
+  constexpr std::array<std::int16_t, 2> kSilentFrame{};
+  const bool noSamples = samples.size() < 2;
+  const std::int16_t* pcm = noSamples ? kSilentFrame.data() : samples.data();
+  const sf_count_t frames =
+      noSamples ? (format == AudioFormat::kFlac || format == AudioFormat::kMp3 ? 1 : 0)
+                : static_cast<sf_count_t>(samples.size() / 2);
   // In pieces: the Vorbis encoder takes a buffer of the size of each write.
+  // MP3 takes floats: libsndfile's MP3 encoder copies only half the bytes
+  // of each piece of stereo 16-bit samples, and the rest of its buffer
+  // becomes noise.
   constexpr sf_count_t kPiece = 4096;
-  const sf_count_t frames = static_cast<sf_count_t>(samples.size() / 2);
+  std::vector<float> floats;
   std::string error;
   for (sf_count_t at = 0; at < frames && error.empty(); at += kPiece) {
     const sf_count_t n = std::min(kPiece, frames - at);
-    if (sndfile.sf_writef_short(file, samples.data() + 2 * at, n) != n) error = sndfile.sf_strerror(file);
+    sf_count_t written = 0;
+    if (format == AudioFormat::kMp3) {
+      floats.resize(static_cast<std::size_t>(2 * n));
+      for (std::size_t i = 0; i < floats.size(); ++i) floats[i] = static_cast<float>(pcm[2 * at + i]) / 32768.0f;
+      written = sndfile.sf_writef_float(file, floats.data(), n);
+    } else {
+      written = sndfile.sf_writef_short(file, pcm + 2 * at, n);
+    }
+    if (written != n) error = sndfile.sf_strerror(file);
   }
   if (sndfile.sf_close(file) != 0 && error.empty()) error = "the encoder did not finish";
+  if (error.empty() && memory.bytes.empty()) error = "the encoder wrote nothing";
+  if (error.empty()) {
+    std::optional<std::vector<std::uint8_t>> tagged;
+    switch (format) {
+      case AudioFormat::kWav: tagged = std::move(memory.bytes); break;
+      case AudioFormat::kFlac: tagged = WithFlacComments(memory.bytes, VorbisComments(tags)); break;
+      case AudioFormat::kOgg: tagged = WithOggVorbisComments(memory.bytes, VorbisComments(tags)); break;
+      case AudioFormat::kMp3:
+        tagged = Id3v2Tag(tags);
+        tagged->insert(tagged->end(), memory.bytes.begin(), memory.bytes.end());
+        break;
+    }
+    if (tagged) memory.bytes = std::move(*tagged);
+    else error = "the encoder's stream has no place for the tags";
+  }
   if (!error.empty()) {
     ReportNotWritten(cp932Path, error);
     return false;

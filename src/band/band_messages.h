@@ -18,6 +18,10 @@ inline constexpr const char* kSoundFontTooLargeAfter =
 // A file that is no SoundFont, or a broken one; the synthesizer's reason follows.
 inline constexpr const char* kSoundFontBrokenAfter =
     "」は SoundFont（SF2）として読めないため、伴奏を作れません。何も書き出していません。";
+// A SoundFont that lists no preset or no sample, or holds no sample data:
+// it loads, and every note is silent.
+inline constexpr const char* kSoundFontSilentAfter =
+    "」には音色（プリセット）か波形（サンプル）がないため、伴奏を作れません。何も書き出していません。";
 // The synthesizer could not be started.
 inline constexpr const char* kSynthFailed = "伴奏のシンセサイザーを起動できませんでした。何も書き出していません。";
 // A song too long for an accompaniment.

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "band/band_messages.h"
 #include "midi/tempo.h"
+#include "platform/byte_order.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
 #include "platform/limits.h"
@@ -53,14 +56,20 @@ std::vector<char> SysExBody(const MidiEvent& event) {
 }  // namespace
 
 std::vector<BandEvent> BandEventsOf(const MidiTrack& track) {
+  // The events as the file has them: the song's pairing keeps only the notes
+  // the voice can sing, and drops those that a note-off does not end (ended
+  // by "all notes off", or never) and those ended at their own tick.
+  const std::unique_ptr<MidiTrack> played = ParseAgain(track);
   std::vector<BandEvent> events;
-  WalkTicks(track, [&events](const MidiEvent& e, std::int64_t tick) {
-    const bool wanted = e.kind == kKindPairedNote || e.kind == kKindControl || e.kind == kKindProgram ||
-                        e.kind == kKindPitchBend || e.kind == kKindChannelPressure || e.kind == kKindKeyPressure ||
-                        e.kind == kKindSysEx;
+  WalkTicks(*played, [&events](const MidiEvent& e, std::int64_t tick) {
+    int kind = e.kind;
+    if (kind == kKindNoteOn && e.velocity == 0) kind = kKindNoteOff;
+    const bool wanted = kind == kKindNoteOn || kind == kKindNoteOff || kind == kKindControl ||
+                        kind == kKindProgram || kind == kKindPitchBend || kind == kKindChannelPressure ||
+                        kind == kKindKeyPressure || kind == kKindSysEx;
     if (!wanted) return;
-    BandEvent event{tick, e.kind, e.channel, e.note, e.velocity, e.subtype, e.value, e.duration, {}};
-    if (e.kind == kKindSysEx) event.sysex = SysExBody(e);
+    BandEvent event{tick, kind, e.channel, e.note, e.velocity, e.subtype, e.value, {}};
+    if (kind == kKindSysEx) event.sysex = SysExBody(e);
     events.push_back(std::move(event));
   });
   return events;
@@ -141,12 +150,10 @@ struct SynthDeleter {
   void operator()(fluid_synth_t* s) const { Fluid().delete_fluid_synth(s); }
 };
 
-// One thing the synthesizer is told, at a frame of the output.
+// One event of the band at a frame of the output.
 struct Cue {
   std::int64_t frame = 0;
-  int order = 0;  // at the same frame: note-offs (0) before everything else (1)
   const BandEvent* event = nullptr;
-  bool off = false;  // the end of a paired note
 };
 
 // Frames of the output at `microseconds`, as the voice places its notes
@@ -174,8 +181,7 @@ class SongClock {
   std::vector<std::int64_t> ticks_;
 };
 
-void Play(fluid_synth_t* synth, const Cue& cue, const BandRender& request) {
-  const BandEvent& e = *cue.event;
+void Play(fluid_synth_t* synth, const BandEvent& e, const BandRender& request) {
   const int channel = e.channel;
   if (e.kind == kKindSysEx) {
     if (!e.sysex.empty())
@@ -185,10 +191,11 @@ void Play(fluid_synth_t* synth, const Cue& cue, const BandRender& request) {
   if (channel < 0 || channel > 15) return;
   const bool muted = channel == request.melodyChannel && !request.keepMelody;
   switch (e.kind) {
-    case kKindPairedNote:
-      if (muted) return;
-      if (cue.off) Fluid().fluid_synth_noteoff(synth, channel, e.note & 0x7F);
-      else Fluid().fluid_synth_noteon(synth, channel, e.note & 0x7F, std::clamp(e.velocity, 1, 127));
+    case kKindNoteOn:
+      if (!muted) Fluid().fluid_synth_noteon(synth, channel, e.note & 0x7F, std::clamp(e.velocity, 1, 127));
+      return;
+    case kKindNoteOff:
+      if (!muted) Fluid().fluid_synth_noteoff(synth, channel, e.note & 0x7F);
       return;
     case kKindControl:
       Fluid().fluid_synth_cc(synth, channel, e.subtype & 0x7F, e.value & 0x7F);
@@ -210,22 +217,76 @@ void Play(fluid_synth_t* synth, const Cue& cue, const BandRender& request) {
   }
 }
 
-// The cues in time order, none after the song's end (a note still sounding
-// there is let go at the end).
+// The cues in time order (events of one frame in the file's order), none
+// after the song's end: what still sounds there is let go at the end.
 std::vector<Cue> CuesOf(const std::vector<BandEvent>& events, const MidiSong& song, std::int64_t songFrames) {
   std::vector<Cue> cues;
   const SongClock clock(*song.melodyTrack, song.division);
   for (const BandEvent& event : events) {
     const std::int64_t frame = FrameAt(clock.Microseconds(event.tick, 0));
-    if (frame > songFrames) continue;
-    cues.push_back({frame, 1, &event, false});
-    if (event.kind == kKindPairedNote)
-      cues.push_back({std::min(FrameAt(clock.Microseconds(event.tick, event.duration)), songFrames), 0, &event, true});
+    if (frame <= songFrames) cues.push_back({frame, &event});
   }
-  std::stable_sort(cues.begin(), cues.end(), [](const Cue& a, const Cue& b) {
-    return a.frame != b.frame ? a.frame < b.frame : a.order < b.order;
-  });
+  std::stable_sort(cues.begin(), cues.end(), [](const Cue& a, const Cue& b) { return a.frame < b.frame; });
   return cues;
+}
+
+// What a SoundFont's chunks hold, read from their headers only: the sample
+// data (sdta/smpl), and the presets and samples it lists (pdta/phdr,
+// pdta/shdr; each list ends with a terminal record that names none). A
+// SoundFont without them loads, and plays nothing.
+enum class SoundFontContent { kUnreadable, kNoSounds, kSounds };
+
+constexpr std::uint32_t kPresetRecordBytes = 38;
+constexpr std::uint32_t kSampleRecordBytes = 46;
+
+SoundFontContent ReadSoundFontContent(const std::string& nativePath) {
+  std::ifstream in(nativePath, std::ios::binary);
+  if (!in) return SoundFontContent::kUnreadable;
+  in.seekg(0, std::ios::end);
+  const auto fileEnd = static_cast<std::uint64_t>(std::max<std::streamoff>(in.tellg(), 0));
+  // The four-character id at `at` and the size that follows it.
+  struct Header {
+    std::string id;
+    std::uint32_t size = 0;
+  };
+  auto read = [&in, fileEnd](std::uint64_t at, std::size_t count) -> std::optional<std::string> {
+    if (at > fileEnd || fileEnd - at < count) return std::nullopt;
+    std::string bytes(count, '\0');
+    in.seekg(static_cast<std::streamoff>(at));
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(count))) return std::nullopt;
+    return bytes;
+  };
+  auto header = [&read](std::uint64_t at) -> std::optional<Header> {
+    const auto bytes = read(at, 8);
+    if (!bytes) return std::nullopt;
+    return Header{bytes->substr(0, 4), GetLe32(reinterpret_cast<const std::uint8_t*>(bytes->data() + 4))};
+  };
+  const auto riff = header(0);
+  const auto form = read(8, 4);
+  if (!riff || riff->id != "RIFF" || !form || *form != "sfbk" || std::uint64_t{riff->size} + 8 > fileEnd)
+    return SoundFontContent::kUnreadable;
+  std::uint64_t sampleBytes = 0, presetBytes = 0, sampleRecordBytes = 0;
+  const std::uint64_t end = std::uint64_t{riff->size} + 8;
+  for (std::uint64_t at = 12; at < end;) {
+    const auto chunk = end - at >= 8 ? header(at) : std::nullopt;
+    if (!chunk || end - at - 8 < chunk->size) return SoundFontContent::kUnreadable;
+    const std::uint64_t chunkEnd = at + 8 + chunk->size;
+    const auto list = chunk->id == "LIST" && chunk->size >= 4 ? read(at + 8, 4) : std::nullopt;
+    if (list && (*list == "sdta" || *list == "pdta")) {
+      for (std::uint64_t sub = at + 12; sub < chunkEnd;) {
+        const auto part = chunkEnd - sub >= 8 ? header(sub) : std::nullopt;
+        if (!part || chunkEnd - sub - 8 < part->size) return SoundFontContent::kUnreadable;
+        if (part->id == "smpl") sampleBytes = part->size;
+        if (part->id == "phdr") presetBytes = part->size;
+        if (part->id == "shdr") sampleRecordBytes = part->size;
+        sub += 8 + part->size;
+      }
+    }
+    at = chunkEnd;
+  }
+  const bool sounds = sampleBytes > 0 && presetBytes / kPresetRecordBytes >= 2 &&
+                      sampleRecordBytes / kSampleRecordBytes >= 2;
+  return sounds ? SoundFontContent::kSounds : SoundFontContent::kNoSounds;
 }
 
 // Renders frames [from, to) of the output.
@@ -262,6 +323,16 @@ bool SoundFontUsable(const std::string& cp932Path) {
   if (!native || !Fluid().fluid_is_soundfont(native->c_str())) {
     ReportSoundFont(cp932Path, band_msg::kSoundFontBrokenAfter);
     return false;
+  }
+  switch (ReadSoundFontContent(*native)) {
+    case SoundFontContent::kUnreadable:
+      ReportSoundFont(cp932Path, band_msg::kSoundFontBrokenAfter);
+      return false;
+    case SoundFontContent::kNoSounds:
+      ReportSoundFont(cp932Path, band_msg::kSoundFontSilentAfter);
+      return false;
+    case SoundFontContent::kSounds:
+      break;
   }
   return true;
 }
@@ -308,7 +379,7 @@ std::optional<std::vector<float>> RenderBand(const std::vector<BandEvent>& event
   for (const Cue& cue : CuesOf(events, song, songFrames)) {
     RenderFrames(synth.get(), out, now, cue.frame);
     now = std::max(now, cue.frame);
-    Play(synth.get(), cue, request);
+    Play(synth.get(), *cue.event, request);
   }
   RenderFrames(synth.get(), out, now, songFrames);
   // The end of the song lets go of the pedals and every note; the tail is

@@ -26,21 +26,23 @@ struct BandRender {
   int threads = 1;  // the synthesizer's threads
 };
 
-// One event of the song's track for the band, as the song was read (before
-// its lyrics were worked on, which may shorten notes).
+// One event of the song's track for the band, as the file has it: every
+// note-on and note-off (a note-on of velocity 0 is a note-off), unpaired, so
+// that a note sounds until its note-off, or until its channel's "all notes
+// off" (controller 123) or "all sound off" (120), or to the song's end.
 struct BandEvent {
   std::int64_t tick = 0;
-  int kind = 0;  // a MidiEvent kind: paired note, control, program, pitch bend, pressures, system exclusive
+  int kind = 0;  // a MidiEvent kind: note-on, note-off, control, program, pitch bend, pressures, system exclusive
   int channel = 0;
   int note = 0;
   int velocity = 0;
   int subtype = 0;
   int value = 0;
-  int duration = 0;         // ticks, of a paired note
   std::vector<char> sysex;  // the message's bytes without F0 and F7
 };
 
-// The events of `track` (paired) that the band plays.
+// The events of the song's track `track` that the band plays: its chunk
+// parsed again (ParseAgain), whatever pairing and the lyrics did to it.
 std::vector<BandEvent> BandEventsOf(const MidiTrack& track);
 
 // The SoundFont to use: `chosen` (code page 932), or the system's when empty.
@@ -56,8 +58,9 @@ bool SoundFontUsable(const std::string& cp932Path);
 // the tail (the last notes' release and the reverb) until it is silent, at
 // most kMaxTailFrames more. Event times are those of the voice: the tempo
 // map of the song's track as it is sung, ticks to microseconds to frames
-// the same way (a note starts and ends where the voice's note of that tick
-// and length would). nullopt after a message when the synthesizer or the
+// the same way (a note starts where the voice's note of that tick would).
+// Notes still sounding at the song's end are let go there (and the sustain
+// pedals with them). nullopt after a message when the synthesizer or the
 // SoundFont fails.
 std::optional<std::vector<float>> RenderBand(const std::vector<BandEvent>& events, const MidiSong& song,
                                              std::int64_t songFrames, const BandRender& request);

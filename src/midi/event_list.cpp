@@ -367,11 +367,29 @@ std::unique_ptr<MidiTrack> BuildTrack(int capacity, int limit, int offset, const
 
 void ParseTrackEvents(MidiTrack& track) {
   track.events.clear();
+  track.parseRunningStatus = RunningStatus();
   track.readPos = 8;
   while (track.readPos < track.size) {
     if (!ParseOneEvent(track)) break;
   }
   track.state = kTrackParsed;
+}
+
+std::unique_ptr<MidiTrack> ParseAgain(const MidiTrack& track) {
+  const int runningStatus = RunningStatus();
+  const bool noteWarningShown = g_noteWarningShown;
+  const bool oversizeWarningShown = g_oversizeWarningShown;
+  DiscardSink quiet;
+  std::unique_ptr<MidiTrack> again;
+  {
+    const ScopedThreadMessageSink quietHere(&quiet);
+    RunningStatus() = track.parseRunningStatus;
+    again = BuildTrack(track.capacity, static_cast<int>(track.data.size()), 0, track.data.data());
+  }
+  RunningStatus() = runningStatus;
+  g_noteWarningShown = noteWarningShown;
+  g_oversizeWarningShown = oversizeWarningShown;
+  return again;
 }
 
 void FreeTrack(MidiTrack& track) {

@@ -140,6 +140,7 @@ struct MidiTrack {
   std::vector<std::uint8_t> data;
   int capacity = 0;
   int state = kTrackNew;
+  int parseRunningStatus = 0;  // the running status its events were parsed from
   // At most kMaxEventsPerTrack entries; the track owns its events.
   std::vector<std::unique_ptr<MidiEvent>> events;
 
@@ -172,6 +173,12 @@ std::unique_ptr<MidiTrack> BuildTrack(int capacity, int limit, int offset, const
 // Parses data[8 .. size) into events. A full list (kMaxEventsPerTrack) shows
 // MDTK 0x0D000006 once and ends the parse.
 void ParseTrackEvents(MidiTrack& track);
+// The events of the track's chunk copy as they stand in the file, parsed
+// again from the running status the first parse started from: nothing paired
+// or removed, whatever was edited since. Quiet (its messages were shown by
+// the first parse), and the process's running status and once-per-track
+// warnings stay as they were.
+std::unique_ptr<MidiTrack> ParseAgain(const MidiTrack& track);
 // Shows MDTK 0x0D00001A for each long event, then releases everything.
 void FreeTrack(MidiTrack& track);
 

@@ -4,31 +4,14 @@
 #include <cmath>
 #include <limits>
 
+#include "midi/song_info.h"
 #include "platform/cp932.h"
 
 namespace lirabell {
 namespace {
 
 constexpr double kDefaultTempo = 500000.0;
-constexpr int kMetaSequenceName = 0x03;
-constexpr int kMetaText = 0x01;
 constexpr int kMetaTimeSignature = 0x58;
-
-// "XFln:JP:<song name>:..." in the XF header names the song.
-std::string TitleOfXfHeader(const MidiTrack& header) {
-  std::string title;
-  WalkTicks(header, [&title](const MidiEvent& event, std::int64_t) {
-    if (event.kind != kKindMeta || event.subtype != kMetaText) return true;
-    const std::string text(event.Text());
-    if (text.rfind("XFln:", 0) != 0) return true;
-    const std::size_t a = text.find(':', 5);
-    if (a == std::string::npos) return true;
-    const std::size_t b = text.find(':', a + 1);
-    title = text.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
-    return title.empty();
-  });
-  return title;
-}
 
 }  // namespace
 
@@ -71,7 +54,6 @@ std::int64_t SongSheet::Microseconds(std::int64_t tick) const {
 SongSheet ReadSongSheet(const MidiSong& song) {
   SongSheet sheet;
   sheet.division_ = song.division > 0 ? song.division : 480;
-  std::string sequenceName;
   std::vector<std::pair<std::int64_t, int>> signatures;  // tick -> numerator * 256 + denominator
   if (song.melodyTrack) {
     bool ended = false;
@@ -84,7 +66,6 @@ SongSheet ReadSongSheet(const MidiSong& song) {
       }
       if (event.IsTempo() && event.value > 0) sheet.tempos_.emplace_back(tick, static_cast<double>(event.value));
       if (event.subtype == kMetaTimeSignature) signatures.emplace_back(tick, event.value);
-      if (event.subtype == kMetaSequenceName && sequenceName.empty()) sequenceName = std::string(event.Text());
     });
   }
   double us = 0;
@@ -96,8 +77,7 @@ SongSheet ReadSongSheet(const MidiSong& song) {
     at = changeTick;
     tempo = changeTempo;
   }
-  if (song.xfHeaderTrack) sheet.title = Cp932ToUtf8Lossy(TitleOfXfHeader(*song.xfHeaderTrack));
-  if (sheet.title.empty()) sheet.title = Cp932ToUtf8Lossy(sequenceName);
+  sheet.title = Cp932ToUtf8Lossy(ReadSongInfo(song).title);
 
   // Bars: each time signature starts a bar; 4/4 until the first.
   std::int64_t tick = 0;

@@ -1,13 +1,15 @@
 // The song's band under the voice, through the command line: its length and
 // tail, the muted melody channel, the stems against the mix, the formats and
-// their tags, and what a missing or broken SoundFont, or a song that asks
-// much of the synthesizer, gives. Needs Debian's fluid-soundfont-gm.
+// their tags, how band notes end, and what a missing, broken or empty
+// SoundFont, a song that asks much of the synthesizer or one with no sound,
+// gives. Needs Debian's fluid-soundfont-gm.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,12 +20,14 @@
 #include "band/loudness.h"
 #include "cli_run.h"
 #include "support/song_builder.h"
+#include "support/tag_reader.h"
 #include "support/wav_fixture.h"
 
 namespace lirabell::test {
 namespace {
 
 constexpr int kRate = 44100;
+using Bytes = std::vector<std::uint8_t>;
 
 struct Decoded {
   bool read = false;
@@ -50,6 +54,42 @@ int Peak(const std::vector<std::int16_t>& samples, std::size_t from = 0, std::si
   int peak = 0;
   for (std::size_t i = from; i < std::min(to, samples.size()); ++i) peak = std::max(peak, std::abs(int(samples[i])));
   return peak;
+}
+
+// A RIFF chunk: tag, 32-bit little-endian size, body.
+Bytes RiffChunk(const char* tag, const Bytes& body) {
+  Bytes out(tag, tag + 4);
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(body.size() >> shift));
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+Bytes RiffList(const char* kind, const std::vector<Bytes>& chunks) {
+  Bytes body(kind, kind + 4);
+  for (const Bytes& chunk : chunks) body.insert(body.end(), chunk.begin(), chunk.end());
+  return RiffChunk("LIST", body);
+}
+
+// A SoundFont whose lists hold only their terminal records (EOP, EOI, EOS)
+// and whose sample data is empty.
+Bytes EmptySoundFont() {
+  auto named = [](const char* name, std::size_t size) {
+    Bytes record(size, 0);
+    std::copy(name, name + std::strlen(name), record.begin());
+    return record;
+  };
+  Bytes body{'s', 'f', 'b', 'k'};
+  for (const Bytes& list :
+       {RiffList("INFO", {RiffChunk("ifil", {2, 0, 1, 0}), RiffChunk("isng", named("EMU8000", 8)),
+                          RiffChunk("INAM", named("Empty", 8))}),
+        RiffList("sdta", {RiffChunk("smpl", {})}),
+        RiffList("pdta", {RiffChunk("phdr", named("EOP", 38)), RiffChunk("pbag", Bytes(4, 0)),
+                          RiffChunk("pmod", Bytes(10, 0)), RiffChunk("pgen", Bytes(4, 0)),
+                          RiffChunk("inst", named("EOI", 22)), RiffChunk("ibag", Bytes(4, 0)),
+                          RiffChunk("imod", Bytes(10, 0)), RiffChunk("igen", Bytes(4, 0)),
+                          RiffChunk("shdr", named("EOS", 46))})})
+    body.insert(body.end(), list.begin(), list.end());
+  return RiffChunk("RIFF", body);
 }
 
 class Accompaniment : public testing::Test {
@@ -88,6 +128,38 @@ class Accompaniment : public testing::Test {
     return path;
   }
   std::string Out(const std::string& name) const { return box_.dir().File(name); }
+
+  // A song of `notes` sung notes of 480 ticks on channel 1 (a beat each at
+  // `tempo` microseconds a beat), `events` (absolute ticks, the bytes of
+  // each) beside them, a bass program on channel 2, the XF header texts
+  // `header`; it ends half a beat after the last note.
+  std::string TimedSong(const std::vector<std::pair<std::uint32_t, Bytes>>& events, int notes = 4,
+                        const std::vector<std::string>& header = {}, std::uint32_t tempo = 500000) {
+    std::vector<std::pair<std::uint32_t, Bytes>> all = events;
+    for (int n = 0; n < notes; ++n) {
+      const auto at = static_cast<std::uint32_t>(480 * n);
+      all.push_back({at, {0x90, 69, 100}});
+      all.push_back({at + 480, {0x80, 69, 0}});
+    }
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    TrackBuilder track;
+    track.Tempo(0, tempo).Program(0, 0, 0).Program(0, 1, 33).Control(0, 1, 7, 110);
+    std::uint32_t now = 0;
+    for (const auto& [tick, bytes] : all) {
+      track.Delta(tick - now).Raw(bytes);
+      now = tick;
+    }
+    track.EndOfTrack(static_cast<std::uint32_t>(480 * notes + 240) - now);
+    TrackBuilder lyrics;
+    for (int n = 0; n < notes; ++n) lyrics.Lyric(n == 0 ? 0 : 480, J("か"));
+    lyrics.EndOfTrack(480);
+    TrackBuilder info;
+    for (const std::string& text : header) info.Meta(0, 0x01, text);
+    info.EndOfTrack(0);
+    const std::string path = box_.dir().File("song" + std::to_string(songs_++) + ".mid");
+    WriteSong(path, MakeSongFile(track.bytes(), info.bytes(), lyrics.bytes()));
+    return path;
+  }
 
   AppSandbox box_;
   int songs_ = 0;
@@ -173,18 +245,140 @@ TEST_F(Accompaniment, FormatsDecodeToTheWavSamplesAndCarryTheTags) {
     EXPECT_EQ(flac.title, "さくら");
     EXPECT_EQ(flac.artist, "歌手");
   }
-  // The lossy formats: as long as the song, and tagged.
+  // The lossy formats: as long as the song, tagged, and the song's sound
+  // (the difference at least 20 dB under it, in either channel).
   for (const char* name : {"s.ogg", "s.mp3"}) {
     ASSERT_EQ(Cli({"--accompaniment", "--quiet", song, Out(name)}).status, 0) << name;
     const Decoded lossy = Decode(Out(name));
     ASSERT_TRUE(lossy.read) << name;
     EXPECT_NEAR(double(lossy.Frames()), double(wav.Frames()), kRate / 10.0) << name;
     EXPECT_EQ(lossy.title, "さくら") << name;
+    for (std::size_t channel = 0; channel < 2; ++channel) {
+      double signal = 0, error = 0;
+      for (std::size_t i = channel; i < std::min(lossy.samples.size(), wav.samples.size()); i += 2) {
+        signal += double(wav.samples[i]) * wav.samples[i];
+        error += (double(lossy.samples[i]) - wav.samples[i]) * (double(lossy.samples[i]) - wav.samples[i]);
+      }
+      EXPECT_LT(error, signal / 100) << name << " channel " << channel;
+    }
   }
   // Without the band, FLAC holds the default conversion's samples.
   ASSERT_EQ(Cli({"--quiet", song, Out("voice.wav")}).status, 0);
   ASSERT_EQ(Cli({"--quiet", song, Out("voice.flac")}).status, 0);
   EXPECT_EQ(Decode(Out("voice.flac")).samples, Decode(Out("voice.wav")).samples);
+}
+
+TEST_F(Accompaniment, TagsHoldTheXfHeadersCreditsWholeInEveryFormat) {
+  // As real files write the header: every name ended by "/", the singer
+  // in the performer field, composer and lyricist beside it.
+  const std::vector<std::string> haruyoko = {
+      "XFhd:1994/10/24:JP:" + J("ポップス") + ":4/4::F:Yumi Matsutoya:Yumi Matsutoya::Yumi Matsutoya:PG:key:",
+      J("XFln:JP:春よ、来い(はるよこい)/:松任谷由実/:作詞者/:編曲者/:歌手の名前/:打込者/:")};
+  // A zero byte in the title, an escape sequence, a bell and a forged line.
+  const std::string nul(1, '\0');
+  const std::vector<std::string> hostile = {"XFln:JP:Ti" + nul + "tle\x1b[2J:Comp\x07oser:Lyr::Singer\nARTIST=forged:"};
+  struct Case {
+    std::vector<std::string> header;
+    std::string title, artist, composer, lyricist;  // UTF-8
+  };
+  for (const Case& c : {Case{haruyoko, "春よ、来い(はるよこい)", "歌手の名前", "松任谷由実", "作詞者"},
+                        Case{hostile, "Ti", "Singer ARTIST=forged", "Composer", "Lyr"}}) {
+    const std::string song = TimedSong({}, 2, c.header);
+    for (const char* format : {"flac", "ogg", "mp3"}) {
+      SCOPED_TRACE(std::string(format) + " " + c.title);
+      const std::string out = Out(std::string("tagged.") + format);
+      ASSERT_EQ(Cli({"--quiet", song, out}).status, 0);
+      const std::vector<std::uint8_t> bytes = ReadBytes(out);
+      const bool id3 = std::string(format) == "mp3";
+      const ReadTags read = id3 ? ReadMp3Tags(bytes) : std::string(format) == "flac" ? ReadFlacTags(bytes)
+                                                                                      : ReadOggTags(bytes);
+      EXPECT_TRUE(read.streamOk) << read.problem;
+      EXPECT_FALSE(read.id3v1);
+      const TagMap expected = {{id3 ? "TIT2" : "TITLE", c.title},
+                               {id3 ? "TPE1" : "ARTIST", c.artist},
+                               {id3 ? "TCOM" : "COMPOSER", c.composer},
+                               {id3 ? "TEXT" : "LYRICIST", c.lyricist}};
+      EXPECT_EQ(read.tags, expected);
+    }
+  }
+}
+
+TEST_F(Accompaniment, SongWithNoSoundStillGivesAFileOfItsFormat) {
+  // One microsecond a beat: every note is too short to be sung, the song
+  // lasts no frame. The file it replaces was whole, and so is the new one.
+  const std::string silent = TimedSong({}, 4, {J("XFln:JP:さくら:::::")}, 1);
+  const std::string sung = TimedSong({}, 2);
+  for (const char* format : {"flac", "mp3", "ogg"}) {
+    SCOPED_TRACE(format);
+    const std::string out = Out(std::string("silent.") + format);
+    ASSERT_EQ(Cli({"--quiet", sung, out}).status, 0);
+    ASSERT_TRUE(Decode(out).read);
+    const CliRun run = Cli({"--quiet", silent, out});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::uint8_t> bytes = ReadBytes(out);
+    const ReadTags read = std::string(format) == "flac"  ? ReadFlacTags(bytes)
+                          : std::string(format) == "mp3" ? ReadMp3Tags(bytes)
+                                                         : ReadOggTags(bytes);
+    EXPECT_TRUE(read.streamOk) << read.problem;
+    const Decoded decoded = Decode(out);
+    EXPECT_TRUE(decoded.read);
+    EXPECT_LT(decoded.Frames(), std::size_t{kRate / 20});
+    EXPECT_EQ(Peak(decoded.samples), 0);
+  }
+}
+
+TEST_F(Accompaniment, BandNotesEndAsTheirChannelEndsThem) {
+  // A bass note on channel 2 from the start, the song four beats (2 s) of
+  // melody: ended by its note-off, by "all notes off" or "all sound off"
+  // after a beat, or never; muted by expression 0 until "reset all
+  // controllers"; and a note held after one that "all notes off" cut, its
+  // note-off late (the song's pairing gave that note-off to the cut note
+  // and dropped the held one).
+  const Bytes on = {0x91, 45, 110};
+  const Bytes off = {0x81, 45, 0};
+  const Bytes allNotesOff = {0xB1, 123, 0};
+  const Bytes allSoundOff = {0xB1, 120, 0};
+  struct Span {
+    double from, to;  // seconds
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::uint32_t, Bytes>> events;
+    std::vector<Span> sounding;  // the band is heard all through
+    std::vector<Span> silent;    // the band is not heard at all
+  };
+  const std::vector<Case> cases = {
+      {"note-off", {{0, on}, {480, off}}, {{0.05, 0.45}}, {{1.2, 2.0}}},
+      {"all notes off", {{0, on}, {480, allNotesOff}}, {{0.05, 0.45}}, {{1.2, 2.0}}},
+      {"all sound off", {{0, on}, {480, allSoundOff}}, {{0.05, 0.45}}, {{1.0, 2.0}}},
+      {"never ended", {{0, on}}, {{0.05, 2.0}}, {}},
+      {"reset all controllers", {{0, {0xB1, 11, 0}}, {0, on}, {480, {0xB1, 121, 0}}, {1440, off}},
+       {{0.6, 1.4}}, {{0.05, 0.45}}},
+      {"held after a cut note", {{0, on}, {240, allNotesOff}, {480, on}, {1920, off}}, {{0.55, 1.9}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string song = TimedSong(c.events);
+    const CliRun run = Cli({"--accompaniment", "--stems", "--quiet", song, Out("notes.wav")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Decoded band = Decode(Out("notes.band.wav"));
+    ASSERT_TRUE(band.read);
+    const int loudest = Peak(band.samples);
+    EXPECT_GT(loudest, 1000) << "the band is silent";
+    if (loudest <= 1000) continue;
+    // Each tenth of a second of a span, against the band's loudest sample.
+    for (const Span& span : c.sounding)
+      for (double t = span.from; t + 0.1 <= span.to + 1e-9; t += 0.1)
+        EXPECT_GT(Peak(band.samples, 2 * std::size_t(t * kRate), 2 * std::size_t((t + 0.1) * kRate)), loudest / 20)
+            << "silent at " << t << " s";
+    for (const Span& span : c.silent)
+      EXPECT_LT(Peak(band.samples, 2 * std::size_t(span.from * kRate), 2 * std::size_t(span.to * kRate)),
+                loudest / 200)
+          << "heard between " << span.from << " and " << span.to << " s";
+    // Whatever sounds at the song's end is let go there: the file ends
+    // with the release and the reverb, not seconds later.
+    EXPECT_LT(band.Frames(), std::size_t(4.5 * kRate));
+  }
 }
 
 TEST_F(Accompaniment, UnusableSoundFontIsNamedAndNothingIsWritten) {
@@ -203,13 +397,18 @@ TEST_F(Accompaniment, UnusableSoundFontIsNamedAndNothingIsWritten) {
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
     WriteText(cut, head);
   }
+  // A whole SoundFont of 314 bytes that lists no preset and no sample and
+  // holds no sample data: it loads, and plays nothing.
+  const std::string empty = box_.dir().File("empty.sf2");
+  WriteBytes(empty, EmptySoundFont());
   struct Case {
     std::string soundfont;
     std::string says;
   };
   for (const Case& c : {Case{box_.dir().File("missing.sf2"), "fluid-soundfont-gm"}, Case{folder, "ふつうのファイル"},
                         Case{fifo, "ふつうのファイル"}, Case{garbage, "SoundFont（SF2）として読めない"},
-                        Case{cut, "SoundFont（SF2）として読めない"}}) {
+                        Case{cut, "SoundFont（SF2）として読めない"},
+                        Case{empty, "音色（プリセット）か波形（サンプル）がない"}}) {
     const CliRun run = Cli({"--accompaniment", "--stems", "--soundfont", c.soundfont, song, Out("never.flac")});
     EXPECT_EQ(run.status, 1) << c.soundfont;
     EXPECT_NE(run.err.find(c.says), std::string::npos) << c.soundfont << ": " << run.err;

@@ -253,6 +253,39 @@ TEST_F(EventListTest, NoteNumberWarningOncePerTrack) {
   EXPECT_EQ(sink.Texts(), std::vector<std::string>{BadNoteNumber()});
 }
 
+TEST_F(EventListTest, ParseAgainGivesTheFileEventsQuietly) {
+  // Starts on the running status of a track before (note-on, channel 1); a
+  // note that only "all notes off" ends, one ended at its own tick, and an
+  // oversized lyric. Pairing drops both notes.
+  RunningStatus() = 0x91;
+  const Bytes body = TrackBuilder()
+                         .Raw({0x00, 0x40, 0x64})
+                         .Control(480, 1, 123, 0)
+                         .NoteOn(0, 2, 50, 90)
+                         .NoteOff(0, 2, 50)
+                         .Lyric(0, std::string(300, 'x'))
+                         .EndOfTrack(0)
+                         .bytes();
+  auto track = ParseBody(body);
+  const std::size_t shown = sink.Texts().size();
+  ASSERT_GT(shown, 0u);
+  PairNoteEvents(*track);
+  ASSERT_EQ(track->count(), 3);  // the control, the lyric, the end
+  RunningStatus() = 0xC5;
+
+  const auto again = ParseAgain(*track);
+  EXPECT_EQ(RunningStatus(), 0xC5);
+  EXPECT_EQ(sink.Texts().size(), shown) << "its messages were shown by the first parse";
+  ASSERT_EQ(again->count(), 6);
+  const std::vector<std::pair<int, int>> kindAndChannel = {{kKindNoteOn, 1},  {kKindControl, 1}, {kKindNoteOn, 2},
+                                                           {kKindNoteOff, 2}, {kKindMeta, 255},  {kKindMeta, 255}};
+  for (int i = 0; i < again->count(); ++i) {
+    EXPECT_EQ(again->at(i).kind, kindAndChannel[static_cast<std::size_t>(i)].first) << i;
+    EXPECT_EQ(again->at(i).channel, kindAndChannel[static_cast<std::size_t>(i)].second) << i;
+  }
+  EXPECT_EQ(Ticks(*again), (std::vector<long long>{0, 480, 480, 480, 480, 480}));
+}
+
 TEST_F(EventListTest, NewTrackIsEmptyAndNew) {
   auto track = NewTrack();
   EXPECT_EQ(track->state, kTrackNew);
