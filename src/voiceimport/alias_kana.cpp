@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "platform/cp932.h"
 #include "platform/utf8.h"
@@ -98,6 +99,30 @@ std::u32string ToHiragana(std::u32string text) {
 
 bool IsBlank(char32_t c) { return c == U' ' || c == U'\t' || c == U'\u3000'; }
 
+// The vowel a VCV alias starts with ("a", "あ", "ア"; "n", "ん", "ン"), as
+// romaji; empty when `head` is none.
+std::string VowelOf(const std::u32string& head) {
+  if (head.size() != 1) return "";
+  switch (head[0]) {
+    case U'a': case U'A': case U'あ': case U'ア': return "a";
+    case U'i': case U'I': case U'い': case U'イ': return "i";
+    case U'u': case U'U': case U'う': case U'ウ': return "u";
+    case U'e': case U'E': case U'え': case U'エ': return "e";
+    case U'o': case U'O': case U'お': case U'オ': return "o";
+    case U'n': case U'N': case U'ん': case U'ン': return "n";
+    default: return "";
+  }
+}
+
+// One to three romaji consonant letters with no vowel: "k", "ts", "ch", "ng".
+bool IsConsonant(const std::u32string& text) {
+  if (text.empty() || text.size() > 3) return false;
+  return std::all_of(text.begin(), text.end(), [](char32_t c) {
+    if (c >= U'A' && c <= U'Z') c += 0x20;
+    return c >= U'a' && c <= U'z' && std::u32string_view(U"aiueo").find(c) == std::u32string_view::npos;
+  });
+}
+
 AliasReading Unmapped(std::string why) {
   AliasReading r;
   r.kind = AliasKind::Unmapped;
@@ -151,11 +176,27 @@ AliasReading AliasToKana(const std::string& alias, const RomajiConventions& conv
     while (!text.empty() && IsBlank(text.front())) text.erase(0, 1);
   }
   if (text.empty()) return Unmapped("names no syllable");
-  // "a か": a VCV alias.
-  if (std::any_of(text.begin(), text.end(), IsBlank)) {
-    reading.kind = AliasKind::Vcv;
-    reading.why = "a VCV alias (the vowel before, then the syllable), not one syllable";
-    return reading;
+  // "a か": a VCV alias, or "a k": a VC alias.
+  const auto blank = std::find_if(text.begin(), text.end(), IsBlank);
+  if (blank != text.end()) {
+    std::u32string head(text.begin(), blank), tail(blank, text.end());
+    while (!tail.empty() && IsBlank(tail.front())) tail.erase(0, 1);
+    const std::string vowel = VowelOf(head);
+    if (reading.blankForm || vowel.empty())
+      return Unmapped("has a blank but does not start with a vowel (a i u e o n) as a VCV alias does");
+    if (IsConsonant(tail)) {
+      reading.kind = AliasKind::Vc;
+      reading.why = "a VC alias (a vowel into the next consonant, the other half of a CVVC bank's syllable)";
+      return reading;
+    }
+    AliasReading joined = AliasToKana(EncodeUtf8(tail), conventions);
+    if (joined.kind != AliasKind::Syllable || joined.blankForm)
+      return Unmapped("is a vowel, then \"" + EncodeUtf8(tail) + "\", which " +
+                      (joined.kind == AliasKind::Unmapped ? joined.why : std::string("is no syllable")));
+    joined.kind = AliasKind::Vcv;
+    joined.previous = vowel;
+    joined.why = "a VCV alias (the vowel before, then the syllable): a join, not one syllable";
+    return joined;
   }
   while (text.size() > 1 && text.back() >= U'0' && text.back() <= U'9') {
     text.pop_back();
@@ -183,7 +224,15 @@ AliasReading AliasToKana(const std::string& alias, const RomajiConventions& conv
       kana = DecodeUtf8(over->second);
     } else {
       auto found = RomajiTable().find(word);
-      if (found == RomajiTable().end()) return Unmapped("is no romaji syllable of the kana table");
+      if (found == RomajiTable().end()) {
+        if (word.size() > 1 && !VowelOf(std::u32string(1, static_cast<char32_t>(word[0]))).empty() &&
+            IsConsonant(DecodeUtf8(word.substr(1)))) {
+          reading.kind = AliasKind::Vc;
+          reading.why = "a VC alias (a vowel into the next consonant, the other half of a CVVC bank's syllable)";
+          return reading;
+        }
+        return Unmapped("is no romaji syllable of the kana table");
+      }
       kana = DecodeUtf8(found->second);
     }
   }
@@ -191,6 +240,18 @@ AliasReading AliasToKana(const std::string& alias, const RomajiConventions& conv
   if (!Utf8ToCp932(reading.kana)) return Unmapped("has no Shift-JIS form");
   reading.kind = AliasKind::Syllable;
   return reading;
+}
+
+bool IsBreathName(const std::string& utf8) {
+  std::string name = Trim(utf8);
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return std::tolower(ch); });
+  if (name.rfind("息", 0) == 0 || name.rfind("breath", 0) == 0) return true;
+  if (name.rfind("br", 0) != 0) return false;
+  // "br", then a number or a word that is no romaji syllable ("brlo1囁",
+  // "br2"); "bra", "bre" stay syllable-like and are not taken for breaths.
+  std::string rest = name.substr(2);
+  while (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest.back()))) rest.pop_back();
+  return rest.empty() || RomajiTable().find(rest) == RomajiTable().end();
 }
 
 const std::vector<std::string>& BasicKana() {

@@ -4,10 +4,13 @@
 // blank mark ("- か", the form sung after a rest), or in romaji ("ka",
 // "kya", "tsu", "si"). Katakana become hiragana as the lyrics have them
 // (ァ..ン; "ヴ" has no hiragana in code page 932 and stays). A VCV alias
-// ("a か": the vowel of the syllable before, then the syllable) is not a
-// sample of one syllable and is skipped. A trailing number ("か2") marks
-// another take of the same syllable. Anything else maps to nothing and is
-// reported, never guessed.
+// ("a か", "a tya", "n　か": the vowel a i u e o or ん ending the syllable
+// before, a blank, then the syllable) is the join of the two as the singer
+// sang it: read with its vowel, it becomes a join of the voice, not a
+// sample. A VC alias ("a k", "ak": a vowel into the next consonant, the
+// other half of a CVVC bank) is named as such. A trailing number ("か2")
+// marks another take of the same syllable. Anything else maps to nothing and
+// is reported, never guessed.
 #pragma once
 
 #include <string>
@@ -33,7 +36,8 @@ std::vector<std::string> DescribeConventions(const RomajiConventions& convention
 
 enum class AliasKind {
   Syllable,  // kana holds the syllable
-  Vcv,       // a VCV alias: skipped
+  Vcv,       // a VCV alias: previous and kana hold the join
+  Vc,        // a VC alias (vowel into consonant, of a CVVC bank): why says so
   Unmapped,  // maps to nothing: why says what it is
 };
 
@@ -42,11 +46,17 @@ struct AliasReading {
   std::string kana;        // UTF-8 hiragana (ヴ as katakana) with a code-page-932 form
   bool blankForm = false;  // written "- か"
   bool anotherTake = false;  // a trailing number: another take of the syllable
-  std::string why;         // for Vcv and Unmapped
+  std::string previous;    // Vcv: the vowel before, "a" "i" "u" "e" "o" or "n" (ん)
+  std::string why;         // for Vc and Unmapped
 };
 
 // `alias` is UTF-8 without the bank's pitch prefix and suffix.
 AliasReading AliasToKana(const std::string& alias, const RomajiConventions& conventions);
+
+// Whether a recording's alias or file name (without ".wav") names a breath:
+// "息", "息1", "breath", "breathe-in", "br1", Yuki's "brlo1囁" ("br" and no
+// syllable of the kana table after it).
+bool IsBreathName(const std::string& utf8);
 
 // The 71 kana of the plain syllables (あ..ん with を, the voiced and
 // half-voiced rows), in the order of the kana table.

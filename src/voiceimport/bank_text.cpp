@@ -1,6 +1,9 @@
 #include "voiceimport/bank_text.h"
 
+#include <optional>
+
 #include "platform/cp932.h"
+#include "platform/text_encodings.h"
 
 namespace lirabell::voiceimport {
 
@@ -63,17 +66,72 @@ std::string Trim(const std::string& utf8) {
   return utf8.substr(begin, end - begin);
 }
 
-BankText DecodeBankText(const std::vector<std::uint8_t>& bytes, int maxLines, std::size_t maxLineBytes) {
+const char* EncodingName(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Utf8: return "UTF-8";
+    case TextEncoding::ShiftJis: return "Shift-JIS";
+    case TextEncoding::Gbk: return "GBK";
+    case TextEncoding::Big5: return "Big5";
+    case TextEncoding::EucKr: return "EUC-KR";
+  }
+  return "UTF-8";
+}
+
+const char* IconvEncodingName(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Utf8: return "UTF-8";
+    case TextEncoding::ShiftJis: return "CP932";
+    case TextEncoding::Gbk: return "GBK";
+    case TextEncoding::Big5: return "BIG5";
+    case TextEncoding::EucKr: return "EUC-KR";
+  }
+  return "UTF-8";
+}
+
+namespace {
+
+constexpr TextEncoding kEncodings[] = {TextEncoding::Utf8, TextEncoding::ShiftJis, TextEncoding::Gbk,
+                                       TextEncoding::Big5, TextEncoding::EucKr};
+
+std::optional<std::string> Decode(const std::string& raw, TextEncoding encoding) {
+  bool ascii = true;
+  for (char c : raw) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return raw;
+  switch (encoding) {
+    case TextEncoding::Utf8: return IsValidUtf8(raw) ? std::optional<std::string>(raw) : std::nullopt;
+    case TextEncoding::ShiftJis: return Cp932ToUtf8(raw);
+    case TextEncoding::Gbk: return LegacyToUtf8(raw, LegacyEncoding::Gbk);
+    case TextEncoding::Big5: return LegacyToUtf8(raw, LegacyEncoding::Big5);
+    case TextEncoding::EucKr: return LegacyToUtf8(raw, LegacyEncoding::EucKr);
+  }
+  return std::nullopt;
+}
+
+// Hiragana and katakana (U+3041..U+30FF) in a UTF-8 text: E3 81 81 .. E3 83 BF.
+int KanaCount(const std::string& utf8) {
+  int count = 0;
+  for (std::size_t i = 0; i + 2 < utf8.size(); ++i) {
+    const auto a = static_cast<unsigned char>(utf8[i]), b = static_cast<unsigned char>(utf8[i + 1]);
+    if (a == 0xE3 && (b == 0x81 || b == 0x82 || b == 0x83)) {
+      ++count;
+      i += 2;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+BankText DecodeBankText(const std::vector<std::uint8_t>& bytes, int maxLines, std::size_t maxLineBytes,
+                        const std::function<bool(const std::string&)>& namesAFile) {
   BankText text;
   std::size_t pos = 0;
   if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
     text.utf8Bom = true;
     pos = 3;
   }
-  // Without the mark, a file that is valid UTF-8 throughout is UTF-8: text
-  // in Shift-JIS with any kana or kanji in it never is.
-  const bool utf8 =
-      text.utf8Bom || IsValidUtf8(std::string(reinterpret_cast<const char*>(bytes.data()) + pos, bytes.size() - pos));
+  // The lines, undecoded.
+  std::vector<std::string> raw;
   int number = 0;
   while (pos < bytes.size()) {
     std::size_t end = pos;
@@ -85,21 +143,9 @@ BankText DecodeBankText(const std::vector<std::uint8_t>& bytes, int maxLines, st
       TextLine line;
       line.number = number;
       const std::size_t length = end - pos;
-      if (length > maxLineBytes) {
-        line.tooLong = true;
-      } else {
-        std::string raw(reinterpret_cast<const char*>(bytes.data()) + pos, length);
-        if (utf8) {
-          line.decoded = IsValidUtf8(raw);
-          if (line.decoded) line.utf8 = raw;
-        } else if (auto utf8 = Cp932ToUtf8(raw)) {
-          line.decoded = true;
-          line.utf8 = *utf8;
-        } else if (IsValidUtf8(raw)) {
-          line.decoded = true;
-          line.utf8 = raw;
-        }
-      }
+      line.tooLong = length > maxLineBytes;
+      raw.push_back(line.tooLong ? std::string()
+                                 : std::string(reinterpret_cast<const char*>(bytes.data()) + pos, length));
       text.lines.push_back(std::move(line));
     }
     // One line end: CR LF, LF or CR.
@@ -110,6 +156,54 @@ BankText DecodeBankText(const std::vector<std::uint8_t>& bytes, int maxLines, st
       ++end;  // LF
     }
     pos = end;
+  }
+  // Each encoding scored: lines read, files named, kana.
+  struct Score {
+    int failed = 0;
+    int files = 0;
+    int kana = 0;
+  };
+  std::vector<TextEncoding> candidates;
+  if (text.utf8Bom) candidates.push_back(TextEncoding::Utf8);
+  else candidates.assign(std::begin(kEncodings), std::end(kEncodings));
+  std::vector<Score> scores(candidates.size());
+  std::vector<std::vector<std::optional<std::string>>> decoded(candidates.size());
+  for (std::size_t c = 0; c < candidates.size(); ++c) {
+    decoded[c].resize(text.lines.size());
+    for (std::size_t i = 0; i < text.lines.size(); ++i) {
+      if (text.lines[i].tooLong) continue;
+      decoded[c][i] = Decode(raw[i], candidates[c]);
+      if (!decoded[c][i]) {
+        ++scores[c].failed;
+        continue;
+      }
+      scores[c].kana += KanaCount(*decoded[c][i]);
+      if (namesAFile && namesAFile(*decoded[c][i])) ++scores[c].files;
+    }
+  }
+  std::size_t best = 0;
+  for (std::size_t c = 1; c < candidates.size(); ++c) {
+    const Score& a = scores[c];
+    const Score& b = scores[best];
+    if (a.failed != b.failed ? a.failed < b.failed : a.files != b.files ? a.files > b.files : a.kana > b.kana) best = c;
+  }
+  text.encoding = candidates[best];
+  text.mixed = scores[best].failed > 0;
+  // A line the best encoding cannot read is tried as Shift-JIS, then UTF-8
+  // (files edited in pieces on different systems).
+  std::vector<std::size_t> order = {best};
+  if (candidates.size() > 1) order = {best, 1, 0};  // the indices of Shift-JIS and UTF-8
+  for (std::size_t i = 0; i < text.lines.size(); ++i) {
+    TextLine& line = text.lines[i];
+    if (line.tooLong) continue;
+    for (std::size_t c : order) {
+      if (c < candidates.size() && decoded[c][i]) {
+        line.decoded = true;
+        line.utf8 = *decoded[c][i];
+        break;
+      }
+    }
+    if (!line.decoded) ++text.undecoded;
   }
   return text;
 }

@@ -81,6 +81,12 @@ void PrintReport(const ImportReport& r, std::ostream& out) {
     out << "imported as voice " << r.voiceIndex << " \"" << Printable(r.voiceName) << "\" in folder \""
         << Printable(r.folderName) << "\": " << r.rows << " sample(s)\n";
   }
+  if (!r.kinds.empty()) {
+    out << "aliases per kind:\n";
+    for (const KindCount& k : r.kinds) out << "  " << k.kind << ": " << k.entries << ", " << Printable(k.kept) << "\n";
+  }
+  if (r.imported && r.joins > 0) out << "joins: " << r.joins << " (joins.txt)\n";
+  if (!r.breaths.empty()) PrintLines(out, "breath recordings kept (breaths.txt)", r.breaths);
   out << "entries imported per pitch:\n";
   if (r.pitches.empty()) out << "  none\n";
   for (const PitchCount& p : r.pitches) out << "  " << Printable(p.label) << ": " << p.entries << "\n";

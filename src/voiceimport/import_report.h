@@ -20,6 +20,13 @@ struct PitchCount {
   int entries = 0;
 };
 
+// The aliases of one kind and what the import kept of them.
+struct KindCount {
+  std::string kind;  // "VCV (a vowel, then a syllable: ...)"
+  int entries = 0;
+  std::string kept;  // "949 kept as joins (joins.txt)"
+};
+
 struct ImportReport {
   // All texts UTF-8.
   std::string bank;          // the bank folder as given
@@ -32,6 +39,9 @@ struct ImportReport {
   std::vector<std::string> notes;  // about the bank as a whole (conventions, layout)
   std::vector<PitchCount> pitches;
   int rows = 0;
+  int joins = 0;                           // rows of joins.txt
+  std::vector<KindCount> kinds;            // the aliases per kind
+  std::vector<ReportLine> breaths;         // breath recordings kept
   std::vector<ReportLine> otoLines;        // oto.ini lines that give no entry
   std::vector<ReportLine> skippedAliases;  // VCV, unmapped, duplicates
   std::vector<ReportLine> refused;         // files and entries that gave no sample

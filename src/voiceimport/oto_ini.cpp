@@ -42,9 +42,20 @@ bool ParseTime(const std::string& field, double& out, std::string& why, const ch
 
 }  // namespace
 
-OtoFile ParseOtoIni(const std::vector<std::uint8_t>& bytes) {
+OtoFile ParseOtoIni(const std::vector<std::uint8_t>& bytes, const std::function<bool(const std::string&)>& fileExists) {
   OtoFile oto;
-  BankText text = DecodeBankText(bytes, kMaxOtoLines, kMaxLineBytes);
+  std::function<bool(const std::string&)> namesAFile;
+  if (fileExists) {
+    namesAFile = [&fileExists](const std::string& line) {
+      const std::size_t equals = line.find('=');
+      if (equals == std::string::npos) return false;
+      const std::string file = Trim(line.substr(0, equals));
+      return !file.empty() && fileExists(file);
+    };
+  }
+  BankText text = DecodeBankText(bytes, kMaxOtoLines, kMaxLineBytes, namesAFile);
+  oto.encoding = text.encoding;
+  oto.mixed = text.mixed;
   oto.utf8Bom = text.utf8Bom;
   oto.linesCut = text.linesCut;
   for (const TextLine& line : text.lines) {
@@ -96,6 +107,14 @@ OtoFile ParseOtoIni(const std::vector<std::uint8_t>& bytes) {
     oto.entries.push_back(std::move(entry));
   }
   return oto;
+}
+
+std::string EncodingProblem(const OtoFile& oto, const std::string& where) {
+  if (!oto.mixed) return "";
+  const char* from = IconvEncodingName(oto.encoding);
+  return std::string("no one encoding (UTF-8, Shift-JIS, GBK, Big5, EUC-KR) reads every line; most lines read as ") +
+         EncodingName(oto.encoding) + ". If that is the file's encoding, convert it and mend the lines iconv names: " +
+         "iconv -f " + from + " -t UTF-8 " + where + " > oto.utf8.ini";
 }
 
 OtoSlice SliceOf(const OtoEntry& entry, double fileMs) {

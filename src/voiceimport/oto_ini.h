@@ -9,8 +9,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "voiceimport/bank_text.h"
 
 namespace lirabell::voiceimport {
 
@@ -36,13 +39,22 @@ struct OtoFile {
   std::vector<OtoProblem> problems;
   bool utf8Bom = false;
   int linesCut = 0;  // lines beyond kMaxOtoLines, not read
+  TextEncoding encoding = TextEncoding::Utf8;  // as DecodeBankText read it
+  bool mixed = false;  // no one encoding read every line
 };
 
 // Parses the bytes of an oto.ini (at most kMaxOtoLines lines of at most
-// kMaxLineBytes bytes each; see bank_text.h for the encodings). Times that
-// are not numbers, not finite, negative (offset) or beyond kMaxTimeMs make
-// the line a problem, not an entry.
-OtoFile ParseOtoIni(const std::vector<std::uint8_t>& bytes);
+// kMaxLineBytes bytes each; see bank_text.h for the encodings: `fileExists`,
+// when given, tells whether a file field (UTF-8) names a file of the bank,
+// which settles the encoding). Times that are not numbers, not finite,
+// negative (offset) or beyond kMaxTimeMs make the line a problem, not an
+// entry.
+OtoFile ParseOtoIni(const std::vector<std::uint8_t>& bytes,
+                    const std::function<bool(const std::string&)>& fileExists = {});
+
+// What the report says of an oto.ini that no one encoding reads, with the
+// iconv command that converts it ("" when the file was read whole).
+std::string EncodingProblem(const OtoFile& oto, const std::string& where);
 
 // Where the sound of an entry lies in a file of `fileMs` milliseconds:
 // [startMs, endMs). ok is false, with `why` set, when that is no sound at

@@ -1,6 +1,7 @@
 #include "voiceimport/voice_import.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -137,6 +138,7 @@ struct Candidate {
   std::string kana;      // UTF-8
   int group = 0;         // pitch group index
   int preference = 0;    // 0 plain, 1 "- か", 2 another take: the lowest is kept
+  std::string previous;  // joins: the vowel before ("a".."o", "n"), "-" after a rest
 };
 
 struct PitchGroup {
@@ -150,6 +152,7 @@ struct SampleRow {
   std::string source;  // the file named there (UTF-8)
   std::string file;    // code page 932
   std::string kana;  // UTF-8
+  const OtoEntry* entry = nullptr;
   int note = -1;     // -1 until known
   int group = 0;
   int order = 0;     // first appearance of its kana
@@ -158,6 +161,32 @@ struct SampleRow {
   double consonantMs = 0;
   double preutteranceMs = 0;
   double overlapMs = 0;
+  double lengthMs = 0;  // of the sample file
+};
+
+// A join of the voice: a "V CV" or "- CV" entry cut into its own file (or
+// the sample file of the same entry), its times from the file's start.
+struct JoinRow {
+  std::string previous;  // "a" "i" "u" "e" "o" "n", or "-"
+  std::string kana;      // UTF-8
+  std::string file;      // code page 932
+  double consonantMs = 0;
+  double lengthMs = 0;
+  double preutteranceMs = 0;
+  double overlapMs = 0;
+  int note = -1;
+};
+
+// A breath recording cut into its own file.
+struct BreathRow {
+  std::string file;  // code page 932
+  double seconds = 0;
+};
+
+// The counts of each kind of alias, for the report.
+struct KindTally {
+  int cv = 0, cvBlank = 0, vcv = 0, vc = 0, breath = 0, other = 0;
+  int joinsAfterRest = 0, joinsAfterVowel = 0;
 };
 
 // The source file of the candidates in hand, read once for all entries that
@@ -216,7 +245,11 @@ class Importer {
       return false;
     }
     SettleNotes();
-    if (Interrupted(why) || !WriteSampleList(why) || !AppendVoiceRow(why)) {
+    if (!WriteJoins(why) || !WriteBreaths(why)) {
+      report_.failure = why;
+      return false;
+    }
+    if (Interrupted(why) || !WriteSampleList(why) || !WriteJoinAndBreathLists(why) || !AppendVoiceRow(why)) {
       report_.failure = why;
       return false;
     }
@@ -237,7 +270,17 @@ class Importer {
         report_.otoLines.push_back({where, "", why + "; not read"});
         continue;
       }
-      auto oto = std::make_unique<OtoFile>(ParseOtoIni(*bytes));
+      // The encoding that names the most files of the folder is the file's.
+      auto exists = [&](const std::string& field) {
+        std::string ignored;
+        auto path = ResolveBankFile(layout_, folder, field, ignored);
+        return path && PathExists(*path);
+      };
+      auto oto = std::make_unique<OtoFile>(ParseOtoIni(*bytes, exists));
+      if (!oto->mixed && oto->encoding != TextEncoding::Utf8 && oto->encoding != TextEncoding::ShiftJis)
+        report_.notes.push_back(where + ": read as " + EncodingName(oto->encoding));
+      if (std::string problem = EncodingProblem(*oto, "oto.ini"); !problem.empty())
+        report_.otoLines.push_back({where, "", problem});
       for (const OtoProblem& p : oto->problems)
         report_.otoLines.push_back({where + " line " + std::to_string(p.line), "", p.why});
       if (oto->linesCut > 0)
@@ -277,12 +320,28 @@ class Importer {
         const std::string where = FolderLabel(*folder) + "oto.ini line " + std::to_string(e.line);
         std::string bare;
         const PitchAffix* affix = MatchAffix(layout_, AliasOf(e), bare);
+        if (IsBreathName(bare) || IsBreathName(FileStem(e.file))) {
+          ++tally_.breath;
+          breathEntries_.push_back({&e, folder, where, "", 0, 0, ""});
+          continue;
+        }
         AliasReading reading = AliasToKana(bare, conventions_);
+        if (reading.kind == AliasKind::Vcv) {
+          ++tally_.vcv;
+          joinCandidates_.push_back({&e, folder, where, reading.kana, GroupOf(*folder, affix), 0, reading.previous});
+          continue;
+        }
         if (reading.kind != AliasKind::Syllable) {
-          report_.skippedAliases.push_back({where, AliasOf(e), reading.kind == AliasKind::Vcv
+          ++(reading.kind == AliasKind::Vc ? tally_.vc : tally_.other);
+          report_.skippedAliases.push_back({where, AliasOf(e), reading.kind == AliasKind::Vc
                                                                    ? reading.why
                                                                    : "maps to no kana: it " + reading.why});
           continue;
+        }
+        ++tally_.cv;
+        if (reading.blankForm) {
+          ++tally_.cvBlank;
+          joinCandidates_.push_back({&e, folder, where, reading.kana, GroupOf(*folder, affix), 0, "-"});
         }
         Candidate c;
         c.entry = &e;
@@ -319,6 +378,16 @@ class Importer {
     std::stable_sort(chosen_.begin(), chosen_.end(), [](const Candidate& a, const Candidate& b) {
       return a.folder != b.folder ? a.folder < b.folder : a.entry->line < b.entry->line;
     });
+  }
+
+  // A file field's name without its folders and ".wav".
+  static std::string FileStem(const std::string& field) {
+    std::string name = field;
+    std::size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    if (name.size() > 4 && (name.compare(name.size() - 4, 4, ".wav") == 0 || name.compare(name.size() - 4, 4, ".WAV") == 0))
+      name.resize(name.size() - 4);
+    return name;
   }
 
   static std::string AliasOf(const OtoEntry& e) {
@@ -375,27 +444,11 @@ class Importer {
         report_.refused.push_back({c.where, c.entry->file, "the sample list is full (39999 rows)"});
         continue;
       }
-      const LoadedFile& file = Load(c);
-      if (!file.ok) {
-        report_.refused.push_back({c.where, c.entry->file, file.why});
-        continue;
-      }
-      const BankSound& sound = file.sound;
-      OtoSlice slice = SliceOf(*c.entry, sound.LengthMs());
-      if (!slice.ok) {
-        report_.refused.push_back({c.where, c.entry->file, slice.why});
-        continue;
-      }
-      if (slice.cut) report_.warnings.push_back({c.where, c.entry->file, "the sound is longer than 30 s; cut there"});
-      const auto from = static_cast<std::size_t>(std::llround(slice.startMs * sound.rate / 1000.0));
-      const auto to = static_cast<std::size_t>(std::llround(slice.endMs * sound.rate / 1000.0));
       std::vector<float> cut;
-      std::string why;
-      if (!SliceAt44100(sound.samples, sound.rate, from, to, cut, why) || cut.empty()) {
-        report_.refused.push_back({c.where, c.entry->file, why.empty() ? "no sound in the slice" : why});
-        continue;
-      }
+      OtoSlice slice;
+      if (!Cut(c, cut, slice)) continue;
       SampleRow row;
+      row.entry = c.entry;
       row.where = c.where;
       row.source = c.entry->file;
       row.group = c.group;
@@ -408,6 +461,7 @@ class Importer {
       row.consonantMs = c.entry->consonantMs - (slice.startMs - c.entry->offsetMs);
       row.preutteranceMs = c.entry->preutteranceMs - (slice.startMs - c.entry->offsetMs);
       row.overlapMs = c.entry->overlapMs;
+      row.lengthMs = 1000.0 * static_cast<double>(cut.size()) / kVoiceSampleRate;
       if (row.note < 0) {
         PitchEstimate estimate = EstimatePitch(cut, kVoiceSampleRate);
         if (estimate.found && estimate.confidence >= kMinConfidence) {
@@ -425,18 +479,176 @@ class Importer {
                    "; takes the pitch of its group"});
         }
       }
-      WaveData wave;
-      std::vector<std::uint8_t> pcm = ToPcm16(cut);
-      if (!CreateOutputWave(wave, 1, 1, kVoiceSampleRate, kVoiceSampleRate * 2, 2, 16, pcm.data(),
-                            static_cast<std::uint32_t>(cut.size())) ||
-          !WriteWaveFile(JoinPath(folder_.path(), row.file), wave)) {
-        failure = "writing " + Display(JoinPath(folder_.path(), row.file)) +
-                  " failed (the disk may be full or the folder not writable); the new voice folder was removed";
-        return false;
-      }
-      folder_.Wrote(row.file);
+      if (!WriteSound(row.file, cut, failure)) return false;
       ++groups_[c.group].entries;
       rows_.push_back(std::move(row));
+    }
+    return true;
+  }
+
+  // The sound of an entry from its offset to its cutoff at 44100 Hz; false,
+  // with a line in the report, when it gives none.
+  bool Cut(const Candidate& c, std::vector<float>& cut, OtoSlice& slice) {
+    const LoadedFile& file = Load(c);
+    if (!file.ok) {
+      report_.refused.push_back({c.where, c.entry->file, file.why});
+      return false;
+    }
+    const BankSound& sound = file.sound;
+    slice = SliceOf(*c.entry, sound.LengthMs());
+    if (!slice.ok) {
+      report_.refused.push_back({c.where, c.entry->file, slice.why});
+      return false;
+    }
+    if (slice.cut) report_.warnings.push_back({c.where, c.entry->file, "the sound is longer than 30 s; cut there"});
+    const auto from = static_cast<std::size_t>(std::llround(slice.startMs * sound.rate / 1000.0));
+    const auto to = static_cast<std::size_t>(std::llround(slice.endMs * sound.rate / 1000.0));
+    std::string why;
+    if (!SliceAt44100(sound.samples, sound.rate, from, to, cut, why) || cut.empty()) {
+      report_.refused.push_back({c.where, c.entry->file, why.empty() ? "no sound in the slice" : why});
+      return false;
+    }
+    return true;
+  }
+
+  // One file of the voice: 16-bit mono 44100 Hz.
+  bool WriteSound(const std::string& name, const std::vector<float>& cut, std::string& failure) {
+    WaveData wave;
+    std::vector<std::uint8_t> pcm = ToPcm16(cut);
+    if (!CreateOutputWave(wave, 1, 1, kVoiceSampleRate, kVoiceSampleRate * 2, 2, 16, pcm.data(),
+                          static_cast<std::uint32_t>(cut.size())) ||
+        !WriteWaveFile(JoinPath(folder_.path(), name), wave)) {
+      failure = "writing " + Display(JoinPath(folder_.path(), name)) +
+                " failed (the disk may be full or the folder not writable); the new voice folder was removed";
+      return false;
+    }
+    folder_.Wrote(name);
+    return true;
+  }
+
+  // The joins, when the bank has "V CV" entries: each of them and each
+  // "- CV" entry (every take, every pitch) in a file of its own, "j0001.wav"
+  // on; a "- CV" entry kept as a sample names that sample's file. A CV bank
+  // without such entries gets no joins, as before.
+  bool WriteJoins(std::string& failure) {
+    if (tally_.vcv == 0) return true;
+    std::map<const OtoEntry*, const SampleRow*> sampleOf;
+    for (const SampleRow& r : rows_) sampleOf.emplace(r.entry, &r);
+    // A join whose pitch cannot be measured takes the median note of its
+    // group's samples.
+    std::map<int, std::vector<int>> groupNotes;
+    for (const SampleRow& r : rows_) groupNotes[r.group].push_back(r.note);
+    for (auto& [group, notes] : groupNotes) std::sort(notes.begin(), notes.end());
+    // In file order, each source file read once.
+    std::stable_sort(joinCandidates_.begin(), joinCandidates_.end(), [](const Candidate& a, const Candidate& b) {
+      if (a.folder != b.folder) return a.folder < b.folder;
+      if (a.entry->file != b.entry->file) return a.entry->file < b.entry->file;
+      return a.entry->line < b.entry->line;
+    });
+    for (const Candidate& c : joinCandidates_) {
+      if (Interrupted(failure)) return false;
+      if (static_cast<int>(joins_.size()) >= kMaxSampleRows) {
+        report_.refused.push_back({c.where, c.entry->file, "the join list is full (39999 rows)"});
+        continue;
+      }
+      JoinRow row;
+      row.previous = c.previous;
+      row.kana = c.kana;
+      row.consonantMs = c.entry->consonantMs;
+      row.preutteranceMs = c.entry->preutteranceMs;
+      row.overlapMs = c.entry->overlapMs;
+      row.note = groups_[c.group].note;
+      auto sample = sampleOf.find(c.entry);
+      if (sample != sampleOf.end()) {
+        row.file = sample->second->file;
+        row.note = sample->second->note;
+        row.lengthMs = sample->second->lengthMs;
+      } else {
+        std::vector<float> cut;
+        OtoSlice slice;
+        if (!Cut(c, cut, slice)) continue;
+        row.lengthMs = 1000.0 * static_cast<double>(cut.size()) / kVoiceSampleRate;
+        char name[32];
+        std::snprintf(name, sizeof name, "j%04d.wav", ++joinFiles_);
+        row.file = name;
+        if (row.note < 0) {
+          PitchEstimate estimate = EstimatePitch(cut, kVoiceSampleRate);
+          if (estimate.found && estimate.confidence >= kMinConfidence) row.note = estimate.note;
+        }
+        if (row.note < 0) {
+          const std::vector<int>& notes = groupNotes[c.group];
+          row.note = notes.empty() ? kFallbackNote : notes[notes.size() / 2];
+        }
+        if (!WriteSound(row.file, cut, failure)) return false;
+      }
+      ++(c.previous == "-" ? tally_.joinsAfterRest : tally_.joinsAfterVowel);
+      joins_.push_back(std::move(row));
+    }
+    return true;
+  }
+
+  // A breath recording: an oto.ini entry named as one ("息1", "brlo1囁"), a
+  // WAV file of a breaths folder ("breaths", "breath", "息"), or a WAV file
+  // of a pitch folder with a breath's name that no entry names
+  // ("breathe-in.wav"). Each is cut into "b0001.wav" on.
+  bool WriteBreaths(std::string& failure) {
+    // The files with a breath's name that no entry names.
+    std::set<std::string> named;
+    for (const auto& [folder, oto] : otoFiles_)
+      for (const OtoEntry& e : oto->entries) named.insert(FolderLabel(*folder) + FileStem(e.file));
+    std::vector<std::pair<std::string, std::string>> loose;  // folder label, UTF-8 file name
+    auto addWaves = [&](const std::string& cp932Folder, const std::string& label, bool all) {
+      auto entries = ListFolder(cp932Folder);
+      if (!entries) return;
+      for (const FolderEntry& f : *entries) {
+        if (f.folder) continue;
+        const std::string name = Cp932ToUtf8Lossy(f.name);
+        if (name.size() <= 4 || (name.compare(name.size() - 4, 4, ".wav") != 0 && name.compare(name.size() - 4, 4, ".WAV") != 0))
+          continue;
+        const std::string stem = FileStem(name);
+        if ((all || IsBreathName(stem)) && !named.count(label + stem)) loose.emplace_back(label, name);
+      }
+    };
+    for (const PitchFolder& folder : layout_.folders) addWaves(folder.path, FolderLabel(folder), false);
+    if (auto entries = ListFolder(request_.bankFolder)) {
+      for (const FolderEntry& f : *entries) {
+        std::string name = Cp932ToUtf8Lossy(f.name);
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+        if (f.folder && (lower == "breaths" || lower == "breath" || name == "息")) {
+          bool pitchFolder = false;
+          for (const PitchFolder& p : layout_.folders) pitchFolder = pitchFolder || p.label == name;
+          if (!pitchFolder) addWaves(JoinPath(request_.bankFolder, f.name), name + "/", true);
+        }
+      }
+    }
+    PitchFolder root{request_.bankFolder, "", -1};
+    std::vector<OtoEntry> looseEntries(loose.size());
+    std::vector<Candidate> all = breathEntries_;
+    for (std::size_t i = 0; i < loose.size(); ++i) {
+      looseEntries[i].file = loose[i].first + loose[i].second;
+      Candidate c;
+      c.entry = &looseEntries[i];
+      c.folder = &root;
+      c.where = looseEntries[i].file;
+      all.push_back(c);
+    }
+    tally_.breath += static_cast<int>(loose.size());
+    for (const Candidate& c : all) {
+      if (Interrupted(failure)) return false;
+      if (static_cast<int>(breaths_.size()) >= kMaxSampleRows) break;
+      std::vector<float> cut;
+      OtoSlice slice;
+      if (!Cut(c, cut, slice)) continue;
+      char name[32];
+      std::snprintf(name, sizeof name, "b%04d.wav", static_cast<int>(breaths_.size()) + 1);
+      BreathRow row{name, static_cast<double>(cut.size()) / kVoiceSampleRate};
+      if (!WriteSound(row.file, cut, failure)) return false;
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%.3f s", row.seconds);
+      report_.breaths.push_back({c.where, c.entry->alias.empty() ? c.entry->file : c.entry->alias + " (" + c.entry->file + ")",
+                                 "as " + Cp932ToUtf8Lossy(row.file) + ", " + seconds});
+      breaths_.push_back(std::move(row));
     }
     return true;
   }
@@ -499,6 +711,37 @@ class Importer {
     return true;
   }
 
+  // joins.txt and breaths.txt (UTF-8, CR LF), when the voice has any.
+  bool WriteJoinAndBreathLists(std::string& failure) {
+    auto write = [&](const char* name, const std::string& text) {
+      const std::string path = JoinPath(folder_.path(), name);
+      if (!WriteFileReplacing(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) {
+        failure = "writing " + Display(path) + " failed (the disk may be full); the new voice folder was removed";
+        return false;
+      }
+      folder_.Wrote(name);
+      return true;
+    };
+    if (!joins_.empty()) {
+      std::string text;
+      for (const JoinRow& j : joins_)
+        text += j.previous + "," + j.kana + "," + Cp932ToUtf8Lossy(j.file) + "," + Ms(0) + "," + Ms(j.consonantMs) +
+                "," + Ms(-j.lengthMs) + "," + Ms(j.preutteranceMs) + "," + Ms(j.overlapMs) + "," +
+                std::to_string(j.note) + "\r\n";
+      if (!write("joins.txt", text)) return false;
+    }
+    if (!breaths_.empty()) {
+      std::string text;
+      for (const BreathRow& b : breaths_) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.3f", b.seconds);
+        text += Cp932ToUtf8Lossy(b.file) + "," + seconds + "\r\n";
+      }
+      if (!write("breaths.txt", text)) return false;
+    }
+    return true;
+  }
+
   // A time in milliseconds as the timing file writes it (three decimals, a point).
   static std::string Ms(double ms) {
     char text[48];
@@ -558,6 +801,25 @@ class Importer {
 
   void Summarise() {
     report_.rows = static_cast<int>(rows_.size());
+    report_.joins = static_cast<int>(joins_.size());
+    if (tally_.cv > 0)
+      report_.kinds.push_back({"CV (one syllable: \"か\", \"- か\", \"ka\")", tally_.cv,
+                               std::to_string(rows_.size()) + " kept as samples (one per kana and pitch)" +
+                                   (tally_.joinsAfterRest > 0 ? "; " + std::to_string(tally_.joinsAfterRest) +
+                                                                    " \"- CV\" also kept as joins after a rest"
+                                                              : "")});
+    if (tally_.vcv > 0)
+      report_.kinds.push_back({"VCV (a vowel, then a syllable: \"a か\", \"a tya\")", tally_.vcv,
+                               std::to_string(tally_.joinsAfterVowel) + " kept as joins (joins.txt)"});
+    if (tally_.vc > 0)
+      report_.kinds.push_back({"VC (a vowel into a consonant, of a CVVC bank: \"a k\", \"ak\")",
+                               tally_.vc, "none kept (the voice sings its syllables from the CV entries)"});
+    if (tally_.breath > 0)
+      report_.kinds.push_back({"breath (\"息1\", \"breath\", \"br1\")", tally_.breath,
+                               std::to_string(breaths_.size()) + " kept as breaths (breaths.txt)"});
+    if (tally_.other > 0)
+      report_.kinds.push_back({"other (no syllable)", tally_.other, "none kept"});
+
     for (std::size_t g = 0; g < groups_.size(); ++g) {
       if (groups_[g].entries == 0) continue;
       std::string label = groups_[g].label + ": ";
@@ -592,6 +854,12 @@ class Importer {
   std::vector<PitchGroup> groups_;
   std::vector<Candidate> chosen_;
   std::vector<SampleRow> rows_;
+  std::vector<Candidate> joinCandidates_;
+  std::vector<Candidate> breathEntries_;
+  std::vector<JoinRow> joins_;
+  std::vector<BreathRow> breaths_;
+  int joinFiles_ = 0;
+  KindTally tally_;
   LoadedFile loaded_;
   NewVoiceFolder folder_;
 };

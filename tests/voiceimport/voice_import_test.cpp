@@ -82,7 +82,9 @@ TEST_F(ImportTest, AShiftJisBankWithTwoPitchFolders) {
   EXPECT_EQ(std::vector<std::uint8_t>(header.begin() + 20, header.begin() + 36),
             test::FmtBody(1, 44100, 16));
 
-  EXPECT_TRUE(Says(report.skippedAliases, "a さ", "VCV"));
+  // "a さ" is a join ("- か" too, beside its sample), not a skipped alias.
+  EXPECT_FALSE(Says(report.skippedAliases, "a さ", "VCV"));
+  EXPECT_EQ(report.joins, 2);
   EXPECT_TRUE(Says(report.skippedAliases, "ほげ", "maps to no kana"));
   EXPECT_TRUE(Says(report.skippedAliases, "- か", "another sample of か"));
   EXPECT_TRUE(Says(report.refused, "nai.wav", "no such file in the bank"));
