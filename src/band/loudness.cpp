@@ -24,7 +24,8 @@ struct Ebur128Library {
   decltype(&::ebur128_destroy) destroy = nullptr;
   decltype(&::ebur128_set_channel) setChannel = nullptr;
   decltype(&::ebur128_true_peak) truePeak = nullptr;
-  bool Loaded() const { return init && addFramesFloat && loudnessGlobal && destroy && setChannel && truePeak; }
+  bool Loaded() const { return init && addFramesFloat && loudnessGlobal && destroy; }
+  bool TruePeakLoaded() const { return Loaded() && setChannel && truePeak; }
 };
 
 const Ebur128Library& Ebur128() {
@@ -69,7 +70,7 @@ std::optional<double> IntegratedLoudness(const std::vector<float>& stereo) {
 std::optional<LoudnessFigures> DualMonoLoudness(const std::vector<float>& mono) {
 #if LIRABELL_HAVE_BAND
   const Ebur128Library& ebur128 = Ebur128();
-  if (!ebur128.Loaded()) return std::nullopt;
+  if (!ebur128.TruePeakLoaded()) return std::nullopt;
   ebur128_state* state = ebur128.init(1, kOutputSampleRate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
   if (!state) return std::nullopt;
   double loudness = -HUGE_VAL;

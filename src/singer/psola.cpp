@@ -8,14 +8,11 @@ namespace lirabell::singer {
 
 double SourcePosition(const SampleKnowledge& k, const SungUnit& unit, std::int64_t offset) {
   // A short voiceless consonant's noise to and fro before it is sung through.
+  // (Backwards from as far into it as the lead is long, which stays clear of
+  // the voice's onset at its end, then through it.)
   const std::int64_t lead = std::clamp<std::int64_t>(unit.consonantLead, 0, unit.beat - unit.begin);
   const std::int64_t through = unit.beat - unit.begin - lead;
-  if (offset < lead) {
-    if (through <= 0) return -1.0;
-    const double phase = std::fmod(static_cast<double>(lead - offset), 2.0 * static_cast<double>(through));
-    const double into = phase < static_cast<double>(through) ? phase : 2.0 * static_cast<double>(through) - phase;
-    return static_cast<double>(unit.sourceBegin) + into;
-  }
+  if (offset < lead) return through > 0 ? static_cast<double>(unit.sourceBegin + (lead - offset)) : -1.0;
   offset -= lead;
   // The consonant at its own rate up to the beat, then the vowel sample for sample.
   const std::int64_t consonant = through;
@@ -53,8 +50,10 @@ void RenderUnit(const SampleKnowledge& k, const SungUnit& unit, const Curve& pit
     if (s < 0 || s > last) continue;
     const float unvoiced = 1.0f - k.VoicingAt(s);
     if (unvoiced <= 0) continue;
+    // (Between samples where the consonant is sung slower.)
     const auto at = static_cast<std::size_t>(s);
-    voice[i] += unvoiced * x[at];
+    const auto f = static_cast<float>(s - static_cast<double>(at));
+    voice[i] += unvoiced * (at + 1 < x.size() ? x[at] * (1.0f - f) + x[at + 1] * f : x[at]);
   }
   // The voiced part, one period of the recording per period of the curve.
   if (k.Voiced()) {

@@ -320,7 +320,9 @@ SampleKnowledge AnalyseSample(std::vector<float> input, double rate, int nominal
       // where it is most like the period around this mark. (The highest
       // peak alone jumps between two peaks of nearly one height from period
       // to period, and grains taken at such marks do not line up.)
-      mark = std::max(mark + 1, LikestPeriodAt(x, mark, static_cast<std::size_t>(t), lo, hi, peakIn(lo, hi)));
+      const auto near = static_cast<std::size_t>(next - t / 8);
+      const auto far = static_cast<std::size_t>(next + t / 8) + 1;
+      mark = std::max(mark + 1, LikestPeriodAt(x, mark, static_cast<std::size_t>(t), near, far, peakIn(lo, hi)));
     }
   }
   // The level of each period, evened out over the held part.

@@ -21,6 +21,9 @@ constexpr double kShortestConsonantSeconds = 0.015;
 constexpr double kLongestCredibleConsonantSeconds = 0.3;
 // The crossfade from a vowel into a voiceless consonant.
 constexpr double kVoicelessJoinSeconds = 0.012;
+// Of a consonant's noise, what lies this close to the voice's onset is not
+// sung to and fro (it holds the start of the vowel).
+constexpr double kVoiceOnsetClearSeconds = 0.01;
 
 // The share of the recording's consonant (its sound before the vowel) that is unvoiced.
 double VoicelessShare(const SampleKnowledge& k) {
@@ -94,8 +97,10 @@ std::vector<SungUnit> PlanUnits(const std::vector<SingerNote>& notes,
     const auto vowelStart = static_cast<std::int64_t>(k.vowelStart);
     const std::int64_t recorded = vowelStart - soundStart;
     Onset onset = notes[unit.notes.front()].onset;
-    if (onset == Onset::kUnknown && recorded >= SecondsToSamples(kShortestConsonantSeconds))
-      onset = VoicelessShare(k) >= 0.5 ? Onset::kFricative : Onset::kVoiced;
+    // (A consonant shorter than this in the recording is left as it is,
+    // whatever the kana say: there is nothing of it to lengthen.)
+    if (recorded < SecondsToSamples(kShortestConsonantSeconds)) onset = Onset::kVowel;
+    if (onset == Onset::kUnknown) onset = VoicelessShare(k) >= 0.5 ? Onset::kFricative : Onset::kVoiced;
     // Where in the recording the beat falls: the vowel, or (voiceless) where
     // the voice starts, which is the vowel's onset whatever the timing says.
     std::int64_t onBeat = vowelStart;
@@ -103,20 +108,22 @@ std::vector<SungUnit> PlanUnits(const std::vector<SingerNote>& notes,
     if (onset == Onset::kVoiceless || onset == Onset::kFricative) {
       // The unvoiced stretch before it: the recording's own, kept within a
       // band around a singer's, from later in it when it is long; a short
-      // one (k, t, p) lengthened by its own noise sung to and fro before it
-      // (an s or h keeps its own length).
+      // one (k, t, p) lengthened by its own noise sung backwards before it,
+      // up to twice its length (an s or h keeps its own length).
       onBeat = std::clamp(VoiceOnset(k, soundStart), soundStart, vowelStart);
       const std::int64_t unvoiced = onBeat - soundStart;
       wanted = unvoiced > SecondsToSamples(kLongestCredibleConsonantSeconds)
                    ? SecondsToSamples(kVoicelessConsonantSeconds)
                    : std::clamp(unvoiced, SecondsToSamples(0.85 * kVoicelessConsonantSeconds),
                                 SecondsToSamples(1.4 * kVoicelessConsonantSeconds));
-      if (onset == Onset::kFricative) wanted = std::min(wanted, unvoiced);
-    } else if (onset == Onset::kVoiced && recorded > 0) {
+      if (onset == Onset::kFricative || unvoiced < SecondsToSamples(kShortestConsonantSeconds))
+        wanted = std::min(wanted, unvoiced);
+    } else if (onset == Onset::kVoiced) {
+      // (Sung at no less than half its own speed.)
       wanted = recorded > SecondsToSamples(kLongestCredibleConsonantSeconds)
                    ? SecondsToSamples(kVoicedConsonantSeconds)
-                   : std::clamp(recorded, SecondsToSamples(0.8 * kVoicedConsonantSeconds),
-                                SecondsToSamples(1.4 * kVoicedConsonantSeconds));
+                   : std::min(2 * recorded, std::clamp(recorded, SecondsToSamples(0.8 * kVoicedConsonantSeconds),
+                                                       SecondsToSamples(1.4 * kVoicedConsonantSeconds)));
     }
     std::int64_t room = unit.beat;  // not before the song
     const bool legatoBefore = u > 0 && unit.beat - units[u - 1].noteEnd <= legatoGap;
@@ -133,13 +140,22 @@ std::vector<SungUnit> PlanUnits(const std::vector<SingerNote>& notes,
     const std::int64_t pre = std::max<std::int64_t>(0, std::min({wanted, room, unit.noteEnd - unit.beat}));
     unit.begin = unit.beat - pre;
     // Shortened: from later in it. Lengthened: a voiceless one by its noise
-    // to and fro, a voiced one sung slower.
+    // backwards and forwards, a voiced one sung slower.
     if (pre > recorded && onset == Onset::kVoiced && recorded > 0)
       unit.consonantRate = static_cast<double>(recorded) / static_cast<double>(pre);
+    // (The noise sung backwards first stays clear of the voice's onset, and
+    // a stretch too short for that is not lengthened.)
     const std::int64_t unvoiced = onBeat - soundStart;
-    if (onset == Onset::kVoiceless && pre > unvoiced && unvoiced > 0) unit.consonantLead = pre - unvoiced;
-    unit.sourceBegin =
-        onBeat - static_cast<std::int64_t>(std::llround(static_cast<double>(pre - unit.consonantLead) * unit.consonantRate));
+    const std::int64_t fro = unvoiced - SecondsToSamples(kVoiceOnsetClearSeconds);
+    if (onset == Onset::kVoiceless && pre > unvoiced && fro >= SecondsToSamples(kShortestConsonantSeconds))
+      unit.consonantLead = std::min(pre - unvoiced, fro);
+    const std::int64_t sung = unvoiced + unit.consonantLead;
+    if (onset == Onset::kVoiceless && pre > sung) {
+      // What could not be lengthened is not sung: the consonant starts later.
+      unit.begin = unit.beat - sung;
+    }
+    unit.sourceBegin = onBeat - static_cast<std::int64_t>(std::llround(
+                                    static_cast<double>(unit.beat - unit.begin - unit.consonantLead) * unit.consonantRate));
     // The vowel's onset: where the voicing that reaches the vowel begins.
     unit.voicedFrom = unit.begin;
     if (pre > 0) {

@@ -60,7 +60,7 @@ struct SungUnit {
   std::int64_t end = 0;            // its sound ends
   std::int64_t sourceBegin = 0;    // the recording's position at `begin`
   double consonantRate = 1.0;      // recording samples per output sample from `begin` to `beat`
-  std::int64_t consonantLead = 0;  // output samples from `begin` that sing the consonant's noise to and fro first
+  std::int64_t consonantLead = 0;  // output samples from `begin` that sing the consonant's noise backwards first
   std::int64_t fadeIn = 0;         // equal-power fade at the start, samples
   std::int64_t fadeOut = 0;        // and at the end
   bool legatoAfter = false;        // the next unit joins it

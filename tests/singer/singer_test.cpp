@@ -641,11 +641,14 @@ TEST(PlanUnits, ConsonantsLastAsASingersDo) {
     Onset onset = Onset::kUnknown;  // of the syllable; unknown: told by the voicing
   };
   const double voiceless = kVoicelessConsonantSeconds, voiced = kVoicedConsonantSeconds;
-  for (const Case& c : {Case{"a short k: its noise to and fro first", 0.04, false, 0.85 * voiceless, 1.0, Onset::kVoiceless},
+  for (const Case& c : {Case{"a short k: its noise backwards first, clear of the voice", 0.04, false, 0.07, 1.0, Onset::kVoiceless},
+                        Case{"a k of 60 ms: up to the usual", 0.06, false, 0.85 * voiceless, 1.0, Onset::kVoiceless},
+                        Case{"a k too short to lengthen", 0.012, false, 0.012, 1.0, Onset::kVoiceless},
                         Case{"a short s: its own length", 0.04, false, 0.04, 1.0, Onset::kFricative},
                         Case{"a k of its own length", 0.13, false, 0.13, 1.0, Onset::kVoiceless},
                         Case{"a long s: shortened", 0.2, false, 1.4 * voiceless, 1.0},
                         Case{"a short n: slower", 0.03, true, 0.8 * voiced, 0.03 / (0.8 * voiced)},
+                        Case{"a very short n: at most half speed", 0.018, true, 0.036, 0.5, Onset::kVoiced},
                         Case{"a long m: shortened", 0.12, true, 1.4 * voiced, 1.0},
                         Case{"timing gone wrong: the usual", 0.6, false, voiceless, 1.0},
                         Case{"a vowel's own onset: as it is", 0.01, true, 0.01, 1.0}}) {
