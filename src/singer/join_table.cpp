@@ -10,6 +10,7 @@
 
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "singer/text_cells.h"
 
 namespace lirabell::singer {
 namespace {
@@ -36,15 +37,7 @@ std::vector<JoinEntry> ParseJoinText(const std::string& text) {
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> cells;
-    std::size_t from = 0;
-    while (true) {
-      const std::size_t comma = line.find(',', from);
-      cells.push_back(line.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-      if (comma == std::string::npos) break;
-      from = comma + 1;
-    }
+    const std::vector<std::string> cells = CommaCells(line);
     if (cells.size() != 9 || !IsPrevious(cells[0]) || cells[1].empty() || cells[2].empty()) continue;
     JoinEntry join;
     join.previous = cells[0];

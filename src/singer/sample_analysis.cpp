@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/files.h"
+#include "singer/text_cells.h"
 
 namespace lirabell::singer {
 namespace {
@@ -109,15 +110,7 @@ std::map<std::string, SampleTiming> ParseTimingText(const std::string& text) {
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> cells;
-    std::size_t from = 0;
-    while (true) {
-      const std::size_t comma = line.find(',', from);
-      cells.push_back(line.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-      if (comma == std::string::npos) break;
-      from = comma + 1;
-    }
+    const std::vector<std::string> cells = CommaCells(line);
     if (cells.size() != 4 || cells[0].empty()) continue;
     double values[3] = {0, 0, 0};
     bool ok = true;
