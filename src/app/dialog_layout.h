@@ -152,17 +152,22 @@
 #define LAYOUT_CONFIG_OK_TEXT "OK"
 #define LAYOUT_CONFIG_OK_BOX 205, 200, 104, 38
 
-// The version dialog: the program icon and two lines.
+// The version dialog: the program icon, two lines, and the credit of the
+// default voice (its licence asks for the credit and a link to the licence).
 #define LAYOUT_ABOUT_CAPTION "バージョン情報 LirabellConv"
 #define LAYOUT_ABOUT_FONT 9, "MS UI Gothic"
-#define LAYOUT_ABOUT_SIZE 170, 62
+#define LAYOUT_ABOUT_SIZE 240, 88
 #define LAYOUT_ABOUT_ICON_BOX 14, 14, 21, 20
 #define LAYOUT_VERSION_TEXT "LirabellConv, Version 1.0"
-#define LAYOUT_VERSION_BOX 42, 14, 114, 10
+#define LAYOUT_VERSION_BOX 42, 14, 184, 10
 #define LAYOUT_SUBTITLE_TEXT "XF カラオケ曲 → 歌声 WAV"
-#define LAYOUT_SUBTITLE_BOX 42, 26, 114, 10
+#define LAYOUT_SUBTITLE_BOX 42, 26, 184, 10
+#define LAYOUT_VOICE_CREDIT_TEXT "既定の歌声: Erithacus (Erithacus Project)"
+#define LAYOUT_VOICE_CREDIT_BOX 42, 40, 184, 10
+#define LAYOUT_VOICE_LICENCE_TEXT "CC BY 4.0: creativecommons.org/licenses/by/4.0/"
+#define LAYOUT_VOICE_LICENCE_BOX 42, 50, 184, 10
 #define LAYOUT_ABOUT_OK_TEXT "OK"
-#define LAYOUT_ABOUT_OK_BOX 113, 41, 50, 14
+#define LAYOUT_ABOUT_OK_BOX 183, 67, 50, 14
 
 #ifndef RC_INVOKED
 
@@ -255,6 +260,8 @@ inline constexpr Dialog kAbout{LAYOUT_ABOUT_CAPTION, LAYOUT_ABOUT_FONT, LAYOUT_A
 inline constexpr Control kAboutIcon{LAYOUT_ID_STATIC, nullptr, {LAYOUT_ABOUT_ICON_BOX}};
 inline constexpr Control kVersion{LAYOUT_ID_STATIC, LAYOUT_VERSION_TEXT, {LAYOUT_VERSION_BOX}};
 inline constexpr Control kSubtitle{LAYOUT_ID_STATIC, LAYOUT_SUBTITLE_TEXT, {LAYOUT_SUBTITLE_BOX}};
+inline constexpr Control kVoiceCredit{LAYOUT_ID_STATIC, LAYOUT_VOICE_CREDIT_TEXT, {LAYOUT_VOICE_CREDIT_BOX}};
+inline constexpr Control kVoiceLicence{LAYOUT_ID_STATIC, LAYOUT_VOICE_LICENCE_TEXT, {LAYOUT_VOICE_LICENCE_BOX}};
 inline constexpr Control kAboutOk{LAYOUT_ID_OK, LAYOUT_ABOUT_OK_TEXT, {LAYOUT_ABOUT_OK_BOX}};
 
 // The main window's caption is the message boxes' caption.

@@ -27,6 +27,10 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   version->setGeometry(du.Rect(layout::kVersion.box));
   auto* second = new QLabel(QString::fromUtf8(layout::kSubtitle.text), this);
   second->setGeometry(du.Rect(layout::kSubtitle.box));
+  for (const layout::Control& line : {layout::kVoiceCredit, layout::kVoiceLicence}) {
+    auto* label = new QLabel(QString::fromUtf8(line.text), this);
+    label->setGeometry(du.Rect(line.box));
+  }
 
   auto* ok = new QPushButton(QString::fromUtf8(layout::kAboutOk.text), this);
   ok->setObjectName(QString::fromLatin1(ids::kOk));
