@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The conversion must not change by a byte: converts the benchmark song and
 # the demo song with a tone voice (echo off and on each), and both again with
-# --natural, and compares the SHA-256 of each WAV, each --plan output, the
+# --natural; imports the default voice (voices/erithacus) and sings the demo
+# song with it in both modes; and compares the SHA-256 of each WAV, each --plan output, the
 # natural summaries and the messages shown with the values below.
 #
 # usage: pinned_outputs.sh LIRABELL_CONV MAKE_BENCH_INPUT MAKE_DEMO_SONG SOURCE_DIR [--print]
@@ -16,22 +17,26 @@ declare -A expected=(
   [bench-echo.wav]=b7d73502d1cc11afde584c946555ca5d41264c8992f84c57fd0e2dfa9b2892fe
   [bench.plan]=399c14df02f02dd51a9066ebca79d321eb84f19ca1e7349778710a8dbc092d23
   [bench.messages]=e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855
-  [demo.wav]=2ce7b40310b73a9aac4e9410838609b4b8d3c1a627356e29b871403d3f7ff0b2
-  [demo-echo.wav]=8d1dc57596c0a1eee49951ca3eb0ad46e508b0f8e716a13e59b331ca3f428755
-  [demo.plan]=043f2de8aad04db9fca51a1bcbbef0c51ebd13505112501ac759457bbf36e9a3
+  [demo.wav]=8372bbd0ea72839c44b173e946a6c8c187f47f1564c9c98ee301e6a63fbed64c
+  [demo-echo.wav]=f31f592029882a0ed9ccf5ad753d0ae37ac983cb82fde9891c633a4464bbd53e
+  [demo.plan]=43facfa8b2c3d93eed0ef0786b91f2713ab2ca6b5d5cec5199d9a816b6c48e2c
   [demo.messages]=e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855
   [pjs.wav]=e65ebe4810c4a316ed7ce34fd2ccf4c28d0b4a5d978ca91d953dcc53a5aa0b67
   [pjs.plan]=9fb5ad68d3bc168c6740c434375d3f76ad26a2e4dde1929a3304e8d9f823b4aa
   [pjs.messages]=e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855
-  [demo-natural.wav]=de77bdfa43a61547f53e17d0527ccec9da94047b91c179055d8394c5599aa9cf
-  [demo-natural-echo.wav]=6a51d5bdf2effd4754b5b8da738458470eb74fb0eb3322b6e177d1140a8da096
-  [demo-natural.plan]=742c76c020de16800c942120dc061a252c20bc045878ae180ced6627d45d3caa
+  [demo-natural.wav]=1c7dc9d4117c78b81ef914aab4791a7a48988034088ff85bbe31948e59b32b82
+  [demo-natural-echo.wav]=004ea658f285c6d8b8df0abff47dde88427e6b351fcaf5a2e10dca8617e813f4
+  [demo-natural.plan]=bf3378ef38b6d9489c964d2c12397507756686e824b2da0c5f769e9078451678
   [demo-natural.summary]=a7a0e470c1aac4a2bda3a0c4007603b561283f75b8ef07b8b284b3e4d3cefb2e
   [demo-natural.messages]=e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855
   [pjs-natural.wav]=96fa8761be83576311b8eec48c09a6fe6b5c2e566375fd4b9790eae2f083516c
   [pjs-natural.plan]=f17d220a2c8b9bb04bed13ef2d6bb72a9e29b48d095e76b5e5f96ad06bb7c17a
   [pjs-natural.summary]=8198fd026e9a54ac4d91d4cff6c7ee8a23dd62d0268eb3e69d6c05f13c72b46c
   [pjs-natural.messages]=e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855
+  [erithacus.import]=f3b7448cfe62b53ecbc463ffc254494802a21426d5f9e0f13b13e76cd0fcea3b
+  [demo-human.wav]=0ca33f8c3ddb904812c7f3b658d1c083386490e5c86a9bcc210f288d206fb9b7
+  [demo-human-natural.wav]=e72ad035114533d94363cfa9d5d4762d1bb3d91d4c12df8cb2fc7d87f3b2242d
+  [human.messages]=e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855
 )
 
 work="$(mktemp -d)"
@@ -94,6 +99,24 @@ voice="$work/bench/library"
   )
   for name in demo.wav demo-echo.wav demo.plan demo.messages demo-natural.wav demo-natural-echo.wav \
               demo-natural.plan demo-natural.summary demo-natural.messages; do
+    got[$name]=$(hash "$work/$name")
+  done
+
+  # The default voice: voices/erithacus imported by the program (every file's
+  # bytes pinned), and the demo song sung with it by default and naturally.
+  human="$work/human-library"
+  mkdir -p "$human"
+  : >"$human/voice.csv"
+  (
+    export XDG_CONFIG_HOME="$work/human-config"
+    "$conv" --set-folder "$human" >/dev/null
+    "$conv" --import-voice "$src/voices/erithacus" >/dev/null 2>>"$work/human.messages"
+    cd "$src/demo"
+    "$conv" --quiet "$work/demo.mid" "$work/demo-human.wav" 2>>"$work/human.messages"
+    "$conv" --quiet --natural "$work/demo.mid" "$work/demo-human-natural.wav" 2>>"$work/human.messages"
+  )
+  (cd "$human" && find . -type f | LC_ALL=C sort | xargs sha256sum) >"$work/erithacus.import"
+  for name in erithacus.import demo-human.wav demo-human-natural.wav human.messages; do
     got[$name]=$(hash "$work/$name")
   done
 
