@@ -26,8 +26,6 @@ constexpr int kMetaSequencerSpecific = 0x7F;
 constexpr int kOversizedEventBytes = 256;
 // SetEventData warns above this many bytes.
 constexpr int kLargeEventDataBytes = 256;
-// Tempo used when the file says 0 microseconds per quarter note.
-constexpr int kDefaultTempo = 500000;
 // 4/4 as a time-signature value (numerator * 256 + denominator).
 constexpr int kFourFour = 0x404;
 
@@ -137,7 +135,7 @@ int DecodeMeta(MidiTrack& track, MidiEvent& event, std::int64_t pos) {
     case 0x54:  // SMPTE offset
       zeroData(5);
       return 8;
-    case 0x58: {  // time signature
+    case kMetaTimeSignature: {
       std::vector<std::uint8_t> bytes(4, 0);
       const int kept = std::min(ByteAt(track, pos + 2), 4);
       for (int i = 0; i < kept; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(ByteAt(track, pos + 3 + i));

@@ -36,9 +36,16 @@ inline constexpr int kKindEscape = 0xF7;
 inline constexpr int kKindMeta = 0xFF;
 
 // Meta types the program looks for (MidiEvent::subtype of a meta event).
+inline constexpr int kMetaText = 0x01;
+inline constexpr int kMetaSequenceName = 0x03;
 inline constexpr int kMetaLyric = 5;
 inline constexpr int kMetaEndOfTrack = 0x2F;
 inline constexpr int kMetaTempo = 0x51;
+inline constexpr int kMetaTimeSignature = 0x58;
+
+// Microseconds per quarter note until a song's first tempo event (and for a
+// tempo event that says 0).
+inline constexpr int kDefaultTempo = 500000;
 
 // A channel number that stands for every channel.
 inline constexpr int kAnyChannel = 255;

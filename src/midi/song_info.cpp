@@ -9,8 +9,6 @@
 namespace lirabell {
 namespace {
 
-constexpr int kMetaText = 0x01;
-constexpr int kMetaSequenceName = 0x03;
 
 // Field positions after the "XFhd:" and "XFln:" marks.
 constexpr std::size_t kXfhdComposer = 6;

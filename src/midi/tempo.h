@@ -35,6 +35,28 @@ class TempoMap {
   std::unordered_map<std::int64_t, Point> firstAt_;  // absolute tick -> its first event
 };
 
+// The time of any tick, events or not, from a track's tempo changes (what a
+// drawing of the song needs; the conversion's own times come from TempoMap).
+// The start time of each change is summed once, change by change, in double
+// precision; a lookup finds the last change before the tick. A tempo of 0 is
+// left out; the default tempo holds until the first change. Times that would
+// leave 64 bits come out as half the largest value.
+class TickClock {
+ public:
+  TickClock() = default;
+  TickClock(const MidiTrack& track, int division);
+  std::int64_t Microseconds(std::int64_t tick) const;
+
+ private:
+  struct Change {
+    std::int64_t tick;
+    double tempo;         // microseconds per quarter note from the tick on
+    double microseconds;  // the time of the tick
+  };
+  int division_ = 480;
+  std::vector<Change> changes_;
+};
+
 // One lookup: TempoMap(track, division).Microseconds(targetTick, extraTicks).
 std::int64_t TicksToMicroseconds(const MidiTrack& track, std::int64_t targetTick, int division,
                                  std::int64_t extraTicks);

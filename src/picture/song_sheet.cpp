@@ -8,13 +8,6 @@
 #include "platform/cp932.h"
 
 namespace lirabell {
-namespace {
-
-constexpr double kDefaultTempo = 500000.0;
-constexpr int kMetaTimeSignature = 0x58;
-
-}  // namespace
-
 std::string DisplayText(const std::string& cp932) {
   std::string out;
   bool inRuby = false;
@@ -32,24 +25,7 @@ std::string DisplayText(const std::string& cp932) {
   return out;
 }
 
-std::int64_t SongSheet::Microseconds(std::int64_t tick) const {
-  // The last tempo change before the tick; its start time was summed once,
-  // change by change, as a walk from the start would sum it.
-  const auto after = std::partition_point(tempos_.begin(), tempos_.end(),
-                                          [tick](const auto& change) { return change.first < tick; });
-  double us = 0;
-  std::int64_t at = 0;
-  double tempo = kDefaultTempo;
-  if (after != tempos_.begin()) {
-    const std::size_t i = static_cast<std::size_t>(after - tempos_.begin()) - 1;
-    us = tempoStartUs_[i];
-    at = tempos_[i].first;
-    tempo = tempos_[i].second;
-  }
-  us += static_cast<double>(tick - at) / division_ * tempo;
-  if (!(us < 9.0e18)) return std::numeric_limits<std::int64_t>::max() / 2;
-  return static_cast<std::int64_t>(us);
-}
+std::int64_t SongSheet::Microseconds(std::int64_t tick) const { return clock_.Microseconds(tick); }
 
 SongSheet ReadSongSheet(const MidiSong& song) {
   SongSheet sheet;
@@ -64,19 +40,10 @@ SongSheet ReadSongSheet(const MidiSong& song) {
         sheet.endTick = tick;
         ended = true;
       }
-      if (event.IsTempo() && event.value > 0) sheet.tempos_.emplace_back(tick, static_cast<double>(event.value));
       if (event.subtype == kMetaTimeSignature) signatures.emplace_back(tick, event.value);
     });
   }
-  double us = 0;
-  std::int64_t at = 0;
-  double tempo = kDefaultTempo;
-  for (const auto& [changeTick, changeTempo] : sheet.tempos_) {
-    us += static_cast<double>(changeTick - at) / sheet.division_ * tempo;
-    sheet.tempoStartUs_.push_back(us);
-    at = changeTick;
-    tempo = changeTempo;
-  }
+  if (song.melodyTrack) sheet.clock_ = TickClock(*song.melodyTrack, sheet.division_);
   sheet.title = Cp932ToUtf8Lossy(ReadSongInfo(song).title);
 
   // Bars: each time signature starts a bar; 4/4 until the first.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "midi/event_list.h"
+#include "midi/tempo.h"
 
 namespace lirabell {
 
@@ -33,8 +34,7 @@ class SongSheet {
 
  private:
   int division_ = 480;
-  std::vector<std::pair<std::int64_t, double>> tempos_;  // tick -> microseconds per quarter from it
-  std::vector<double> tempoStartUs_;                      // the time of each tempo change
+  TickClock clock_;  // the melody's tempo changes
 };
 
 // At most this many bars are listed (a damaged song can claim millions).

@@ -109,5 +109,23 @@ TEST(TempoTest, OneMapAnswersEveryTickAsTheWalkDoes) {
   }
 }
 
+// Any tick, between events or past the last: the tempo in force there; a
+// tempo of 0 is left out and a division of 0 counts as 480.
+TEST(TickClockTest, TimesOfAnyTick) {
+  const MidiTrack track = Track(MakeEvent(16, 0, 60, 240), TempoEvent(480, 1000000), TempoEvent(480, 0),
+                                TempoEvent(0, 250000), EndEvent(480));
+  const TickClock clock(track, 480);
+  struct Case {
+    std::int64_t tick;
+    std::int64_t expected;
+  } cases[] = {{0, 0}, {240, 250000}, {480, 500000}, {720, 1000000}, {960, 1500000},
+               {1200, 1625000}, {4800, 3500000}, {-480, -500000}};
+  for (const Case& c : cases) EXPECT_EQ(clock.Microseconds(c.tick), c.expected) << c.tick;
+  EXPECT_EQ(TickClock(track, 0).Microseconds(240), 250000);
+  EXPECT_EQ(TickClock().Microseconds(960), 1000000);
+  EXPECT_EQ(TickClock(Track(TempoEvent(0, 0xFFFFFF)), 1).Microseconds(std::int64_t{1} << 50),
+            std::numeric_limits<std::int64_t>::max() / 2);
+}
+
 }  // namespace
 }  // namespace lirabell::test
