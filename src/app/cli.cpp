@@ -24,6 +24,7 @@
 #include "platform/files.h"
 #include "platform/limits.h"
 #include "platform/messages.h"
+#include "band/accompaniment.h"
 #include "band/band_render.h"
 #include "sing/conversion.h"
 #include "sing/natural_plan.h"
@@ -50,6 +51,21 @@ void Error(const std::string& utf8) { CommandLineError(utf8); }
 bool IsSongFile(const std::string& path) {
   const auto head = ReadFileBytes(path, 4);
   return head && head->size() == 4 && std::equal(head->begin(), head->end(), "MThd");
+}
+
+// True, after the message, when a stem the run would write beside
+// `outPath` (FilesOfRun) is a song file other than the song converted:
+// refused as the output itself would be. The song itself is the
+// conversion's to refuse.
+bool OtherSongAmongStems(const std::string& in, const std::string& outPath, const std::string& outArg,
+                         const BandOptions& band) {
+  for (const std::string& file : FilesOfRun(band, outPath)) {
+    if (file == outPath || !IsSongFile(file) || IsSameFile(in, file)) continue;
+    Error("\"" + Display(file) + "\", the stem of \"" + outArg + "\", is a song file (a Standard MIDI file), not a WAV "
+          "file to write; it is not written over. Give the output another name.");
+    return true;
+  }
+  return false;
 }
 
 std::string SettingsPath() { return SettingsFilePath(GetSettingsFolder()); }
@@ -320,6 +336,7 @@ int Convert(const std::string& inArg, const std::string& outArg, bool quiet, boo
           "Give one song file and one WAV file, or convert several songs into a folder with --out-dir DIR SONG...");
     return kExitUsage;
   }
+  if (OtherSongAmongStems(*in, *outPath, outArg, askedBand)) return kExitUsage;
   AppState state;
   RunStartup(state);
   ConvertOptions options = ConvertOptionsOf(state);
@@ -331,6 +348,11 @@ int Convert(const std::string& inArg, const std::string& outArg, bool quiet, boo
     return kExitUsage;
   }
   options.band = *band;
+  // The options file may have asked for the accompaniment, and so the stems.
+  if (OtherSongAmongStems(*in, *outPath, outArg, *band)) {
+    state.Shutdown();
+    return kExitUsage;
+  }
   ConversionReport report = ConvertSong(*in, *outPath, VoiceOf(state), EchoOf(state.config), options);
   if (report.written && !quiet) PrintSummary(out, outArg, report);
   state.Shutdown();
