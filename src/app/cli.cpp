@@ -17,6 +17,7 @@
 #include "app/options_file.h"
 #include "app/png_painter.h"
 #include "app/plan_picture_command.h"
+#include "app/run_outputs.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/voice_import_command.h"
@@ -45,28 +46,6 @@ std::string Display(const std::string& cp932Path) {
 }
 
 void Error(const std::string& utf8) { CommandLineError(utf8); }
-
-// True for an existing regular file that starts as a Standard MIDI file
-// does ("MThd").
-bool IsSongFile(const std::string& path) {
-  const auto head = ReadFileBytes(path, 4);
-  return head && head->size() == 4 && std::equal(head->begin(), head->end(), "MThd");
-}
-
-// True, after the message, when a stem the run would write beside
-// `outPath` (FilesOfRun) is a song file other than the song converted:
-// refused as the output itself would be. The song itself is the
-// conversion's to refuse.
-bool OtherSongAmongStems(const std::string& in, const std::string& outPath, const std::string& outArg,
-                         const BandOptions& band) {
-  for (const std::string& file : FilesOfRun(band, outPath)) {
-    if (file == outPath || !IsSongFile(file) || IsSameFile(in, file)) continue;
-    Error("\"" + Display(file) + "\", the stem of \"" + outArg + "\", is a song file (a Standard MIDI file), not a WAV "
-          "file to write; it is not written over. Give the output another name.");
-    return true;
-  }
-  return false;
-}
 
 std::string SettingsPath() { return SettingsFilePath(GetSettingsFolder()); }
 

@@ -282,6 +282,54 @@ TEST_F(Accompaniment, EveryFileOfTheRunIsCheckedAndNoneIsReplacedUnlessAllAreWri
   }
 }
 
+TEST_F(Accompaniment, ACataloguePlansEveryFileOfEverySongBeforeAnyIsWritten) {
+  // Songs a.mid, a.voice.mid, b.mid; each case in a folder of its own,
+  // converted with the band and the stems, and what it must keep.
+  namespace fs = std::filesystem;
+  const std::string song = Song();
+  for (const char* name : {"a.mid", "a.voice.mid", "b.mid"}) fs::copy_file(song, Out(name));
+  const Bytes songBytes = ReadBytes(song);
+  const Bytes user = {'U', 'S', 'E', 'R'};
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;  // before the song files: --overwrite, --jobs N
+    std::vector<std::string> songs;  // "DIR/" stands for the case's folder
+    std::function<void(const std::string& dir)> before;
+    std::string says;
+    std::string summary;
+    std::vector<std::pair<std::string, Bytes>> kept;  // in the folder
+  };
+  const std::vector<Case> cases = {
+      {"a stem exists, no --overwrite", {}, {"a.mid"}, [&](auto& dir) { WriteBytes(dir + "/a.voice.wav", user); },
+       "exists already; remove it, or give --overwrite", "written: 0 of 1", {{"a.voice.wav", user}}},
+      {"a stem is a song of the catalogue", {"--overwrite"}, {"b.mid", "DIR/b.voice.wav"},
+       [&](auto& dir) { fs::copy_file(song, dir + "/b.voice.wav"); }, "a song of this catalogue; it is not written over",
+       "written: 0 of 2", {{"b.voice.wav", songBytes}}},
+      {"a stem is another song's output", {"--jobs", "2"}, {"a.mid", "a.voice.mid"}, [](auto&) {},
+       "a.voice.wav\" is that of \"" + Out("a.mid") + "\" already", "written: 1 of 2", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = box_.dir().File("cat" + std::to_string(&c - cases.data()));
+    fs::create_directory(dir);
+    c.before(dir);
+    std::vector<std::string> args = {"--accompaniment", "--stems", "--out-dir", dir};
+    args.insert(args.end(), c.files.begin(), c.files.end());
+    for (const std::string& name : c.songs)
+      args.push_back(name.rfind("DIR/", 0) == 0 ? dir + name.substr(3) : Out(name));
+    const CliRun run = Cli(args);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.rfind(c.summary, 0), 0u) << run.out;
+    for (const auto& [name, bytes] : c.kept) EXPECT_EQ(ReadBytes(dir + "/" + name), bytes) << name;
+    if (c.summary == "written: 1 of 2") {
+      // a.voice.wav is a.mid's voice stem, as long as its mix.
+      EXPECT_EQ(Decode(dir + "/a.voice.wav").Frames(), Decode(dir + "/a.wav").Frames());
+      EXPECT_FALSE(Exists(dir + "/a.voice.voice.wav"));
+    }
+  }
+}
+
 TEST_F(Accompaniment, MelodyChannelIsSilentInTheBandUnlessKept) {
   const std::string song = Song(/*bass=*/false);
   struct Case {
