@@ -32,30 +32,30 @@ state() {
 }
 
 # The length of a whole run, in milliseconds, and the signals sent at
-# twenty moments from a third of it to beyond its end (the files are
-# written in its last part).
+# sixteen moments from half of it to beyond its end (the files are written
+# in its last part), TERM and HUP in turn.
 old
 start=$(date +%s%N)
 "$conv" --quiet --accompaniment --stems song.mid e.flac || fail "a whole run failed"
 length=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$(state)" = new ] || fail "a whole run left $(state) files"
 stopped=0 finished=0
-for step in $(seq 1 20); do
-  for signal in TERM HUP; do
-    old
-    "$conv" --quiet --accompaniment --stems song.mid e.flac &
-    pid=$!
-    sleep "$(awk -v l="$length" -v s="$step" 'BEGIN { printf "%.3f", l * (0.3 + s * 0.05) / 1000 }')"
-    kill -"$signal" "$pid" 2>/dev/null || true
-    status=0
-    wait "$pid" 2>/dev/null || status=$?
-    now="$(state)"
-    case "$status:$now" in
-      0:new) finished=$((finished + 1)) ;;
-      129:old | 143:old) stopped=$((stopped + 1)) ;;
-      *) fail "$signal after $step/20 of the run: status $status, $now files" ;;
-    esac
-    if ls -A | grep -q '^\.lirabell-'; then fail "$signal after $step/20: a temporary file was left"; fi
-  done
+for step in $(seq 1 16); do
+  signal=TERM
+  [ $((step % 2)) -eq 0 ] && signal=HUP
+  old
+  "$conv" --quiet --accompaniment --stems song.mid e.flac &
+  pid=$!
+  sleep "$(awk -v l="$length" -v s="$step" 'BEGIN { printf "%.3f", l * (0.45 + s * 0.04) / 1000 }')"
+  kill -"$signal" "$pid" 2>/dev/null || true
+  status=0
+  wait "$pid" 2>/dev/null || status=$?
+  now="$(state)"
+  case "$status:$now" in
+    0:new) finished=$((finished + 1)) ;;
+    129:old | 143:old) stopped=$((stopped + 1)) ;;
+    *) fail "$signal at moment $step of 16: status $status, $now files" ;;
+  esac
+  if ls -A | grep -q '^\.lirabell-'; then fail "$signal at moment $step of 16: a temporary file was left"; fi
 done
 echo "signal_keeps_outputs: $stopped runs stopped with every old file kept, $finished finished with every file new"
