@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A TERM or HUP at any moment of a run that writes a mix and its stems
 # leaves either every old file as it was (the run ended by the signal) or
-# every file new (the run ended first, status 0): never a new mix beside old
-# stems, nor old files with status 0, nor a temporary file.
+# every file new (the run wrote them before it ended, by itself with status
+# 0 or by the signal while it was letting go of its memory): never a new
+# mix beside old stems, nor old files with status 0, nor a temporary file.
 #
 # usage: signal_keeps_outputs.sh LIRABELL_CONV MAKE_DEMO_SONG SOURCE_DIR
 set -euo pipefail
@@ -39,7 +40,7 @@ start=$(date +%s%N)
 "$conv" --quiet --accompaniment --stems song.mid e.flac || fail "a whole run failed"
 length=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$(state)" = new ] || fail "a whole run left $(state) files"
-stopped=0 finished=0
+stopped=0 finished=0 late=0
 for step in $(seq 1 16); do
   signal=TERM
   [ $((step % 2)) -eq 0 ] && signal=HUP
@@ -54,8 +55,10 @@ for step in $(seq 1 16); do
   case "$status:$now" in
     0:new) finished=$((finished + 1)) ;;
     129:old | 143:old) stopped=$((stopped + 1)) ;;
+    129:new | 143:new) late=$((late + 1)) ;;
     *) fail "$signal at moment $step of 16: status $status, $now files" ;;
   esac
   if ls -A | grep -q '^\.lirabell-'; then fail "$signal at moment $step of 16: a temporary file was left"; fi
 done
-echo "signal_keeps_outputs: $stopped runs stopped with every old file kept, $finished finished with every file new"
+echo "signal_keeps_outputs: $stopped runs stopped with every old file kept, $finished finished with every file new," \
+  "$late stopped after writing every file"
