@@ -40,7 +40,7 @@ void FolderLock::Try() {
   // A name removed and made again between the open and the lock is tried
   // again (a few times: each removal means a holder let go).
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const int fd = ::open(native->c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = ::open(native->c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const bool busy = errno == EWOULDBLOCK;
