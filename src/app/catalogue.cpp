@@ -14,6 +14,9 @@
 
 #include "app/cli.h"
 #include "app/command_errors.h"
+#include "app/run_outputs.h"
+#include "app/startup.h"
+#include "band/accompaniment.h"
 #include "band/audio_file.h"
 #include "platform/child_process.h"
 #include "platform/files.h"
@@ -101,15 +104,29 @@ struct Song {
   double seconds = 0;  // audio written
 };
 
+// The accompaniment of the catalogue's runs: asked for on the command line
+// or chosen in the options file (read quietly here: each song's run shows
+// what it has to say of it), and so the stems each run writes.
+BandOptions BandOfRuns(const Arguments& request) {
+  BandOptions band = request.band;
+  RecordingSink quiet;
+  const ScopedMessageSink scoped(&quiet);
+  band.accompaniment = band.accompaniment || ReadStoredSettings().options.accompaniment;
+  return band;
+}
+
 // Looks at the songs before any starts: a song given again is dropped; one
-// whose output name is taken is shown and marked refused.
+// any of whose files (FilesOfRun: the output and its stems) is refused is
+// shown and marked refused. Every file of every song is planned here, so
+// that no two songs write one file, whatever order they run in.
 std::vector<Song> ChooseSongs(const Arguments& request) {
   std::vector<Song> chosen;
   std::map<std::string, std::size_t> byArgument;  // argument -> index into `chosen`
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> byFile;
-  std::map<std::string, std::size_t> byOutput;
+  std::vector<std::pair<std::string, std::size_t>> planned;  // a file some song writes (UTF-8), that song
   const std::string extension =
       Planning(request) ? ".plan" : std::string(".") + AudioFormatName(request.band.format.value_or(AudioFormat::kWav));
+  const BandOptions band = Planning(request) ? BandOptions{} : BandOfRuns(request);
   // Every song given, by its file: no output may be written over one of
   // them, whichever comes first and whatever --overwrite says.
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> listed;  // file -> argument
@@ -133,32 +150,43 @@ std::vector<Song> ChooseSongs(const Arguments& request) {
     }
     byArgument.emplace(arg, chosen.size());
     if (identity) byFile.emplace(*identity, chosen.size());
-    auto outIdentity = IdentityOf(song.output);
-    if (auto listedSong = outIdentity ? listed.find(*outIdentity) : listed.end(); listedSong != listed.end()) {
-      ShowUtf8Message(song.prefix + "not converted: its output \"" + song.output + "\" is \"" + listedSong->second +
-                      "\", a song of this catalogue; it is not written over.");
-      song.refused = true;
-      chosen.push_back(std::move(song));
-      continue;
+    const std::vector<std::string> files = FilesOfRun(band, song.output);
+    for (const std::string& file : files) {
+      const std::string what = file == song.output ? "its output" : "its stem";
+      const auto cp932 = PathFromUtf8(file);
+      auto outIdentity = IdentityOf(file);
+      if (auto listedSong = outIdentity ? listed.find(*outIdentity) : listed.end(); listedSong != listed.end()) {
+        ShowUtf8Message(song.prefix + "not converted: " + what + " \"" + file + "\" is \"" + listedSong->second +
+                        "\", a song of this catalogue; it is not written over.");
+        song.refused = true;
+        break;
+      }
+      const auto taken = std::find_if(planned.begin(), planned.end(), [&](const auto& other) {
+        const auto otherCp932 = PathFromUtf8(other.first);
+        return other.first == file || (cp932 && otherCp932 && SameWriteDestination(*cp932, *otherCp932));
+      });
+      if (taken != planned.end()) {
+        ShowUtf8Message(song.prefix + "not converted: " + what + " \"" + file + "\" is that of \"" +
+                        chosen[taken->second].arg +
+                        "\" already; rename one of the songs or convert them into different folders.");
+        song.refused = true;
+        break;
+      }
+      if (cp932 && IsSongFile(*cp932)) {
+        ShowUtf8Message(song.prefix + "not converted: " + what + " \"" + file +
+                        "\" is a song file (a Standard MIDI file); it is not written over, even with --overwrite.");
+        song.refused = true;
+        break;
+      }
+      if (!request.overwrite && cp932 && (PathExists(*cp932) || IsSymbolicLink(*cp932))) {
+        ShowUtf8Message(song.prefix + "not converted: \"" + file +
+                        "\" exists already; remove it, or give --overwrite to replace it.");
+        song.refused = true;
+        break;
+      }
     }
-    auto sameOutput = byOutput.find(song.output);
-    if (sameOutput != byOutput.end()) {
-      ShowUtf8Message(song.prefix + "not converted: its output \"" + song.output + "\" is that of \"" +
-                      chosen[sameOutput->second].arg +
-                      "\" already; rename one of the songs or convert them into different folders.");
-      song.refused = true;
-      chosen.push_back(std::move(song));
-      continue;
-    }
-    const auto outCp932 = PathFromUtf8(song.output);
-    if (!request.overwrite && outCp932 && PathExists(*outCp932)) {
-      ShowUtf8Message(song.prefix + "not converted: \"" + song.output +
-                      "\" exists already; remove it, or give --overwrite to replace it.");
-      song.refused = true;
-      chosen.push_back(std::move(song));
-      continue;
-    }
-    byOutput.emplace(song.output, chosen.size());
+    if (!song.refused)
+      for (const std::string& file : files) planned.emplace_back(file, chosen.size());
     chosen.push_back(std::move(song));
   }
   return chosen;

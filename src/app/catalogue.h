@@ -18,11 +18,14 @@
 // bytes); its messages come back through a pipe and are shown with the song's
 // file name in front of every line. One failing song never stops the others.
 //
-// Before anything starts, the songs are looked at: a song given twice is
-// converted once; a second song whose output would have the same name as
-// another's is refused; an output file that exists already is refused unless
-// --overwrite is given. Each file is written whole or not at all (a new file
-// beside it takes its name when it is complete).
+// Before anything starts, the songs are looked at, and every file each
+// would write (its output and, with the band, its stems: FilesOfRun): a song
+// given twice is converted once; a song one of whose files would be another
+// song's file (by name, or through a link) is refused; so is one whose file
+// is a song (given, or any file that starts as a song file does), even with
+// --overwrite; a file that exists already is refused unless --overwrite is
+// given. Each file is written whole or not at all (a new file beside it
+// takes its name when it is complete; a song's files all together).
 //
 // On a terminal, standard error shows a progress line (songs done of all, the
 // current ones, the time left), unless --quiet. At the end, unless --quiet,

@@ -17,6 +17,7 @@
 #include "app/options_file.h"
 #include "app/png_painter.h"
 #include "app/plan_picture_command.h"
+#include "app/run_outputs.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/voice_import_command.h"
@@ -24,6 +25,7 @@
 #include "platform/files.h"
 #include "platform/limits.h"
 #include "platform/messages.h"
+#include "band/accompaniment.h"
 #include "band/band_render.h"
 #include "sing/conversion.h"
 #include "sing/natural_plan.h"
@@ -44,13 +46,6 @@ std::string Display(const std::string& cp932Path) {
 }
 
 void Error(const std::string& utf8) { CommandLineError(utf8); }
-
-// True for an existing regular file that starts as a Standard MIDI file
-// does ("MThd").
-bool IsSongFile(const std::string& path) {
-  const auto head = ReadFileBytes(path, 4);
-  return head && head->size() == 4 && std::equal(head->begin(), head->end(), "MThd");
-}
 
 std::string SettingsPath() { return SettingsFilePath(GetSettingsFolder()); }
 
@@ -320,6 +315,7 @@ int Convert(const std::string& inArg, const std::string& outArg, bool quiet, boo
           "Give one song file and one WAV file, or convert several songs into a folder with --out-dir DIR SONG...");
     return kExitUsage;
   }
+  if (OtherSongAmongStems(*in, *outPath, outArg, askedBand)) return kExitUsage;
   AppState state;
   RunStartup(state);
   ConvertOptions options = ConvertOptionsOf(state);
@@ -331,6 +327,11 @@ int Convert(const std::string& inArg, const std::string& outArg, bool quiet, boo
     return kExitUsage;
   }
   options.band = *band;
+  // The options file may have asked for the accompaniment, and so the stems.
+  if (OtherSongAmongStems(*in, *outPath, outArg, *band)) {
+    state.Shutdown();
+    return kExitUsage;
+  }
   ConversionReport report = ConvertSong(*in, *outPath, VoiceOf(state), EchoOf(state.config), options);
   if (report.written && !quiet) PrintSummary(out, outArg, report);
   state.Shutdown();

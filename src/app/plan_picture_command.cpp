@@ -8,6 +8,7 @@
 #include "app/cli.h"
 #include "app/command_errors.h"
 #include "app/png_painter.h"
+#include "app/run_outputs.h"
 #include "app/startup.h"
 #include "picture/plan_svg.h"
 #include "picture/song_sheet.h"
@@ -51,6 +52,14 @@ int PlanPictureCommand(const Arguments& request, std::ostream& out) {
   if (!song) return kExitUsage;
   const auto picture = PathArgument(request.output, "picture file");
   if (!picture) return kExitUsage;
+  // Checked as a conversion's output is: another song where the picture
+  // goes is a command line that cannot be meant; the song itself, what is
+  // no regular file, a read-only file are not written.
+  if (IsSongFile(*picture) && !IsSameFile(*song, *picture)) {
+    Error("\"" + request.output + "\" is a song file (a Standard MIDI file), not a picture to write; it is not "
+          "written over. Give the picture another name.");
+    return kExitUsage;
+  }
   if (!OutputMayBeWritten(*song, *picture)) return kExitNotWritten;
   AppState state;
   RunStartup(state);

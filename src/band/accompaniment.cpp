@@ -9,6 +9,7 @@
 #include "band/loudness.h"
 #include "midi/song_info.h"
 #include "platform/cp932.h"
+#include "platform/files.h"
 #include "platform/messages.h"
 
 namespace lirabell {
@@ -39,6 +40,13 @@ std::string StemPath(const std::string& outputPath, const char* part) {
   const bool hasExtension = dot != std::string::npos && (separator == std::string::npos || dot > separator + 1);
   const std::string name = hasExtension ? outputPath.substr(0, dot) : outputPath;
   return name + "." + part + ".wav";
+}
+
+std::vector<std::string> FilesOfRun(const BandOptions& options, const std::string& outputPath) {
+  std::vector<std::string> files;
+  if (options.accompaniment && options.stems) files = {StemPath(outputPath, "voice"), StemPath(outputPath, "band")};
+  files.push_back(outputPath);
+  return files;
 }
 
 std::vector<float> VoiceSamples(const WaveData& voice) {
@@ -103,12 +111,9 @@ SongAudioWrite WriteSongAudio(const MidiSong& song, const std::vector<BandEvent>
   if (!band) return result;
   SongMix mixed = MixSong(VoiceSamples(voice), std::move(*band), options.voiceLevel, options.stems);
   band.reset();
-  std::vector<std::int16_t> mix = ToPcm16(mixed.mix);
-  std::vector<float>().swap(mixed.mix);
-  if (!WriteAudioFile(outputPath, mix, format, tags)) return result;
-  result.written = true;
-  result.dataBytes = mix.size() * 2;
-  std::vector<std::int16_t>().swap(mix);
+  // The stems first, each let go once it is written, then the mix; none
+  // takes its name before all are written.
+  FilesWrittenTogether files;
   if (options.stems) {
     AudioTags voiceTags = tags;
     AudioTags bandTags = tags;
@@ -116,11 +121,23 @@ SongAudioWrite WriteSongAudio(const MidiSong& song, const std::vector<BandEvent>
       voiceTags.title += " (voice)";
       bandTags.title += " (band)";
     }
-    const bool stems = WriteAudioFile(StemPath(outputPath, "voice"), ToPcm16(mixed.voice), AudioFormat::kWav,
-                                      voiceTags) &&
-                       WriteAudioFile(StemPath(outputPath, "band"), ToPcm16(mixed.band), AudioFormat::kWav, bandTags);
-    if (!stems) result.written = false;
+    const std::vector<std::string> paths = FilesOfRun(options, outputPath);
+    if (!AddAudioFile(files, paths[0], ToPcm16(mixed.voice), AudioFormat::kWav, voiceTags)) return result;
+    std::vector<float>().swap(mixed.voice);
+    if (!AddAudioFile(files, paths[1], ToPcm16(mixed.band), AudioFormat::kWav, bandTags)) return result;
+    std::vector<float>().swap(mixed.band);
   }
+  std::vector<std::int16_t> mix = ToPcm16(mixed.mix);
+  std::vector<float>().swap(mixed.mix);
+  if (!AddAudioFile(files, outputPath, mix, format, tags)) return result;
+  if (!files.Commit()) {
+    const auto shown = NativePath(outputPath);
+    ShowUtf8Message(std::string(band_msg::kNotWrittenBefore) + (shown ? *shown : Cp932ToUtf8Lossy(outputPath)) +
+                    band_msg::kNotWrittenAfter + band_msg::kCannotPlaceFile);
+    return result;
+  }
+  result.written = true;
+  result.dataBytes = mix.size() * 2;
   return result;
 }
 

@@ -33,6 +33,11 @@ AudioTags TagsOfSong(const MidiSong& song);
 // NAME.ext (code page 932).
 std::string StemPath(const std::string& outputPath, const char* part);
 
+// Every file a conversion to `outputPath` writes, the one list that the
+// checks before a run and the writer share: the stems when asked for, then
+// the output itself (the order they are committed in: the main file last).
+std::vector<std::string> FilesOfRun(const BandOptions& options, const std::string& outputPath);
+
 // The parts of a mix: voice + bandGain x band, frame for frame (the shorter
 // part padded with silence), then the limiter's gain on all of it.
 struct SongMix {
@@ -57,7 +62,8 @@ struct SongAudioWrite {
 
 // Writes the output: the voice (16-bit stereo, its echo worked in), with
 // the accompaniment under it when asked for, in the output's format, and
-// the stems when asked for. `bandEvents` are the song's as it was read
+// the stems when asked for: all of them written together (FilesWrittenTogether),
+// so that none replaces an old file unless every one was written. `bandEvents` are the song's as it was read
 // (BandEventsOf), `song` the song as it was sung (its timeline), and
 // `songFrames` its length (the end of its track). Nothing is written when
 // the accompaniment cannot be made.

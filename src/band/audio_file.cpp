@@ -127,12 +127,16 @@ void ReportNotWritten(const std::string& cp932Path, const std::string& why) {
 
 }  // namespace
 
-bool WriteAudioFile(const std::string& cp932Path, const std::vector<std::int16_t>& samples, AudioFormat format,
-                    const AudioTags& tags) {
+namespace {
+
+// The file's bytes, or nullopt after the message naming `cp932Path`.
+std::optional<std::vector<std::uint8_t>> EncodeAudioFile(const std::string& cp932Path,
+                                                         const std::vector<std::int16_t>& samples, AudioFormat format,
+                                                         const AudioTags& tags) {
   const SndfileLibrary& sndfile = Sndfile();
   if (!sndfile.error.empty()) {
     ReportNotWritten(cp932Path, sndfile.error);
-    return false;
+    return std::nullopt;
   }
   MemoryFile memory;
   SF_VIRTUAL_IO io{MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
@@ -143,7 +147,7 @@ bool WriteAudioFile(const std::string& cp932Path, const std::vector<std::int16_t
   SNDFILE* file = sndfile.sf_open_virtual(&io, SFM_WRITE, &info, &memory);
   if (!file) {
     ReportNotWritten(cp932Path, sndfile.sf_strerror(nullptr));
-    return false;
+    return std::nullopt;
   }
   if (format != AudioFormat::kWav) {
     // Lossy encoders at a high quality; the ratio is libsndfile's 0..1 scale.
@@ -204,9 +208,29 @@ bool WriteAudioFile(const std::string& cp932Path, const std::vector<std::int16_t
   }
   if (!error.empty()) {
     ReportNotWritten(cp932Path, error);
+    return std::nullopt;
+  }
+  return std::move(memory.bytes);
+}
+
+}  // namespace
+
+bool WriteAudioFile(const std::string& cp932Path, const std::vector<std::int16_t>& samples, AudioFormat format,
+                    const AudioTags& tags) {
+  const auto bytes = EncodeAudioFile(cp932Path, samples, format, tags);
+  if (!bytes) return false;
+  if (!WriteFileReplacing(cp932Path, bytes->data(), bytes->size())) {
+    ReportNotWritten(cp932Path, band_msg::kCannotWriteFile);
     return false;
   }
-  if (!WriteFileReplacing(cp932Path, memory.bytes.data(), memory.bytes.size())) {
+  return true;
+}
+
+bool AddAudioFile(FilesWrittenTogether& files, const std::string& cp932Path, const std::vector<std::int16_t>& samples,
+                  AudioFormat format, const AudioTags& tags) {
+  const auto bytes = EncodeAudioFile(cp932Path, samples, format, tags);
+  if (!bytes) return false;
+  if (!files.Add(cp932Path, bytes->data(), bytes->size())) {
     ReportNotWritten(cp932Path, band_msg::kCannotWriteFile);
     return false;
   }
@@ -231,6 +255,12 @@ std::optional<double> AudioFileSeconds(const std::string& cp932Path) {
 std::optional<double> AudioFileSeconds(const std::string&) { return std::nullopt; }
 
 bool WriteAudioFile(const std::string&, const std::vector<std::int16_t>&, AudioFormat, const AudioTags&) {
+  ShowUtf8Message(band_msg::kFormatsUnavailable);
+  return false;
+}
+
+bool AddAudioFile(FilesWrittenTogether&, const std::string&, const std::vector<std::int16_t>&, AudioFormat,
+                  const AudioTags&) {
   ShowUtf8Message(band_msg::kFormatsUnavailable);
   return false;
 }

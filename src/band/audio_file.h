@@ -10,6 +10,7 @@
 
 #include "band/audio_tags.h"
 #include "band/band_options.h"
+#include "platform/files.h"
 
 namespace lirabell {
 
@@ -27,6 +28,12 @@ std::vector<std::int16_t> ToPcm16(const std::vector<float>& samples);
 // (their encoders write no stream at all for none).
 bool WriteAudioFile(const std::string& cp932Path, const std::vector<std::int16_t>& samples, AudioFormat format,
                     const AudioTags& tags);
+
+// The same file encoded, and added to `files` (written under its temporary
+// name, to take its own when the files are committed together). Shows why
+// and returns false when it could not.
+bool AddAudioFile(FilesWrittenTogether& files, const std::string& cp932Path, const std::vector<std::int16_t>& samples,
+                  AudioFormat format, const AudioTags& tags);
 
 // The length in seconds of the audio in the file (any format libsndfile
 // reads); nullopt when it cannot be read (or in a build without libsndfile).

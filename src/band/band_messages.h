@@ -31,6 +31,8 @@ inline constexpr const char* kSongTooLongForBand =
 inline constexpr const char* kNotWrittenBefore = "ファイル「";
 inline constexpr const char* kNotWrittenAfter = "」を書き出せませんでした: ";
 inline constexpr const char* kCannotWriteFile = "ファイルが開けませんでした。";
+// The files of a run were written, and one could not be given its name.
+inline constexpr const char* kCannotPlaceFile = "書き上げたファイルをその名前に移せませんでした。";
 // The Windows build has neither the synthesizer nor the encoders.
 inline constexpr const char* kBandUnavailable =
     "この Windows 版には伴奏（--accompaniment）がありません。Linux 版をお使いください。何も書き出していません。";

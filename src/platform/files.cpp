@@ -2,6 +2,7 @@
 #include "platform/files.h"
 
 #include "platform/cp932.h"
+#include "platform/deferred_interrupts.h"
 
 namespace lirabell {
 
@@ -35,6 +36,34 @@ bool WriteFileReplacingWith(const std::string& cp932Path, const std::function<bo
       return true;
     });
   });
+}
+
+bool WriteFileReplacingWithPlaced(const std::string& cp932Path,
+                                  const std::function<bool(const PlacedPieceWriter&)>& produce) {
+  std::optional<StagedFile> staged = StageFileWithPlaced(cp932Path, produce);
+  return staged && staged->Place();
+}
+
+std::optional<StagedFile> StageFile(const std::string& cp932Path, const std::uint8_t* bytes, std::size_t count) {
+  return StageFileWithPlaced(cp932Path,
+                             [&](const PlacedPieceWriter& writeAt) { return writeAt(0, bytes, count); });
+}
+
+bool FilesWrittenTogether::Add(const std::string& cp932Path, const std::uint8_t* bytes, std::size_t count) {
+  std::optional<StagedFile> staged = StageFile(cp932Path, bytes, count);
+  if (!staged) return false;
+  staged_.push_back(std::move(*staged));
+  return true;
+}
+
+bool FilesWrittenTogether::Commit() {
+  const DeferredInterrupts held;
+  std::vector<StagedFile> staged = std::move(staged_);
+  staged_.clear();
+  if (held.Pending()) return false;  // the files go before the signal takes its course
+  for (StagedFile& file : staged)
+    if (!file.Place()) return false;
+  return true;
 }
 
 }  // namespace lirabell

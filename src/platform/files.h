@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -126,6 +127,12 @@ bool IsSymbolicLink(const std::string& cp932Path);
 // links followed).
 bool IsSameFile(const std::string& cp932PathA, const std::string& cp932PathB);
 
+// True when a write to either path would land on the same file: both name
+// one existing file (IsSameFile), or their links, followed as a write
+// follows them (a dangling one to where its target would be made), end at
+// the same name.
+bool SameWriteDestination(const std::string& cp932PathA, const std::string& cp932PathB);
+
 // The device and inode of an existing file (links followed), which two paths
 // share when they name the same file; nullopt when it cannot be looked at.
 std::optional<std::pair<std::uint64_t, std::uint64_t>> FileIdentity(const std::string& cp932Path);
@@ -160,6 +167,56 @@ bool WriteFileReplacingWith(const std::string& cp932Path, const std::function<bo
 using PlacedPieceWriter = std::function<bool(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count)>;
 bool WriteFileReplacingWithPlaced(const std::string& cp932Path,
                                   const std::function<bool(const PlacedPieceWriter&)>& produce);
+
+// A file written in full under a temporary name beside its target (links
+// followed, as WriteFileReplacing does; the target's permission bits kept)
+// that does not have its name yet. Place() gives it the name in one step; a
+// staged file let go unplaced is removed, and so is one whose process an
+// interrupting signal ends (signals.h), so the target is as it was.
+class StagedFile {
+ public:
+  struct Parts;  // the temporary file and its target, as the system names them
+  explicit StagedFile(std::unique_ptr<Parts> parts);
+  ~StagedFile();
+  StagedFile(StagedFile&&) noexcept;
+  StagedFile& operator=(StagedFile&&) noexcept;
+
+  // Moves the file into its place; false when it could not (the temporary
+  // file is removed then, and the target is as it was).
+  bool Place();
+
+ private:
+  std::unique_ptr<Parts> parts_;
+};
+
+// Writes a file under a temporary name as WriteFileReplacingWithPlaced
+// writes it, and leaves it there; nullopt, with nothing left behind, when a
+// target that is no regular file, or read-only, or any write, fails.
+std::optional<StagedFile> StageFileWithPlaced(const std::string& cp932Path,
+                                              const std::function<bool(const PlacedPieceWriter&)>& produce);
+std::optional<StagedFile> StageFile(const std::string& cp932Path, const std::uint8_t* bytes, std::size_t count);
+
+// The files of one run written together: each is staged as it is made, and
+// none takes its name before every one is complete, so a failure half-way
+// (a full disk, a folder in a file's place) or an interrupting signal leaves
+// every old file as it was.
+class FilesWrittenTogether {
+ public:
+  // Writes one file under its temporary name; false, with nothing left of
+  // it, when it could not.
+  bool Add(const std::string& cp932Path, const std::uint8_t* bytes, std::size_t count);
+
+  // Gives every file its name, in the order they were added, with the
+  // interrupting signals held back meanwhile (one that came while the files
+  // were being made takes its course first, and no file is moved). False
+  // when one could not be moved: the files after it are removed unplaced,
+  // so the last one added (a run's main file) is placed only when all the
+  // others were.
+  bool Commit();
+
+ private:
+  std::vector<StagedFile> staged_;
+};
 
 // Creates one folder; false when it exists already or cannot be made.
 bool CreateOneFolder(const std::string& cp932Path);

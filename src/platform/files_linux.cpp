@@ -289,13 +289,51 @@ bool IsSameFile(const std::string& cp932PathA, const std::string& cp932PathB) {
          sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool WriteFileReplacingWithPlaced(const std::string& cp932Path,
-                                  const std::function<bool(const PlacedPieceWriter&)>& produce) {
+bool SameWriteDestination(const std::string& cp932PathA, const std::string& cp932PathB) {
+  if (IsSameFile(cp932PathA, cp932PathB)) return true;
+  auto a = NativePath(cp932PathA);
+  auto b = NativePath(cp932PathB);
+  return a && b && !a->empty() && ResolveLinks(*a) == ResolveLinks(*b);
+}
+
+struct StagedFile::Parts {
+  std::string temporary;  // native paths
+  std::string target;
+  ScopedTemporaryFile named;  // an interrupting signal removes the temporary file
+  explicit Parts(std::string temp, std::string to)
+      : temporary(std::move(temp)), target(std::move(to)), named(temporary) {}
+};
+
+StagedFile::StagedFile(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+StagedFile::StagedFile(StagedFile&&) noexcept = default;
+StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
+  if (this != &other) {
+    if (parts_) ::unlink(parts_->temporary.c_str());
+    parts_ = std::move(other.parts_);
+  }
+  return *this;
+}
+StagedFile::~StagedFile() {
+  if (parts_) ::unlink(parts_->temporary.c_str());
+}
+
+bool StagedFile::Place() {
+  if (!parts_) return false;
+  // The complete file takes the name in one step: a reader sees the old
+  // file or the new one, never a part.
+  const bool ok = ::rename(parts_->temporary.c_str(), parts_->target.c_str()) == 0;
+  if (!ok) ::unlink(parts_->temporary.c_str());
+  parts_.reset();
+  return ok;
+}
+
+std::optional<StagedFile> StageFileWithPlaced(const std::string& cp932Path,
+                                              const std::function<bool(const PlacedPieceWriter&)>& produce) {
   auto native = NativePath(cp932Path);
-  if (!native || native->empty() || native->back() == '/') return false;
+  if (!native || native->empty() || native->back() == '/') return std::nullopt;
   const std::string target = ResolveLinks(*native);
   const OutputTarget kind = Inspect(target);
-  if (kind != OutputTarget::kNew && kind != OutputTarget::kRegularFile) return false;
+  if (kind != OutputTarget::kNew && kind != OutputTarget::kRegularFile) return std::nullopt;
 
   // The new file keeps the old one's permission bits; a new file gets the
   // mode a created file would get.
@@ -314,25 +352,15 @@ bool WriteFileReplacingWithPlaced(const std::string& cp932Path,
   const std::size_t slash = target.rfind('/');
   std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".lirabell-XXXXXX";
   Fd fd(::mkstemp(temp.data()));
-  if (!fd.ok()) return false;
-  const ScopedTemporaryFile guard(temp);
+  if (!fd.ok()) return std::nullopt;
+  // From here the staged file owns the temporary file: it goes with it.
+  StagedFile staged(std::make_unique<StagedFile::Parts>(temp, target));
   ::fchmod(fd.get(), mode);
-  bool ok = false;
-  try {
-    ok = produce([&fd](std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
-      return WriteAllAt(fd.get(), offset, bytes, count);
-    });
-  } catch (...) {
-    // Whatever stopped the bytes leaves no part of them behind.
-    ::unlink(temp.c_str());
-    throw;
-  }
-  ok = fd.Close() && ok;
-  // The complete file takes the name in one step: a reader sees the old
-  // file or the new one, never a part.
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  const bool ok = produce([&fd](std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
+    return WriteAllAt(fd.get(), offset, bytes, count);
+  });
+  if (!fd.Close() || !ok) return std::nullopt;
+  return staged;
 }
 
 bool CreateOneFolder(const std::string& cp932Path) {

@@ -244,12 +244,51 @@ bool IsSameFile(const std::string& cp932PathA, const std::string& cp932PathB) {
          a.nFileIndexLow == b.nFileIndexLow;
 }
 
-bool WriteFileReplacingWithPlaced(const std::string& cp932Path,
-                                  const std::function<bool(const PlacedPieceWriter&)>& produce) {
+bool SameWriteDestination(const std::string& cp932PathA, const std::string& cp932PathB) {
+  if (IsSameFile(cp932PathA, cp932PathB)) return true;
+  auto a = WidePath(cp932PathA);
+  auto b = WidePath(cp932PathB);
+  // File names on Windows are compared without regard to case.
+  return a && b && ::CompareStringOrdinal(a->c_str(), -1, b->c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+struct StagedFile::Parts {
+  std::wstring temporary;
+  std::wstring target;
+  ScopedTemporaryFile named;  // a console interrupt removes the temporary file
+  Parts(std::wstring temp, std::wstring to, const std::string& tempUtf8)
+      : temporary(std::move(temp)), target(std::move(to)), named(tempUtf8) {}
+};
+
+StagedFile::StagedFile(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+StagedFile::StagedFile(StagedFile&&) noexcept = default;
+StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
+  if (this != &other) {
+    if (parts_) ::DeleteFileW(parts_->temporary.c_str());
+    parts_ = std::move(other.parts_);
+  }
+  return *this;
+}
+StagedFile::~StagedFile() {
+  if (parts_) ::DeleteFileW(parts_->temporary.c_str());
+}
+
+bool StagedFile::Place() {
+  if (!parts_) return false;
+  // The complete file takes the name in one step.
+  const bool ok = ::MoveFileExW(parts_->temporary.c_str(), parts_->target.c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!ok) ::DeleteFileW(parts_->temporary.c_str());
+  parts_.reset();
+  return ok;
+}
+
+std::optional<StagedFile> StageFileWithPlaced(const std::string& cp932Path,
+                                              const std::function<bool(const PlacedPieceWriter&)>& produce) {
   auto target = WidePath(cp932Path);
-  if (!target || target->back() == L'\\' || target->back() == L'/') return false;
+  if (!target || target->back() == L'\\' || target->back() == L'/') return std::nullopt;
   const OutputTarget kind = Inspect(*target);
-  if (kind != OutputTarget::kNew && kind != OutputTarget::kRegularFile) return false;
+  if (kind != OutputTarget::kNew && kind != OutputTarget::kRegularFile) return std::nullopt;
 
   // The temporary file sits beside the target, named by the process and a
   // counter, so two writes never share one.
@@ -258,25 +297,23 @@ bool WriteFileReplacingWithPlaced(const std::string& cp932Path,
   std::wstring temp = separator == std::wstring::npos ? std::wstring() : target->substr(0, separator + 1);
   temp += L".lirabell-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) + L".tmp";
   Handle h(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.ok()) return false;
+  if (!h.ok()) return std::nullopt;
   const auto tempUtf8 = Utf8FromWide(temp);
-  const ScopedTemporaryFile guard(tempUtf8 ? *tempUtf8 : std::string());
-  bool ok = false;
+  std::optional<StagedFile> staged;
   try {
-    ok = produce([&h](std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
+    staged.emplace(std::make_unique<StagedFile::Parts>(temp, *target, tempUtf8 ? *tempUtf8 : std::string()));
+    const bool ok = produce([&h](std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
       return WriteAllAt(h.get(), offset, bytes, count);
     });
+    if (!h.Close() || !ok) staged.reset();
   } catch (...) {
-    // Whatever stopped the bytes leaves no part of them behind.
+    // Whatever stopped the bytes leaves no part of them behind: the handle
+    // is closed before the staged file deletes the temporary file.
     h.Close();
-    ::DeleteFileW(temp.c_str());
+    if (!staged) ::DeleteFileW(temp.c_str());
     throw;
   }
-  ok = h.Close() && ok;
-  // The complete file takes the name in one step.
-  if (ok) ok = ::MoveFileExW(temp.c_str(), target->c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!ok) ::DeleteFileW(temp.c_str());
-  return ok;
+  return staged;
 }
 
 bool CreateOneFolder(const std::string& cp932Path) {

@@ -139,6 +139,12 @@ inline constexpr const char* kOutputIsSongAfter =
 inline constexpr const char* kOutputNotAFileBefore = "出力先「";
 inline constexpr const char* kOutputNotAFileAfter =
     "」はふつうのファイルではない（フォルダ、デバイス、FIFO など）ため、書き出せません。";
+// Two files of one run (the output and a stem) name the same file, also
+// through a link.
+inline constexpr const char* kOutputsSameFileBefore = "出力先のファイル「";
+inline constexpr const char* kOutputsSameFileMiddle = "」と「";
+inline constexpr const char* kOutputsSameFileAfter =
+    "」は同じファイルになります。一方が他方を上書きしないよう、別の名前を指定してください。";
 // The output path is a read-only file.
 inline constexpr const char* kOutputReadOnlyBefore = "出力先のファイル「";
 inline constexpr const char* kOutputReadOnlyAfter = "」は読み取り専用のため、書き換えません。";

@@ -4,20 +4,27 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstring>
 
 namespace lirabell {
 namespace {
 
-// The temporary file's path, for the handler: a fixed buffer (the handler
-// may not allocate), filled before `g_haveTemporary` is set and left alone
-// while it is set.
-std::array<char, PATH_MAX> g_temporaryPath{};
-volatile sig_atomic_t g_haveTemporary = 0;
+// The temporary files' paths, for the handler: fixed buffers (the handler
+// may not allocate). A slot is taken (kFilling), its path filled, and only
+// then marked kNamed; the handler reads only named ones.
+enum SlotState : int { kFree, kFilling, kNamed };
+struct TemporarySlot {
+  std::array<char, PATH_MAX> path{};
+  std::atomic<int> state{kFree};
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the slots' states");
+std::array<TemporarySlot, kNamedTemporaryFiles> g_temporaries;
 
 extern "C" void RemoveTemporaryAndEnd(int signalNumber) {
-  if (g_haveTemporary) ::unlink(g_temporaryPath.data());
+  for (TemporarySlot& slot : g_temporaries)
+    if (slot.state.load() == kNamed) ::unlink(slot.path.data());
   // End as the signal would have: the shell sees the usual status.
   ::signal(signalNumber, SIG_DFL);
   ::raise(signalNumber);
@@ -42,12 +49,20 @@ void InstallSignalHandlers() {
 }
 
 ScopedTemporaryFile::ScopedTemporaryFile(const std::string& nativePath) {
-  if (nativePath.size() >= g_temporaryPath.size()) return;
-  g_haveTemporary = 0;
-  std::memcpy(g_temporaryPath.data(), nativePath.c_str(), nativePath.size() + 1);
-  g_haveTemporary = 1;
+  if (nativePath.empty() || nativePath.size() >= PATH_MAX) return;
+  for (int i = 0; i < kNamedTemporaryFiles; ++i) {
+    TemporarySlot& slot = g_temporaries[static_cast<std::size_t>(i)];
+    int free = kFree;
+    if (!slot.state.compare_exchange_strong(free, kFilling)) continue;
+    std::memcpy(slot.path.data(), nativePath.c_str(), nativePath.size() + 1);
+    slot.state.store(kNamed);
+    slot_ = i;
+    return;
+  }
 }
 
-ScopedTemporaryFile::~ScopedTemporaryFile() { g_haveTemporary = 0; }
+ScopedTemporaryFile::~ScopedTemporaryFile() {
+  if (slot_ >= 0) g_temporaries[static_cast<std::size_t>(slot_)].state.store(kFree);
+}
 
 }  // namespace lirabell

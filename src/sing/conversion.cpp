@@ -400,6 +400,19 @@ bool OutputMayBeWritten(const std::string& inputPath, const std::string& outputP
   }
 }
 
+bool OutputsMayBeWritten(const std::string& inputPath, const std::vector<std::string>& outputPaths) {
+  for (std::size_t i = 0; i < outputPaths.size(); ++i) {
+    if (!OutputMayBeWritten(inputPath, outputPaths[i])) return false;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (!SameWriteDestination(outputPaths[j], outputPaths[i])) continue;
+      ShowMessage(Sjis(msg::kOutputsSameFileBefore) + outputPaths[j] + Sjis(msg::kOutputsSameFileMiddle) +
+                  outputPaths[i] + Sjis(msg::kOutputsSameFileAfter));
+      return false;
+    }
+  }
+  return true;
+}
+
 SongPlan PlanSong(const std::string& songPath, const Voice& voice, const ConvertOptions& options,
                   const std::function<void(const MidiSong&)>& loaded) {
   const PreparedSong prepared(songPath, options, loaded);
@@ -414,7 +427,7 @@ ConversionReport ConvertSong(const std::string& songPath, const std::string& out
     ReportNoVoice(voice);
     return report;
   }
-  if (!OutputMayBeWritten(songPath, outputPath)) return report;
+  if (!OutputsMayBeWritten(songPath, FilesOfRun(options.band, outputPath))) return report;
   if (!SongAudioPossible(options.band, outputPath)) return report;
   // The band plays the song as it was read, before its lyrics are worked on.
   std::vector<BandEvent> bandEvents;

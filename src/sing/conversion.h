@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "band/band_options.h"
 #include "midi/event_list.h"
@@ -50,6 +51,11 @@ struct ConversionReport {
 // no regular file (folder, device, FIFO, socket), or a read-only file. Shows
 // why; a path that cannot even be looked at is left to the writer's message.
 bool OutputMayBeWritten(const std::string& songPath, const std::string& outputPath);
+
+// The same for every file of a run (FilesOfRun: the stems, the output), and
+// no two of them the same file (also through a link, or a link not yet
+// leading anywhere). Shows why for the first that is refused.
+bool OutputsMayBeWritten(const std::string& songPath, const std::vector<std::string>& outputPaths);
 
 // Loads the song, converts its lyrics, plans and renders its melody with the
 // voice, adds the echo and writes the WAV file. Paths are code page 932.

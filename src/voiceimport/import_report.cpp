@@ -71,12 +71,12 @@ std::string Printable(const std::string& text) {
   return out;
 }
 
-void PrintReport(const ImportReport& r, std::ostream& out) {
+void PrintReport(const ImportReport& r, std::ostream& out, bool withFailure) {
   out << "voicebank: " << Printable(r.bank) << "\n";
   out << "voice library: " << Printable(r.library) << "\n";
   for (const std::string& note : r.notes) out << "note: " << Printable(note) << "\n";
   if (!r.imported) {
-    out << "nothing imported: " << Printable(r.failure) << "\n";
+    if (withFailure) out << "nothing imported: " << Printable(r.failure) << "\n";
   } else {
     out << "imported as voice " << r.voiceIndex << " \"" << Printable(r.voiceName) << "\" in folder \""
         << Printable(r.folderName) << "\": " << r.rows << " sample(s)\n";

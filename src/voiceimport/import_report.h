@@ -51,7 +51,9 @@ struct ImportReport {
   std::vector<std::string> lackingYouon;   // of the 33 youon
 };
 
-void PrintReport(const ImportReport& report, std::ostream& out);
+// The report as lines of text (UTF-8). `withFailure`: with the line saying
+// why nothing was imported (a batch run shows that as a message instead).
+void PrintReport(const ImportReport& report, std::ostream& out, bool withFailure = true);
 
 // `text` (taken from a file: a name, an alias, a line) fit for a terminal:
 // each control character, NUL and DEL among them, written as \x1b, and the

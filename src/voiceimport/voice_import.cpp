@@ -7,13 +7,16 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "platform/limits.h"
 #include "list/list_file.h"
 #include "platform/cp932.h"
 #include "platform/deferred_interrupts.h"
 #include "platform/files.h"
+#include "platform/folder_lock.h"
 #include "platform/folder_ops.h"
 #include "platform/messages.h"
 #include "render/wave_data.h"
@@ -104,6 +107,7 @@ class NewVoiceFolder {
       std::string path = JoinPath(library, candidate);
       if (PathExists(path)) continue;
       if (!CreateOneFolder(path)) {
+        if (PathExists(path)) continue;  // made by another program since it was looked for
         why = "the folder \"" + Display(path) + "\" cannot be made (the voice library folder is not writable)";
         return false;
       }
@@ -887,6 +891,21 @@ ImportReport ImportVoicebank(const ImportRequest& request) {
   const DeferredInterrupts interrupts;
   ImportReport report;
   report.library = Display(request.libraryFolder);
+  // One import at a time into a library: another one's new folder and its
+  // row in the voice list are waited for (the list is read, extended and
+  // written whole). A library that takes no lock file is imported into as
+  // it is: the import then says what is wrong with it.
+  FolderLock lock(request.libraryFolder);
+  if (lock.state() == FolderLock::State::kBusy) {
+    report.notes.push_back("another import into this voice library was running; this one waited for it to end");
+    while (lock.TryAgain() == FolderLock::State::kBusy) {
+      if (interrupts.Pending()) {
+        report.failure = "interrupted while waiting for another import into this voice library to end";
+        return report;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
   {
     Importer importer(request, report, interrupts);
     report.imported = importer.Run();
@@ -896,7 +915,9 @@ ImportReport ImportVoicebank(const ImportRequest& request) {
 
 int RunVoiceImport(const ImportRequest& request, std::ostream& out) {
   ImportReport report = ImportVoicebank(request);
-  PrintReport(report, out);
+  PrintReport(report, out, /*withFailure=*/false);
+  // Why nothing was imported is a message, on standard error in a batch run.
+  if (!report.imported) ShowUtf8Message("lirabell-conv: nothing imported: " + Printable(report.failure));
   return report.imported ? 0 : 1;
 }
 

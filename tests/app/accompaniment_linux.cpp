@@ -5,10 +5,13 @@
 // gives. Needs Debian's fluid-soundfont-gm.
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -196,6 +199,135 @@ TEST_F(Accompaniment, MixIsTheSongAndItsTailAndTheStemsSumToIt) {
     return IntegratedLoudness(f).value_or(-100.0);
   };
   EXPECT_NEAR(loudness(voice) - loudness(band), 4.0, 0.3);
+}
+
+TEST_F(Accompaniment, EveryFileOfTheRunIsCheckedAndNoneIsReplacedUnlessAllAreWritten) {
+  // The mix x.flac and its stems x.voice.wav, x.band.wav in a folder of
+  // their own, the mix and the band stem "OLD" before the run; what stands
+  // in the voice stem's place, and what is expected of the run. A refused
+  // run, or one whose stem cannot be written, leaves every old file as it
+  // was and no temporary file.
+  namespace fs = std::filesystem;
+  const std::string song = Song();
+  const std::string other = Song();  // another song file, not converted
+  const Bytes songBytes = ReadBytes(song);
+  const Bytes otherBytes = ReadBytes(other);
+  const Bytes old = {'O', 'L', 'D'};
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& stem, const std::string& mix)> place;
+    int status;
+    std::string says;
+    bool sizeLimit = false;  // a file-size limit the FLAC mix fits under, a WAV stem not
+  };
+  // That limit: between the sizes of the mix and a stem of a run written whole.
+  ASSERT_EQ(Cli({"--accompaniment", "--stems", "--quiet", song, Out("probe.flac")}).status, 0);
+  const auto mixSize = std::filesystem::file_size(Out("probe.flac"));
+  const auto stemSize = std::filesystem::file_size(Out("probe.voice.wav"));
+  ASSERT_LT(mixSize, stemSize);
+  const std::vector<Case> cases = {
+      {"the song itself, through a link", [&](auto& stem, auto&) { fs::create_symlink(song, stem); }, 1,
+       "曲のファイルそのもの"},
+      {"another song file", [&](auto& stem, auto&) { fs::copy_file(other, stem); }, 2,
+       "is a song file (a Standard MIDI file)"},
+      {"a link to another song file", [&](auto& stem, auto&) { fs::create_symlink(other, stem); }, 2,
+       "is a song file (a Standard MIDI file)"},
+      {"a folder", [](auto& stem, auto&) { fs::create_directory(stem); }, 1, "ふつうのファイルではない"},
+      {"a FIFO", [](auto& stem, auto&) { ASSERT_EQ(mkfifo(stem.c_str(), 0600), 0); }, 1, "ふつうのファイルではない"},
+      {"a link to /dev/null", [](auto& stem, auto&) { fs::create_symlink("/dev/null", stem); }, 1,
+       "ふつうのファイルではない"},
+      {"a read-only file",
+       [&](auto& stem, auto&) {
+         WriteBytes(stem, old);
+         fs::permissions(stem, fs::perms::owner_read);
+       },
+       1, "読み取り専用"},
+      {"a link to the mix", [](auto& stem, auto& mix) { fs::create_symlink(mix, stem); }, 1, "同じファイル"},
+      {"a file, and a disk too small for it", [&](auto& stem, auto&) { WriteBytes(stem, old); }, 1, "x.voice.wav",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = box_.dir().File("run" + std::to_string(&c - cases.data()));
+    fs::create_directory(folder);
+    const std::string mix = folder + "/x.flac";
+    const std::string voice = folder + "/x.voice.wav";
+    const std::string band = folder + "/x.band.wav";
+    WriteBytes(mix, old);
+    WriteBytes(band, old);
+    c.place(voice, mix);
+    struct rlimit before {};
+    getrlimit(RLIMIT_FSIZE, &before);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    if (c.sizeLimit) {
+      struct rlimit small = before;
+      small.rlim_cur = (mixSize + stemSize) / 2;
+      setrlimit(RLIMIT_FSIZE, &small);
+    }
+    const CliRun run = Cli({"--accompaniment", "--stems", "--quiet", song, mix});
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(ReadBytes(song), songBytes);
+    EXPECT_EQ(ReadBytes(other), otherBytes);
+    EXPECT_EQ(ReadBytes(mix), old);
+    EXPECT_EQ(ReadBytes(band), old);
+    if (fs::is_regular_file(voice) && !fs::is_symlink(voice)) {
+      fs::permissions(voice, fs::perms::owner_all);
+      EXPECT_EQ(ReadBytes(voice), c.status == 2 ? otherBytes : old);
+    }
+    for (const auto& entry : fs::directory_iterator(folder))
+      EXPECT_NE(entry.path().filename().string().rfind(".lirabell-", 0), 0u) << "left behind: " << entry.path();
+  }
+}
+
+TEST_F(Accompaniment, ACataloguePlansEveryFileOfEverySongBeforeAnyIsWritten) {
+  // Songs a.mid, a.voice.mid, b.mid; each case in a folder of its own,
+  // converted with the band and the stems, and what it must keep.
+  namespace fs = std::filesystem;
+  const std::string song = Song();
+  for (const char* name : {"a.mid", "a.voice.mid", "b.mid"}) fs::copy_file(song, Out(name));
+  const Bytes songBytes = ReadBytes(song);
+  const Bytes user = {'U', 'S', 'E', 'R'};
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;  // before the song files: --overwrite, --jobs N
+    std::vector<std::string> songs;  // "DIR/" stands for the case's folder
+    std::function<void(const std::string& dir)> before;
+    std::string says;
+    std::string summary;
+    std::vector<std::pair<std::string, Bytes>> kept;  // in the folder
+  };
+  const std::vector<Case> cases = {
+      {"a stem exists, no --overwrite", {}, {"a.mid"}, [&](auto& dir) { WriteBytes(dir + "/a.voice.wav", user); },
+       "exists already; remove it, or give --overwrite", "written: 0 of 1", {{"a.voice.wav", user}}},
+      {"a stem is a song of the catalogue", {"--overwrite"}, {"b.mid", "DIR/b.voice.wav"},
+       [&](auto& dir) { fs::copy_file(song, dir + "/b.voice.wav"); }, "a song of this catalogue; it is not written over",
+       "written: 0 of 2", {{"b.voice.wav", songBytes}}},
+      {"a stem is another song's output", {"--jobs", "2"}, {"a.mid", "a.voice.mid"}, [](auto&) {},
+       "a.voice.wav\" is that of \"" + Out("a.mid") + "\" already", "written: 1 of 2", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = box_.dir().File("cat" + std::to_string(&c - cases.data()));
+    fs::create_directory(dir);
+    c.before(dir);
+    std::vector<std::string> args = {"--accompaniment", "--stems", "--out-dir", dir};
+    args.insert(args.end(), c.files.begin(), c.files.end());
+    for (const std::string& name : c.songs)
+      args.push_back(name.rfind("DIR/", 0) == 0 ? dir + name.substr(3) : Out(name));
+    const CliRun run = Cli(args);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.rfind(c.summary, 0), 0u) << run.out;
+    for (const auto& [name, bytes] : c.kept) EXPECT_EQ(ReadBytes(dir + "/" + name), bytes) << name;
+    if (c.summary == "written: 1 of 2") {
+      // a.voice.wav is a.mid's voice stem, as long as its mix.
+      EXPECT_EQ(Decode(dir + "/a.voice.wav").Frames(), Decode(dir + "/a.wav").Frames());
+      EXPECT_FALSE(Exists(dir + "/a.voice.voice.wav"));
+    }
+  }
 }
 
 TEST_F(Accompaniment, MelodyChannelIsSilentInTheBandUnlessKept) {

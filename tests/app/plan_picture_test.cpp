@@ -2,6 +2,7 @@
 // drawn leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -33,6 +34,15 @@ TEST(PlanPictureCommand, DrawsTheSongOrWritesNothing) {
   const std::string svgSong = box.dir().File("song.svg");
   test::WriteSong(svgSong, test::MakeSongFile(melody.bytes(), test::MinimalXfih(), lyrics.bytes()));
 
+  const auto svgSongBytes = test::ReadBytes(svgSong);
+  // Another song where the picture goes, also through a link (where the
+  // system lets a link be made: on Windows it may not).
+  std::string linkToSong = box.dir().File("link.svg");
+  std::error_code noLink;
+  std::filesystem::create_symlink(svgSong, linkToSong, noLink);
+  if (noLink) linkToSong = svgSong;
+  std::filesystem::create_directory(box.dir().File("folder.svg"));
+
   RecordingSink sink;
   ScopedMessageSink scope(&sink);
   std::ostringstream out;
@@ -57,6 +67,11 @@ TEST(PlanPictureCommand, DrawsTheSongOrWritesNothing) {
       {{"--plan-picture", box.dir().File("no/such/folder.svg"), song}, kExitNotWritten,
        "lirabell-conv: the picture \"" + box.dir().File("no/such/folder.svg") + "\" could not be written."},
       {{"--plan-picture", svgSong, svgSong}, kExitNotWritten, ""},
+      {{"--plan-picture", svgSong, song}, kExitUsage,
+       "lirabell-conv: \"" + svgSong + "\" is a song file (a Standard MIDI file), not a picture to write"},
+      {{"--plan-picture", linkToSong, song}, kExitUsage,
+       "lirabell-conv: \"" + linkToSong + "\" is a song file (a Standard MIDI file), not a picture to write"},
+      {{"--plan-picture", box.dir().File("folder.svg"), song}, kExitNotWritten, "出力先"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -76,7 +91,7 @@ TEST(PlanPictureCommand, DrawsTheSongOrWritesNothing) {
             CommandKind::WindowProgram);
   EXPECT_FALSE(test::Exists(box.dir().File("plan.PNG")));
   EXPECT_FALSE(test::Exists(box.dir().File("other.svg")));
-  EXPECT_EQ(test::ReadBytes(svgSong).size(), test::ReadBytes(song).size());
+  EXPECT_EQ(test::ReadBytes(svgSong), svgSongBytes);
 }
 
 }  // namespace

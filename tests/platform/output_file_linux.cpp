@@ -115,6 +115,64 @@ TEST(ReadingFiles, AFifoInPlaceOfAFileIsRefusedWithoutWaiting) {
   EXPECT_FALSE(ReadFileOrStreamBytes(dir.path(), 16).has_value());
 }
 
+TEST(FilesWrittenTogether, NoneTakesItsNameUnlessEveryOneWasWritten) {
+  // Three files, each "old" before; the third's place holds what is named.
+  // A third that cannot be written leaves all three old and no temporary
+  // file; otherwise all three are new after Commit, and old before it.
+  const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+  const struct {
+    const char* name;
+    bool folder;  // a folder where the third goes
+    bool written;
+  } cases[] = {{"all three written", false, true}, {"the third a folder", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (const char* name : {"a", "b"}) test::WriteBytes(dir.File(name), old);
+    if (c.folder) std::filesystem::create_directory(dir.File("c"));
+    else test::WriteBytes(dir.File("c"), old);
+    FilesWrittenTogether files;
+    EXPECT_TRUE(files.Add(dir.File("a"), kNew.data(), kNew.size()));
+    EXPECT_TRUE(files.Add(dir.File("b"), kNew.data(), kNew.size()));
+    EXPECT_EQ(files.Add(dir.File("c"), kNew.data(), kNew.size()), c.written);
+    EXPECT_EQ(ReadBytes(dir.File("a")), old);  // nothing placed before the commit
+    if (c.written) {
+      EXPECT_TRUE(files.Commit());
+      for (const char* name : {"a", "b", "c"}) EXPECT_EQ(ReadBytes(dir.File(name)), kNew) << name;
+    } else {
+      // The run gives up: the files let go unplaced.
+      files = FilesWrittenTogether();
+      for (const char* name : {"a", "b"}) EXPECT_EQ(ReadBytes(dir.File(name)), old) << name;
+    }
+    EXPECT_EQ(Listing(dir.path()), (std::vector<std::string>{"a", "b", "c"}));
+  }
+}
+
+TEST(Signals, TerminationRemovesEveryTemporaryFileNamed) {
+  // The files of one run are written together: all their temporary files
+  // go, not only the last one named.
+  TempDir dir;
+  std::vector<std::string> temporaries;
+  for (int i = 0; i < 3; ++i) {
+    temporaries.push_back(dir.File(".lirabell-" + std::to_string(i)));
+    test::WriteBytes(temporaries.back(), {1});
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InstallSignalHandlers();
+    ScopedTemporaryFile first(temporaries[0]);
+    ScopedTemporaryFile second(temporaries[1]);
+    { ScopedTemporaryFile placed(temporaries[2]); }  // let go: no longer removed
+    ::raise(SIGTERM);
+    ::_exit(0);  // not reached
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{".lirabell-2"});
+}
+
 TEST(Signals, TerminationRemovesTheTemporaryFileAndEndsAsTheSignalWould) {
   for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
     TempDir dir;

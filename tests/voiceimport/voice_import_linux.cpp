@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "app/cli.h"
@@ -277,6 +278,81 @@ TEST_F(ImportTest, AnInterruptedImportLeavesNoHalfMadeVoice) {
     EXPECT_TRUE(started);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     EXPECT_EQ(Snapshot(library), before);
+  }
+}
+
+TEST_F(ImportTest, ImportsIntoOneLibraryAtOnceAllSucceed) {
+  // Four processes let go at the same moment (a pipe closed), each importing
+  // a bank of the same name; round after round, every voice is added, each
+  // in a folder of its own and a row of the list, and no lock is left.
+  constexpr int kImports = 4;
+  Bank bank(temp.File("bank"));
+  bank.Wav("a.wav", test::Tone(220, 0.3, 44100));
+  bank.Oto("", {{"a.wav", "a", 0, 0}});
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove_all(library);
+    SetUp();
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int k = 0; k < kImports; ++k) {
+      const pid_t child = ::fork();
+      if (child == 0) {
+        ::close(start[1]);
+        char byte;
+        while (::read(start[0], &byte, 1) > 0) {
+        }
+        ::_exit(Import(bank.dir()).imported ? 0 : 1);
+      }
+      children.push_back(child);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    for (pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const auto list = test::ReadBytes(library + "/voice.csv");
+    std::multiset<std::string> rows;
+    std::istringstream lines(std::string(list.begin(), list.end()));
+    for (std::string line; std::getline(lines, line);) rows.insert(line);
+    std::multiset<std::string> expected = {J("既存,old\r")};
+    for (int k = 1; k <= kImports; ++k) {
+      const std::string folder = k == 1 ? "bank" : "bank_" + std::to_string(k);
+      expected.insert("bank," + folder + "\r");
+      EXPECT_TRUE(fs::exists(library + "/" + folder + "/samples.txt")) << folder;
+    }
+    EXPECT_EQ(rows, expected);
+    EXPECT_FALSE(fs::exists(library + "/.lirabell-lock"));
+  }
+}
+
+TEST_F(ImportTest, WhyNothingWasImportedGoesToStandardError) {
+  // A bank that is not there, and a library whose folders of the bank's
+  // name run to "_99": the reason is a message (standard error), and the
+  // report on standard output does not repeat it.
+  Bank bank(temp.File("full"));
+  bank.Wav("a.wav", test::Tone(220, 0.3, 44100));
+  bank.Oto("", {{"a.wav", "a", 0, 0}});
+  for (int n = 1; n < 100; ++n) fs::create_directory(library + "/full" + (n == 1 ? "" : "_" + std::to_string(n)));
+  const struct {
+    std::string bank;
+    std::string says;
+  } cases[] = {
+      {temp.File("nowhere"), "lirabell-conv: nothing imported: the voicebank cannot be used"},
+      {bank.dir(), "lirabell-conv: nothing imported: there are already folders \"full\" to \"full_99\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bank);
+    std::ostringstream out;
+    sink.entries.clear();
+    ImportRequest request{*PathFromUtf8(c.bank), *PathFromUtf8(library), ""};
+    EXPECT_EQ(RunVoiceImport(request, out), 1);
+    ASSERT_EQ(sink.Utf8Texts().size(), 1u);
+    EXPECT_EQ(sink.Utf8Texts()[0].rfind(c.says, 0), 0u) << sink.Utf8Texts()[0];
+    EXPECT_EQ(out.str().find("nothing imported"), std::string::npos) << out.str();
   }
 }
 
