@@ -13,8 +13,9 @@
 #include "platform/messages.h"
 
 #if LIRABELL_HAVE_BAND
-#include <dlfcn.h>
 #include <sndfile.h>
+
+#include "band/optional_library.h"
 #endif
 
 namespace lirabell {
@@ -49,18 +50,12 @@ struct SndfileLibrary {
 const SndfileLibrary& Sndfile() {
   static const SndfileLibrary library = [] {
     SndfileLibrary loaded;
-    void* handle = ::dlopen(LIRABELL_SNDFILE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      const char* why = ::dlerror();
-      loaded.error = why ? why : LIRABELL_SNDFILE_LIBRARY;
-      return loaded;
-    }
-#define LIRABELL_SNDFILE_FIND(name)                                          \
-  loaded.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
-  if (!loaded.name && loaded.error.empty()) loaded.error = LIRABELL_SNDFILE_LIBRARY ": no " #name;
+    OptionalLibrary library(LIRABELL_SNDFILE_LIBRARY);
+#define LIRABELL_SNDFILE_FIND(name) library.Find(loaded.name, #name);
     LIRABELL_SNDFILE_FUNCTIONS(LIRABELL_SNDFILE_FIND)
 #undef LIRABELL_SNDFILE_FIND
-    return loaded;  // the library stays loaded to the end of the program
+    loaded.error = library.error();
+    return loaded;
   }();
   return library;
 }

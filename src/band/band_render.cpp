@@ -17,8 +17,9 @@
 #include "platform/messages.h"
 
 #if LIRABELL_HAVE_BAND
-#include <dlfcn.h>
 #include <fluidsynth.h>
+
+#include "band/optional_library.h"
 #endif
 
 namespace lirabell {
@@ -104,18 +105,12 @@ struct FluidLibrary {
 const FluidLibrary& Fluid() {
   static const FluidLibrary library = [] {
     FluidLibrary loaded;
-    void* handle = ::dlopen(LIRABELL_FLUIDSYNTH_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      const char* why = ::dlerror();
-      loaded.error = why ? why : LIRABELL_FLUIDSYNTH_LIBRARY;
-      return loaded;
-    }
-#define LIRABELL_FLUID_FIND(name)                                            \
-  loaded.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
-  if (!loaded.name && loaded.error.empty()) loaded.error = LIRABELL_FLUIDSYNTH_LIBRARY ": no " #name;
+    OptionalLibrary library(LIRABELL_FLUIDSYNTH_LIBRARY);
+#define LIRABELL_FLUID_FIND(name) library.Find(loaded.name, #name);
     LIRABELL_FLUID_FUNCTIONS(LIRABELL_FLUID_FIND)
 #undef LIRABELL_FLUID_FIND
-    return loaded;  // the library stays loaded to the end of the program
+    loaded.error = library.error();
+    return loaded;
   }();
   return library;
 }

@@ -5,8 +5,9 @@
 #include "platform/limits.h"
 
 #if LIRABELL_HAVE_BAND
-#include <dlfcn.h>
 #include <ebur128.h>
+
+#include "band/optional_library.h"
 #endif
 
 namespace lirabell {
@@ -31,17 +32,14 @@ struct Ebur128Library {
 const Ebur128Library& Ebur128() {
   static const Ebur128Library library = [] {
     Ebur128Library loaded;
-    void* handle = ::dlopen(LIRABELL_EBUR128_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return loaded;
-    loaded.init = reinterpret_cast<decltype(&::ebur128_init)>(::dlsym(handle, "ebur128_init"));
-    loaded.addFramesFloat =
-        reinterpret_cast<decltype(&::ebur128_add_frames_float)>(::dlsym(handle, "ebur128_add_frames_float"));
-    loaded.loudnessGlobal =
-        reinterpret_cast<decltype(&::ebur128_loudness_global)>(::dlsym(handle, "ebur128_loudness_global"));
-    loaded.destroy = reinterpret_cast<decltype(&::ebur128_destroy)>(::dlsym(handle, "ebur128_destroy"));
-    loaded.setChannel = reinterpret_cast<decltype(&::ebur128_set_channel)>(::dlsym(handle, "ebur128_set_channel"));
-    loaded.truePeak = reinterpret_cast<decltype(&::ebur128_true_peak)>(::dlsym(handle, "ebur128_true_peak"));
-    return loaded;  // the library stays loaded to the end of the program
+    OptionalLibrary library(LIRABELL_EBUR128_LIBRARY);
+    library.Find(loaded.init, "ebur128_init");
+    library.Find(loaded.addFramesFloat, "ebur128_add_frames_float");
+    library.Find(loaded.loudnessGlobal, "ebur128_loudness_global");
+    library.Find(loaded.destroy, "ebur128_destroy");
+    library.Find(loaded.setChannel, "ebur128_set_channel");
+    library.Find(loaded.truePeak, "ebur128_true_peak");
+    return loaded;
   }();
   return library;
 }
