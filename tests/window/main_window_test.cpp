@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "app/window/about_dlg.h"
 #include "app/window/lirabell_conv_dlg.h"
@@ -37,7 +40,7 @@ class MainWindowTest : public WindowTest {
   // A window whose conversions are recorded instead of run.
   std::unique_ptr<CLirabellConvDlg> MakeWindow() {
     auto window = std::make_unique<CLirabellConvDlg>(picker);
-    window->SetConverter([this](AppState&, const std::string& in, const std::string& out) {
+    window->SetConverter([this](AppState&, const std::string& in, const std::string& out, WorkProgress&) {
       conversions.push_back({in, out});
     });
     return window;
@@ -124,15 +127,29 @@ TEST_F(MainWindowTest, WindowIsBusyWhileConverting) {
   picker.openAnswer = "/tmp/a.mid";
   picker.saveAnswer = "/tmp/a.wav";
   bool sawBusy = false;
-  window->SetConverter([&](AppState&, const std::string&, const std::string&) {
-    sawBusy = window->IsBusy() && !Button(*window, "1000")->isEnabled() && !Button(*window, "1001")->isEnabled() &&
-              !Button(*window, "1")->isEnabled() && QApplication::overrideCursor() &&
-              QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-    window->reject();  // a close request while busy is ignored
+  int questions = 0;
+  // A close request while busy asks; "no" lets the conversion go on.
+  window->SetDialogRunner([&](QDialog&) {
+    ++questions;
+    return static_cast<int>(QMessageBox::No);
+  });
+  // The conversion, on its own thread, waits until the window (which keeps
+  // answering) has been looked at.
+  std::atomic<bool> lookedAt{false};
+  window->SetConverter([&](AppState&, const std::string&, const std::string&, WorkProgress&) {
+    QMetaObject::invokeMethod(window.get(), [&] {
+      sawBusy = window->IsBusy() && !Button(*window, "1000")->isEnabled() && !Button(*window, "1001")->isEnabled() &&
+                !Button(*window, "1")->isEnabled() && QApplication::overrideCursor() &&
+                QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+      window->reject();
+      lookedAt = true;
+    });
+    while (!lookedAt) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
   window->show();
   Button(*window, "1000")->click();
   EXPECT_TRUE(sawBusy);
+  EXPECT_EQ(questions, 1);
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(window->IsBusy());
   EXPECT_TRUE(Button(*window, "1000")->isEnabled());
