@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -218,6 +219,33 @@ TEST_F(MainWindowTest, VersionItemOpensTheVersionDialog) {
   EXPECT_EQ(title, QString::fromUtf8("バージョン情報 LirabellConv"));
   EXPECT_EQ(firstLine, QStringLiteral("LirabellConv, Version 1.0"));
   EXPECT_TRUE(window->isVisible());
+}
+
+// What a conversion shows on its own thread is shown on the window's, in
+// order, the conversion waiting for each message (as for a message box).
+TEST_F(MainWindowTest, AConversionsMessagesAreShownOnTheWindowsThreadInOrder) {
+  struct ThreadSink : MessageSink {
+    void Show(const std::string& text, MessageStyle) override {
+      shown.push_back({text, QThread::currentThread() == QCoreApplication::instance()->thread()});
+    }
+    void ShowUtf8(const std::string& utf8) override { Show("utf8:" + utf8, MessageStyle::Plain); }
+    std::vector<std::pair<std::string, bool>> shown;  // text, on the window's thread
+  } threadSink;
+  ScopedMessageSink scoped(&threadSink);
+  auto window = MakeWindow();
+  picker.openAnswer = "/tmp/a.mid";
+  picker.saveAnswer = "/tmp/a.wav";
+  std::vector<std::size_t> seenAfter;  // messages shown when the conversion went on
+  window->SetConverter([&](AppState&, const std::string&, const std::string&, WorkProgress&) {
+    ShowMessage("one");
+    seenAfter.push_back(threadSink.shown.size());
+    ShowUtf8Message("two");
+    seenAfter.push_back(threadSink.shown.size());
+  });
+  Button(*window, "1000")->click();
+  const std::vector<std::pair<std::string, bool>> expected = {{"one", true}, {"utf8:two", true}};
+  EXPECT_EQ(threadSink.shown, expected);
+  EXPECT_EQ(seenAfter, (std::vector<std::size_t>{1, 2}));
 }
 
 TEST_F(MainWindowTest, MessageBoxSinkShowsTheTextWithOnlyAnOkButton) {
