@@ -20,6 +20,7 @@ class WorkProgress {
     kSinging,   // notes sung: `done` of `total` notes
     kBand,      // the band rendered: `done` of `total` frames of 44.1 kHz
     kWriting,   // the output written
+    kStopped,   // stopped as asked, leaving nothing behind
   };
   struct Figures {
     Stage stage = Stage::kStarting;

@@ -416,8 +416,25 @@ SongPlan PlanSong(const std::string& songPath, const Voice& voice, const Convert
   return PlanPrepared(prepared, voice, options.natural);
 }
 
+namespace {
+
+// ConvertSong's work; the watcher is told the end.
+ConversionReport ConvertWatched(const std::string& songPath, const std::string& outputPath, const Voice& voice,
+                                const Echo& echo, const ConvertOptions& options);
+
+}  // namespace
+
 ConversionReport ConvertSong(const std::string& songPath, const std::string& outputPath, const Voice& voice,
                              const Echo& echo, const ConvertOptions& options) {
+  const ConversionReport report = ConvertWatched(songPath, outputPath, voice, echo, options);
+  if (report.cancelled) BeginStage(options.progress, WorkProgress::Stage::kStopped, 0);
+  return report;
+}
+
+namespace {
+
+ConversionReport ConvertWatched(const std::string& songPath, const std::string& outputPath, const Voice& voice,
+                                const Echo& echo, const ConvertOptions& options) {
   ConversionReport report;
   if (!voice.Loaded()) {
     ReportNoVoice(voice);
@@ -485,5 +502,7 @@ ConversionReport ConvertSong(const std::string& songPath, const std::string& out
   report.written = WriteWaveFile(outputPath, output);
   return report;
 }
+
+}  // namespace
 
 }  // namespace lirabell

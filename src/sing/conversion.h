@@ -39,7 +39,8 @@ struct ConvertOptions {
   BandOptions band;  // the accompaniment, the stems, the output's format (band/accompaniment.h)
   // Watched from another thread when given: told how far the conversion has
   // come (planning, notes sung, the band's frames, writing), and asked
-  // between notes and blocks whether to stop (ConversionReport::cancelled).
+  // between notes and blocks whether to stop (ConversionReport::cancelled;
+  // the progress's stage is then kStopped).
   WorkProgress* progress = nullptr;
 };
 

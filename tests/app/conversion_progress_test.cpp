@@ -132,6 +132,7 @@ TEST_F(ConversionProgressTest, TellsItsStagesInOrderAndWritesTheSameFileAsWithou
     const ConversionReport report = Convert(mode, watchedFolder + "/" + mode.outName, &progress);
     EXPECT_TRUE(report.written);
     EXPECT_FALSE(report.cancelled);
+    EXPECT_NE(progress.Read().stage, Stage::kStopped);
     EXPECT_EQ(Files(watchedFolder), Files(plainFolder));
 
     // Planning, then the notes sung (counting up to all of them), then the
@@ -177,6 +178,7 @@ TEST_F(ConversionProgressTest, StoppedMidwayLeavesNoFileAndAnOldOneAsItWas) {
       const ConversionReport report = Convert(mode, out, &progress);
       EXPECT_EQ(reports, 2) << "the stop was asked for once, and nothing was told after it";
       EXPECT_TRUE(report.cancelled);
+      EXPECT_EQ(progress.Read().stage, Stage::kStopped);
       EXPECT_FALSE(report.written);
       const auto files = Files(folder);
       if (oldFile) {

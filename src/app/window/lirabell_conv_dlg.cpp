@@ -87,6 +87,8 @@ QString ProgressText(const WorkProgress::Figures& figures) {
           .arg(static_cast<double>(figures.total) / kOutputSampleRate, 0, 'f', 1);
     case WorkProgress::Stage::kWriting:
       return QStringLiteral("書き出しています…");
+    case WorkProgress::Stage::kStopped:
+      return QStringLiteral("中止しました。");
   }
   return {};
 }
@@ -379,12 +381,14 @@ bool CLirabellConvDlg::RunConversion(const std::string& in, const std::string& o
   progressTimer_->start();
   RunWhileEventsGoOn([this, &in, &out, &progress] { converter_(state_, in, out, progress); });
   progressTimer_->stop();
-  const bool cancelled = progress.StopRequested();
+  // A stop asked for as the output was being written may come too late:
+  // the conversion says whether it stopped.
+  const bool cancelled = progress.Read().stage == WorkProgress::Stage::kStopped;
   progress_.reset();
   cancelButton_->hide();
   workBar_->hide();
   workStatus_->setText(cancelled ? QStringLiteral("変換を中止しました。出力ファイルは書き出していません。") : QString());
-  return !cancelled;
+  return !progress.StopRequested();
 }
 
 void CLirabellConvDlg::ShowProgress() {

@@ -43,8 +43,9 @@ class CLirabellConvDlg : public QDialog {
  public:
   // Runs one conversion (by default ConvertSong), on the conversion's
   // thread, telling `progress` how far it has come and stopping when it
-  // asks to (Cancel), with no output file left then. Paths are code page
-  // 932. The window does not change the state while a conversion runs.
+  // asks to (Cancel), with no output file left then and the progress's
+  // stage kStopped. Paths are code page 932. The window does not change the
+  // state while a conversion runs.
   using Converter =
       std::function<void(AppState&, const std::string& in, const std::string& out, WorkProgress& progress)>;
   // Runs a dialog modally and returns its result (by default exec()).
@@ -132,7 +133,7 @@ class CLirabellConvDlg : public QDialog {
 
   void PlaceControls();
   // Runs a conversion off the window's thread (the busy scope held by the
-  // caller), showing its progress; true when it was not cancelled.
+  // caller), showing its progress; false when Cancel was pressed.
   bool RunConversion(const std::string& in, const std::string& out);
   void ShowProgress();
   void StopPlaying();
