@@ -1,5 +1,7 @@
 #include "app/window/work_thread.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QObject>
 #include <QThread>
@@ -49,7 +51,9 @@ void RunWhileEventsGoOn(const std::function<void()>& work, MessageSink* messages
   QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
   thread->start();
   loop.exec();
-  thread->wait();
+  // The loop may have been ended early (the application quitting): the
+  // work's messages are still taken in while it finishes.
+  while (!thread->wait(QDeadlineTimer(20))) QCoreApplication::processEvents();
 }
 
 }  // namespace lirabell
