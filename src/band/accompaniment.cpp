@@ -90,7 +90,7 @@ SongMix MixSong(std::vector<float> voice, std::vector<float> band, double voiceL
 
 SongAudioWrite WriteSongAudio(const MidiSong& song, const std::vector<BandEvent>& bandEvents, const WaveData& voice,
                               std::int64_t songFrames, const std::string& outputPath, const BandOptions& options,
-                              int threads) {
+                              int threads, WorkProgress* progress) {
   SongAudioWrite result;
   const AudioFormat format = OutputFormat(options, outputPath);
   const AudioTags tags = TagsOfSong(song);
@@ -107,6 +107,7 @@ SongAudioWrite WriteSongAudio(const MidiSong& song, const std::vector<BandEvent>
   request.soundfont = SoundFontPath(options.soundfont);
   request.keepMelody = options.keepMelody;
   request.threads = threads;
+  request.progress = progress;
   auto band = RenderBand(bandEvents, song, songFrames, request);
   if (!band) return result;
   SongMix mixed = MixSong(VoiceSamples(voice), std::move(*band), options.voiceLevel, options.stems);

@@ -66,9 +66,10 @@ struct SongAudioWrite {
 // so that none replaces an old file unless every one was written. `bandEvents` are the song's as it was read
 // (BandEventsOf), `song` the song as it was sung (its timeline), and
 // `songFrames` its length (the end of its track). Nothing is written when
-// the accompaniment cannot be made.
+// the accompaniment cannot be made, or when `progress` (told the band's
+// frames rendered) asks to stop while it is made.
 SongAudioWrite WriteSongAudio(const MidiSong& song, const std::vector<BandEvent>& bandEvents, const WaveData& voice,
                               std::int64_t songFrames, const std::string& outputPath, const BandOptions& options,
-                              int threads);
+                              int threads, WorkProgress* progress = nullptr);
 
 }  // namespace lirabell

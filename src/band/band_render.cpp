@@ -371,12 +371,16 @@ std::optional<std::vector<float>> RenderBand(const std::vector<BandEvent>& event
   std::vector<float> out;
   out.assign(static_cast<std::size_t>(2 * (songFrames + kMaxTailFrames)), 0.0f);
   std::int64_t now = 0;
+  BeginStage(request.progress, WorkProgress::Stage::kBand, songFrames);
   for (const Cue& cue : CuesOf(events, song, songFrames)) {
+    if (StopRequested(request.progress)) return std::nullopt;
     RenderFrames(synth.get(), out, now, cue.frame);
     now = std::max(now, cue.frame);
+    TellProgress(request.progress, now);
     Play(synth.get(), *cue.event, request);
   }
   RenderFrames(synth.get(), out, now, songFrames);
+  TellProgress(request.progress, songFrames);
   // The end of the song lets go of the pedals and every note; the tail is
   // rendered until a tenth of a second stays under -80 dBFS.
   for (int channel = 0; channel < 16; ++channel) {

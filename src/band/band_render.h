@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "midi/event_list.h"
+#include "platform/work_progress.h"
 
 namespace lirabell {
 
@@ -24,6 +25,9 @@ struct BandRender {
   int melodyChannel = kMelodyChannel;  // 0..15, the channel the voice sings
   bool keepMelody = false;  // play the melody channel's notes too
   int threads = 1;  // the synthesizer's threads
+  // Told the frames rendered (WorkProgress::Stage::kBand) when given; when
+  // it asks to stop, the rendering stops at the next event and gives nothing.
+  WorkProgress* progress = nullptr;
 };
 
 // One event of the song's track for the band, as the file has it: every
@@ -61,7 +65,7 @@ bool SoundFontUsable(const std::string& cp932Path);
 // the same way (a note starts where the voice's note of that tick would).
 // Notes still sounding at the song's end are let go there (and the sustain
 // pedals with them). nullopt after a message when the synthesizer or the
-// SoundFont fails.
+// SoundFont fails, and without one when the request's progress asked to stop.
 std::optional<std::vector<float>> RenderBand(const std::vector<BandEvent>& events, const MidiSong& song,
                                              std::int64_t songFrames, const BandRender& request);
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "platform/cp932.h"
@@ -26,20 +28,18 @@ constexpr double kLabelHeight = 10;
 // Rows of a song without display marks: this many bars each.
 constexpr std::size_t kBarsPerRow = 4;
 
+// The kinds in the legend's order (PlanTexts::kinds gives their labels).
 struct Kind {
   SungBecause because;
   const char* name;
-  const char* label;
   const char* fill;
 };
 constexpr Kind kKinds[] = {
-    {SungBecause::kExact, "exact", "sung as written", "#3b7dd8"},
-    {SungBecause::kSubstitute, "substitute", "another row stands in", "#e39b2d"},
-    {SungBecause::kVowel, "vowel", "its vowel stands in", "#c7b82a"},
-    {SungBecause::kFirstRow, "first-row", "no row: the first row stands in", "#d9463e"},
-    {SungBecause::kMelisma, "melisma", "holds the vowel before it", "#4fa36b"},
-    {SungBecause::kSilent, "silent", "before the first lyric: silent", "#bdbdbd"},
+    {SungBecause::kExact, "exact", "#3b7dd8"},       {SungBecause::kSubstitute, "substitute", "#e39b2d"},
+    {SungBecause::kVowel, "vowel", "#c7b82a"},       {SungBecause::kFirstRow, "first-row", "#d9463e"},
+    {SungBecause::kMelisma, "melisma", "#4fa36b"},   {SungBecause::kSilent, "silent", "#bdbdbd"},
 };
+static_assert(std::size(kKinds) == std::tuple_size_v<decltype(PlanTexts::kinds)>);
 
 const Kind& KindOf(SungBecause because) {
   for (const Kind& kind : kKinds)
@@ -62,6 +62,18 @@ bool Covers(const std::vector<LabelBox>& drawn, const LabelBox& box) {
       return true;
   }
   return false;
+}
+
+// About how wide a legend label (11 px text) is drawn: 7 px a character of
+// ASCII, 11 px any other (kana and kanji are full width).
+double LabelWidth(const std::string& utf8) {
+  double width = 0;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) width += 7;
+    else if ((byte & 0xC0) != 0x80) width += 11;
+  }
+  return width;
 }
 
 // The characters of a UTF-8 text (each lead byte counted once).
@@ -175,7 +187,7 @@ RollLayout LayOutPlan(const SongSheet& sheet, const SongPlan& plan) {
   return layout;
 }
 
-std::string DrawPlanSvg(const SongSheet& sheet, const SongPlan& plan) {
+std::string DrawPlanSvg(const SongSheet& sheet, const SongPlan& plan, const PlanTexts& texts) {
   // The notes drawn: every line, or every n-th of a very long plan.
   const std::size_t step = plan.lines.size() > kMaxDrawnNotes ? (plan.lines.size() + kMaxDrawnNotes - 1) / kMaxDrawnNotes
                                                                : 1;
@@ -200,19 +212,22 @@ std::string DrawPlanSvg(const SongSheet& sheet, const SongPlan& plan) {
          ".pitch{font-size:9px;fill:#777}</style>\n"
       << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
   svg << "<text class=\"title\" x=\"" << Number(kLeft) << "\" y=\"28\" font-size=\"20\">"
-      << Escaped(sheet.title.empty() ? std::string("(untitled)") : sheet.title)
-      << (plan.natural ? " \u2014 natural singing" : "") << "</text>\n";
+      << Escaped(sheet.title.empty() ? texts.untitled : sheet.title) << (plan.natural ? Escaped(texts.natural) : "")
+      << "</text>\n";
   if (step > 1)
-    svg << "<text class=\"thinned\" x=\"" << Number(kLeft) << "\" y=\"48\" font-size=\"12\">thinned: "
-        << plan.lines.size() << " lines, one of every " << step << " drawn</text>\n";
+    svg << "<text class=\"thinned\" x=\"" << Number(kLeft) << "\" y=\"48\" font-size=\"12\">"
+        << Escaped(texts.thinnedBefore) << plan.lines.size() << Escaped(texts.thinnedMiddle) << step
+        << Escaped(texts.thinnedAfter) << "</text>\n";
   // The legend.
   double x = kLeft;
   svg << "<g class=\"legend\">\n";
-  for (const Kind& kind : kKinds) {
+  for (std::size_t k = 0; k < std::size(kKinds); ++k) {
+    const Kind& kind = kKinds[k];
+    const std::string& label = texts.kinds[k];
     svg << "<g class=\"" << kind.name << "\"><rect x=\"" << Number(x) << "\" y=\"60\" width=\"14\" height=\"10\" fill=\""
-        << kind.fill << "\"/><text x=\"" << Number(x + 18) << "\" y=\"69\" font-size=\"11\">" << kind.label
+        << kind.fill << "\"/><text x=\"" << Number(x + 18) << "\" y=\"69\" font-size=\"11\">" << Escaped(label)
         << "</text></g>\n";
-    x += 18 + 7.0 * static_cast<double>(std::char_traits<char>::length(kind.label)) + 22;
+    x += 18 + LabelWidth(label) + 22;
   }
   svg << "</g>\n";
 

@@ -4,6 +4,7 @@
 // what it sings, the lyric line above its row, a legend and the title.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -57,7 +58,26 @@ struct RollLayout {
 
 RollLayout LayOutPlan(const SongSheet& sheet, const SongPlan& plan);
 
+// The words of the picture (UTF-8): English, as --plan-picture draws it,
+// unless a front-end gives its own (the window's roll is in Japanese).
+struct PlanTexts {
+  std::string untitled = "(untitled)";     // the title of a song without one
+  std::string natural = " \u2014 natural singing";  // after the title, for natural singing
+  // "thinned: 40000 lines, one of every 2 drawn", around its two numbers.
+  std::string thinnedBefore = "thinned: ";
+  std::string thinnedMiddle = " lines, one of every ";
+  std::string thinnedAfter = " drawn";
+  // The legend's label of each kind, in PictureKind's order: exact,
+  // substitute, vowel, first-row, melisma, silent.
+  std::array<std::string, 6> kinds = {"sung as written",
+                                      "another row stands in",
+                                      "its vowel stands in",
+                                      "no row: the first row stands in",
+                                      "holds the vowel before it",
+                                      "before the first lyric: silent"};
+};
+
 // The whole picture as an SVG document (UTF-8).
-std::string DrawPlanSvg(const SongSheet& sheet, const SongPlan& plan);
+std::string DrawPlanSvg(const SongSheet& sheet, const SongPlan& plan, const PlanTexts& texts = {});
 
 }  // namespace lirabell

@@ -195,13 +195,14 @@ class SettledBytes {
 }  // namespace
 
 std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, WaveData& output, SampleCache& samples, int jobs,
-                              MixPolicy policy, const std::function<void(std::size_t)>& settled) {
-  return RenderNotes(notes, std::span<std::uint8_t>(output.data), samples, jobs, policy, settled);
+                              MixPolicy policy, const std::function<void(std::size_t)>& settled,
+                              WorkProgress* progress) {
+  return RenderNotes(notes, std::span<std::uint8_t>(output.data), samples, jobs, policy, settled, progress);
 }
 
 std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, std::span<std::uint8_t> output,
                               SampleCache& samples, int jobs, MixPolicy policy,
-                              const std::function<void(std::size_t)>& settled) {
+                              const std::function<void(std::size_t)>& settled, WorkProgress* progress) {
   // A window's shifts and stretches are held at once; a few dozen notes give
   // the threads enough work without holding much of the song (each window
   // is shared out and handed over to the adding thread, so on two cores
@@ -246,7 +247,13 @@ std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, std::span<s
       if (added.valid()) added.wait();
     }
   } waitAtExit{added};
+  BeginStage(progress, WorkProgress::Stage::kSinging, static_cast<std::int64_t>(notes.size()));
   for (std::size_t from = 0; from < notes.size(); from += kWindowNotes) {
+    if (StopRequested(progress)) {
+      finishAdding();
+      rendered.resize(notes.size(), false);
+      return rendered;
+    }
     const std::size_t to = std::min(notes.size(), from + kWindowNotes);
     const std::vector<PlannedNote> window(notes.begin() + static_cast<std::ptrdiff_t>(from),
                                           notes.begin() + static_cast<std::ptrdiff_t>(to));
@@ -261,6 +268,7 @@ std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, std::span<s
     adding = std::move(taken);
     if (pool.jobs() > 1) added = pool.Start([&addWindow, &adding] { addWindow(adding); });
     else addWindow(adding);
+    TellProgress(progress, static_cast<std::int64_t>(to));
   }
   finishAdding();
   if (settled && output.size() > told) settled(output.size());

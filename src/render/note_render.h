@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/work_progress.h"
 #include "render/wave_data.h"
 
 namespace lirabell {
@@ -81,15 +82,20 @@ std::optional<NoteSpan> SpanOfNote(const PlannedNote& note, const WaveData& deco
 // `settled`, when given, is told now and then a byte position of the output
 // below which no note still to come adds anything (never less than before;
 // at the end, the output's size), so that the part before it may be written
-// out while the rest is mixed.
+// out while the rest is mixed. `progress`, when given, is told the notes
+// mixed (WorkProgress::Stage::kSinging); when it asks to stop, the notes
+// after the current window are left unmixed (false) and `settled` is not
+// told the end.
 std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, WaveData& output, SampleCache& samples, int jobs,
                               MixPolicy policy = MixPolicy::kWrap,
-                              const std::function<void(std::size_t)>& settled = {});
+                              const std::function<void(std::size_t)>& settled = {},
+                              WorkProgress* progress = nullptr);
 // The same into output samples held elsewhere than in a wave (16-bit stereo
 // at 44100 Hz, as a conversion's output).
 std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, std::span<std::uint8_t> output,
                               SampleCache& samples, int jobs, MixPolicy policy = MixPolicy::kWrap,
-                              const std::function<void(std::size_t)>& settled = {});
+                              const std::function<void(std::size_t)>& settled = {},
+                              WorkProgress* progress = nullptr);
 
 // Mixes the planned note's recording (from `samples`: read once, at half
 // level, 16-bit stereo, shifted to the note and stretched to its length) into

@@ -169,14 +169,15 @@ void SingPlan(SongPlan& plan, const MidiSong& song, WaveData& output, const Voic
     return singer::VoiceLoudness{figures->integratedLufs, figures->truePeakDb};
   };
   const std::vector<bool> sung =
-      singer::SingNotes(notes, SingingControlsOf(song), options.singing, samples, output, options.jobs, meter);
+      singer::SingNotes(notes, SingingControlsOf(song), options.singing, samples, output, options.jobs, meter,
+                        options.progress);
   for (std::size_t k = 0; k < sung.size(); ++k) plan.lines[lineOf[k]].rendered = sung[k];
 }
 
 // Mixes the plan's sung lines into the output's samples, on `jobs` threads,
-// and marks each line mixed or not.
+// and marks each line mixed or not (RenderNotes; `progress` as it takes it).
 void RenderPlan(SongPlan& plan, std::span<std::uint8_t> output, const Voice& voice, int jobs,
-                const std::function<void(std::size_t)>& settled = {}) {
+                const std::function<void(std::size_t)>& settled = {}, WorkProgress* progress = nullptr) {
   std::vector<PlannedNote> notes;
   std::vector<std::size_t> lineOf;
   notes.reserve(plan.lines.size());
@@ -188,7 +189,7 @@ void RenderPlan(SongPlan& plan, std::span<std::uint8_t> output, const Voice& voi
   }
   SampleCache samples(voice.folder, SampleCacheBudgetFor(output.size()));
   const MixPolicy policy = plan.natural ? MixPolicy::kSaturateWithFades : MixPolicy::kWrap;
-  const std::vector<bool> rendered = RenderNotes(notes, output, samples, jobs, policy, settled);
+  const std::vector<bool> rendered = RenderNotes(notes, output, samples, jobs, policy, settled, progress);
   for (std::size_t k = 0; k < rendered.size(); ++k) plan.lines[lineOf[k]].rendered = rendered[k];
 }
 
@@ -318,10 +319,13 @@ class TrailingWriter {
 // come adds to it. With `echo` (the output's echo, with its working room
 // had), the file that WriteWaveFileWithEcho would write after RenderPlan,
 // the echo worked out as the samples it takes become final. `format` is the
-// output's format.
+// output's format. When `progress` asks to stop during the mix, the file is
+// not made (its temporary is removed), no message is shown and `cancelled`
+// is set.
 bool RenderPlanWriting(SongPlan& plan, const WaveData& format, ZeroedBlock& block, const Voice& voice, int jobs,
-                       const std::string& path, const EchoShape* echo = nullptr,
-                       std::vector<int>* echoRoom = nullptr, std::vector<std::uint8_t>* echoBuffer = nullptr) {
+                       const std::string& path, WorkProgress* progress, bool& cancelled,
+                       const EchoShape* echo = nullptr, std::vector<int>* echoRoom = nullptr,
+                       std::vector<std::uint8_t>* echoBuffer = nullptr) {
   const std::span<std::uint8_t> samples = block.bytes();
   const std::uint64_t length = echo != nullptr ? echo->outFrames * echo->frameBytes() : samples.size();
   const auto header = WaveFileHeader(format, length);
@@ -330,13 +334,17 @@ bool RenderPlanWriting(SongPlan& plan, const WaveData& format, ZeroedBlock& bloc
                     if (!write(0, header->data(), header->size())) return false;
                     TrailingWriter writer(write, block, jobs > 1, echo, echoRoom, echoBuffer);
                     rendered = true;
-                    RenderPlan(plan, samples, voice, jobs, [&writer](std::size_t bytes) { writer.Settled(bytes); });
-                    return writer.Finish();
+                    RenderPlan(
+                        plan, samples, voice, jobs, [&writer](std::size_t bytes) { writer.Settled(bytes); },
+                        progress);
+                    const bool finished = writer.Finish();
+                    cancelled = StopRequested(progress);
+                    return finished && !cancelled;
                   });
   // No file to write into: the notes are mixed all the same, as they would
   // have been before the write failed.
-  if (!rendered) RenderPlan(plan, samples, voice, jobs);
-  if (!ok) ShowMessage(Sjis(msg::kCannotOpen));
+  if (!rendered) RenderPlan(plan, samples, voice, jobs, {}, progress);
+  if (!ok && !cancelled) ShowMessage(Sjis(msg::kCannotOpen));
   return ok;
 }
 
@@ -373,9 +381,10 @@ bool ConvertWritingBehind(ConversionReport& report, SongPlan& plan, std::uint32_
   report.converted = true;
   report.plan = std::move(plan);
   report.dataBytes = static_cast<std::uint32_t>(shape ? shape->outFrames * shape->frameBytes() : sampleBytes);
-  report.written = shape ? RenderPlanWriting(report.plan, format, *block, voice, options.jobs, outputPath, &*shape,
-                                             &echoRoom, &echoBuffer)
-                         : RenderPlanWriting(report.plan, format, *block, voice, options.jobs, outputPath);
+  report.written = shape ? RenderPlanWriting(report.plan, format, *block, voice, options.jobs, outputPath,
+                                             options.progress, report.cancelled, &*shape, &echoRoom, &echoBuffer)
+                         : RenderPlanWriting(report.plan, format, *block, voice, options.jobs, outputPath,
+                                             options.progress, report.cancelled);
   return true;
 }
 
@@ -420,8 +429,25 @@ SongPlan PlanSong(const std::string& songPath, const Voice& voice, const Convert
   return PlanPrepared(prepared, voice, options.natural);
 }
 
+namespace {
+
+// ConvertSong's work; the watcher is told the end.
+ConversionReport ConvertWatched(const std::string& songPath, const std::string& outputPath, const Voice& voice,
+                                const Echo& echo, const ConvertOptions& options);
+
+}  // namespace
+
 ConversionReport ConvertSong(const std::string& songPath, const std::string& outputPath, const Voice& voice,
                              const Echo& echo, const ConvertOptions& options) {
+  const ConversionReport report = ConvertWatched(songPath, outputPath, voice, echo, options);
+  if (report.cancelled) BeginStage(options.progress, WorkProgress::Stage::kStopped, 0);
+  return report;
+}
+
+namespace {
+
+ConversionReport ConvertWatched(const std::string& songPath, const std::string& outputPath, const Voice& voice,
+                                const Echo& echo, const ConvertOptions& options) {
   ConversionReport report;
   if (!voice.Loaded()) {
     ReportNoVoice(voice);
@@ -436,6 +462,7 @@ ConversionReport ConvertSong(const std::string& songPath, const std::string& out
   // silence is then made while the lyrics are converted.
   const bool writingBehind = !options.natural && !NeedsSongAudio(options.band, outputPath);
   SilenceAhead silence;
+  BeginStage(options.progress, WorkProgress::Stage::kPlanning, 0);
   const auto keepBand = [&](const MidiSong& song) {
     if (options.band.accompaniment) bandEvents = BandEventsOf(*song.melodyTrack);
     if (options.jobs > 1 && !writingBehind) silence.Start(song);
@@ -447,6 +474,10 @@ ConversionReport ConvertSong(const std::string& songPath, const std::string& out
   // made. The output starts as silence: B / 4 whole stereo frames (4 x
   // (B / 4) bytes).
   SongPlan plan = PlanPrepared(prepared, voice, options.natural);
+  if (StopRequested(options.progress)) {
+    report.cancelled = true;
+    return report;
+  }
   const auto frames = static_cast<std::uint32_t>(prepared.outputBytes() / 4);
   if (writingBehind && !plan.natural && ConvertWritingBehind(report, plan, frames, voice, echo, options, outputPath))
     return report;
@@ -455,17 +486,23 @@ ConversionReport ConvertSong(const std::string& songPath, const std::string& out
   report.converted = true;
   report.plan = std::move(plan);
   if (report.plan.natural) SingPlan(report.plan, prepared.song(), output, voice, options);
-  else RenderPlan(report.plan, output.data, voice, options.jobs);
+  else RenderPlan(report.plan, output.data, voice, options.jobs, {}, options.progress);
+  if (StopRequested(options.progress)) {
+    report.cancelled = true;
+    return report;
+  }
 
   if (NeedsSongAudio(options.band, outputPath)) {
     // The accompaniment or another format: the echoed voice in memory first.
     if (echo.On()) ApplyReverb(output, echo.repeats, echo.delay / 100.0, echo.level / 100.0);
-    const SongAudioWrite written =
-        WriteSongAudio(prepared.song(), bandEvents, output, prepared.outputBytes() / 4, outputPath, options.band, options.jobs);
+    const SongAudioWrite written = WriteSongAudio(prepared.song(), bandEvents, output, prepared.outputBytes() / 4,
+                                                  outputPath, options.band, options.jobs, options.progress);
+    report.cancelled = !written.written && StopRequested(options.progress);
     report.dataBytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(written.dataBytes, UINT32_MAX));
     report.written = written.written;
     return report;
   }
+  BeginStage(options.progress, WorkProgress::Stage::kWriting, 0);
   if (echo.On()) {
     // The echo is worked out on the way to the file.
     const EchoedWrite echoed = WriteWaveFileWithEcho(outputPath, output, echo.repeats, echo.delay / 100.0,
@@ -478,5 +515,7 @@ ConversionReport ConvertSong(const std::string& songPath, const std::string& out
   report.written = WriteWaveFile(outputPath, output);
   return report;
 }
+
+}  // namespace
 
 }  // namespace lirabell

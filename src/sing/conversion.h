@@ -11,6 +11,7 @@
 
 #include "band/band_options.h"
 #include "midi/event_list.h"
+#include "platform/work_progress.h"
 #include "sing/song_plan.h"
 #include "sing/voice.h"
 #include "singer/pitch_curve.h"
@@ -37,12 +38,21 @@ struct ConvertOptions {
   std::string dictionaryFolder = ".";  // where kanji.csv and english.csv are read (code page 932)
   singer::SingerSettings singing;      // how natural singing sings
   BandOptions band;  // the accompaniment, the stems, the output's format (band/accompaniment.h)
+  // Watched from another thread when given: told how far the conversion has
+  // come (planning, notes sung, the band's frames, writing), and asked
+  // between notes and blocks whether to stop (ConversionReport::cancelled;
+  // the progress's stage is then kStopped).
+  WorkProgress* progress = nullptr;
 };
 
 // What a conversion did, for the batch summary.
 struct ConversionReport {
   bool converted = false;  // the song had melody and lyrics and was converted
   bool written = false;    // the WAV file was written
+  // The progress asked to stop before the output was written: nothing was
+  // written (an old file at the output's path is as it was) and no message
+  // was shown for it.
+  bool cancelled = false;
   std::uint32_t dataBytes = 0;
   SongPlan plan;           // each line's `rendered` says whether it was mixed
 };

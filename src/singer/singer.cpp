@@ -39,9 +39,10 @@ std::shared_ptr<const SampleKnowledge> KnowRecording(SampleCache& samples, const
 
 std::vector<bool> SingNotes(const std::vector<SingerNote>& notes, const SongControls& controls,
                             const SingerSettings& settings, SampleCache& samples, WaveData& output, int jobs,
-                            const LoudnessMeter& meter) {
+                            const LoudnessMeter& meter, WorkProgress* progress) {
   std::vector<bool> sung(notes.size(), false);
   if (notes.empty()) return sung;
+  BeginStage(progress, WorkProgress::Stage::kSinging, static_cast<std::int64_t>(notes.size()));
   // Each recording read here (its messages shown in order), analysed on the threads.
   const std::map<std::string, SampleTiming> timings = ReadTimingFile(samples.voiceFolder());
   struct Wanted {
@@ -66,7 +67,7 @@ std::vector<bool> SingNotes(const std::vector<SingerNote>& notes, const SongCont
     std::vector<std::thread> pool;
     for (std::size_t t = 0; t < threads; ++t) {
       pool.emplace_back([&, t] {
-        for (std::size_t i = t; i < work.size(); i += threads) {
+        for (std::size_t i = t; i < work.size() && !StopRequested(progress); i += threads) {
           const auto found = timings.find(*work[i].first);
           const std::optional<SampleTiming> timing =
               found == timings.end() ? std::nullopt : std::optional<SampleTiming>(found->second);
@@ -79,6 +80,7 @@ std::vector<bool> SingNotes(const std::vector<SingerNote>& notes, const SongCont
     }
     for (std::thread& thread : pool) thread.join();
   }
+  if (StopRequested(progress)) return sung;
   std::vector<const SampleKnowledge*> knowledge(notes.size(), nullptr);
   for (std::size_t n = 0; n < notes.size(); ++n) {
     const auto found = wanted.find(notes[n].sampleFile);
@@ -98,11 +100,15 @@ std::vector<bool> SingNotes(const std::vector<SingerNote>& notes, const SongCont
   const std::vector<float> gains = UnitGains(notes, units, settings);
 
   std::vector<float> mix(static_cast<std::size_t>(length), 0.0f);
+  std::int64_t notesSung = 0;
   for (std::size_t u = 0; u < units.size(); ++u) {
+    if (StopRequested(progress)) return std::vector<bool>(notes.size(), false);
     const SungUnit& unit = units[u];
+    notesSung += static_cast<std::int64_t>(unit.notes.size());
     if (unit.end <= unit.begin) continue;
     RenderUnit(*knowledge[unit.notes.front()], unit, pitch, level, gains[u], mix);
     for (std::size_t n : unit.notes) sung[n] = true;
+    TellProgress(progress, notesSung);
   }
   LevelVoice(mix, meter);
   if (static_cast<std::size_t>(length) > frames) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/work_progress.h"
 #include "render/sample_cache.h"
 #include "render/wave_data.h"
 #include "singer/pitch_curve.h"
@@ -29,10 +30,12 @@ inline constexpr double kMaxTailSeconds = 30.0;
 // file of the voice folder is read when it has one. `jobs` threads analyse
 // the recordings. The voice is brought to one loudness by `meter`
 // (voice_loudness.h; without one it keeps the recordings' own). Returns, for
-// each note, whether it was sung.
+// each note, whether it was sung. `progress`, when given, is told the notes
+// sung (WorkProgress::Stage::kSinging); when it asks to stop, the singing
+// stops at the next recording or unit and the output is left as it was.
 std::vector<bool> SingNotes(const std::vector<SingerNote>& notes, const SongControls& controls,
                             const SingerSettings& settings, SampleCache& samples, WaveData& output, int jobs,
-                            const LoudnessMeter& meter = {});
+                            const LoudnessMeter& meter = {}, WorkProgress* progress = nullptr);
 
 // The knowledge of one recording read from the cache (null when it cannot be used).
 std::shared_ptr<const SampleKnowledge> KnowRecording(SampleCache& samples, const std::string& file, int nominalNote,

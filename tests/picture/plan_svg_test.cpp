@@ -175,6 +175,55 @@ TEST_F(PlanPicture, NaturalLinesShowMelismaAndSilentNotesAndTextsAreEscaped) {
   FreeSong(song);
 }
 
+// A front-end's own words (the window's Japanese) replace the English ones
+// in the title line, the thinning note and the legend, whose entries stand
+// apart by their labels' width (full-width characters wider than ASCII).
+TEST_F(PlanPicture, TheWordsAreAFrontEndsOwnWhenItGivesThem) {
+  MidiSong song = Load({J("か")});
+  SongSheet sheet = ReadSongSheet(song);
+  FreeSong(song);
+  sheet.title.clear();
+  SongPlan plan;
+  plan.planned = true;
+  plan.natural = true;
+  for (int i = 0; i < 30000; ++i) {
+    PlannedLine line;
+    line.tick = i;
+    line.startUs = i * 30;
+    line.endUs = i * 30 + 30;
+    line.syllable = J("か");
+    plan.lines.push_back(line);
+  }
+  PlanTexts words;
+  words.untitled = "（無題）";
+  words.natural = " — 自然な歌い方";
+  words.thinnedBefore = "間引き ";
+  words.thinnedMiddle = " 音 / ";
+  words.thinnedAfter = " 音ごと";
+  words.kinds = {"書かれたとおり", "別の音源", "母音", "最初の音源", "のばす", "無音"};
+  for (const bool own : {false, true}) {
+    SCOPED_TRACE(own ? "own words" : "English");
+    const std::string svg = own ? DrawPlanSvg(sheet, plan, words) : DrawPlanSvg(sheet, plan);
+    const PlanTexts& shown = own ? words : PlanTexts{};
+    EXPECT_EQ(Parse(svg).title, shown.untitled + shown.natural);
+    EXPECT_NE(svg.find(shown.thinnedBefore + "30000" + shown.thinnedMiddle + "2" + shown.thinnedAfter),
+              std::string::npos);
+    const std::regex entry(R"re(<g class="([a-z-]+)"><rect x="([\d.]+)"[^>]*/><text x="([\d.]+)"[^>]*>([^<]*)</text></g>)re");
+    std::vector<std::string> labels;
+    double end = 0;  // where the last label ends, at least
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), entry); it != std::sregex_iterator(); ++it) {
+      const std::smatch& m = *it;
+      labels.push_back(m[4]);
+      EXPECT_GE(std::stod(m[2]), end) << m[4];
+      std::size_t characters = 0;
+      for (const char c : std::string(m[4])) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      const bool ascii = std::string(m[4]).size() == characters;
+      end = std::stod(m[3]) + static_cast<double>(characters) * (ascii ? 6.0 : 11.0);
+    }
+    EXPECT_EQ(labels, std::vector<std::string>(shown.kinds.begin(), shown.kinds.end()));
+  }
+}
+
 TEST_F(PlanPicture, ALabelThatWouldCoverAnotherIsLeftOutAndItsBarKept) {
   MidiSong song = Load({J("か")});
   const SongSheet sheet = ReadSongSheet(song);

@@ -30,7 +30,7 @@ class ConfigDlgTest : public WindowTest {
     MakeLibrary(library.path());
     WriteStartSettings(library.path(), 1, 20, 30, 4);
     window = std::make_unique<CLirabellConvDlg>(picker);
-    window->SetConverter([](AppState&, const std::string&, const std::string&) {});
+    window->SetConverter([](AppState&, const std::string&, const std::string&, WorkProgress&) {});
   }
   // Opens the settings dialog from the main window; `act` plays the user.
   void RunSettings(const std::function<void(CConfigDlg&)>& act) {

@@ -7,7 +7,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "app/window/about_dlg.h"
 #include "app/window/lirabell_conv_dlg.h"
@@ -37,7 +41,7 @@ class MainWindowTest : public WindowTest {
   // A window whose conversions are recorded instead of run.
   std::unique_ptr<CLirabellConvDlg> MakeWindow() {
     auto window = std::make_unique<CLirabellConvDlg>(picker);
-    window->SetConverter([this](AppState&, const std::string& in, const std::string& out) {
+    window->SetConverter([this](AppState&, const std::string& in, const std::string& out, WorkProgress&) {
       conversions.push_back({in, out});
     });
     return window;
@@ -124,15 +128,29 @@ TEST_F(MainWindowTest, WindowIsBusyWhileConverting) {
   picker.openAnswer = "/tmp/a.mid";
   picker.saveAnswer = "/tmp/a.wav";
   bool sawBusy = false;
-  window->SetConverter([&](AppState&, const std::string&, const std::string&) {
-    sawBusy = window->IsBusy() && !Button(*window, "1000")->isEnabled() && !Button(*window, "1001")->isEnabled() &&
-              !Button(*window, "1")->isEnabled() && QApplication::overrideCursor() &&
-              QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-    window->reject();  // a close request while busy is ignored
+  int questions = 0;
+  // A close request while busy asks; "no" lets the conversion go on.
+  window->SetDialogRunner([&](QDialog&) {
+    ++questions;
+    return static_cast<int>(QMessageBox::No);
+  });
+  // The conversion, on its own thread, waits until the window (which keeps
+  // answering) has been looked at.
+  std::atomic<bool> lookedAt{false};
+  window->SetConverter([&](AppState&, const std::string&, const std::string&, WorkProgress&) {
+    QMetaObject::invokeMethod(window.get(), [&] {
+      sawBusy = window->IsBusy() && !Button(*window, "1000")->isEnabled() && !Button(*window, "1001")->isEnabled() &&
+                !Button(*window, "1")->isEnabled() && QApplication::overrideCursor() &&
+                QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+      window->reject();
+      lookedAt = true;
+    });
+    while (!lookedAt) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
   window->show();
   Button(*window, "1000")->click();
   EXPECT_TRUE(sawBusy);
+  EXPECT_EQ(questions, 1);
   EXPECT_TRUE(window->isVisible());
   EXPECT_FALSE(window->IsBusy());
   EXPECT_TRUE(Button(*window, "1000")->isEnabled());
@@ -201,6 +219,33 @@ TEST_F(MainWindowTest, VersionItemOpensTheVersionDialog) {
   EXPECT_EQ(title, QString::fromUtf8("バージョン情報 LirabellConv"));
   EXPECT_EQ(firstLine, QStringLiteral("LirabellConv, Version 1.0"));
   EXPECT_TRUE(window->isVisible());
+}
+
+// What a conversion shows on its own thread is shown on the window's, in
+// order, the conversion waiting for each message (as for a message box).
+TEST_F(MainWindowTest, AConversionsMessagesAreShownOnTheWindowsThreadInOrder) {
+  struct ThreadSink : MessageSink {
+    void Show(const std::string& text, MessageStyle) override {
+      shown.push_back({text, QThread::currentThread() == QCoreApplication::instance()->thread()});
+    }
+    void ShowUtf8(const std::string& utf8) override { Show("utf8:" + utf8, MessageStyle::Plain); }
+    std::vector<std::pair<std::string, bool>> shown;  // text, on the window's thread
+  } threadSink;
+  ScopedMessageSink scoped(&threadSink);
+  auto window = MakeWindow();
+  picker.openAnswer = "/tmp/a.mid";
+  picker.saveAnswer = "/tmp/a.wav";
+  std::vector<std::size_t> seenAfter;  // messages shown when the conversion went on
+  window->SetConverter([&](AppState&, const std::string&, const std::string&, WorkProgress&) {
+    ShowMessage("one");
+    seenAfter.push_back(threadSink.shown.size());
+    ShowUtf8Message("two");
+    seenAfter.push_back(threadSink.shown.size());
+  });
+  Button(*window, "1000")->click();
+  const std::vector<std::pair<std::string, bool>> expected = {{"one", true}, {"utf8:two", true}};
+  EXPECT_EQ(threadSink.shown, expected);
+  EXPECT_EQ(seenAfter, (std::vector<std::size_t>{1, 2}));
 }
 
 TEST_F(MainWindowTest, MessageBoxSinkShowsTheTextWithOnlyAnOkButton) {

@@ -84,7 +84,7 @@ class RollPlayerTest : public WindowTest {
   // whose sound goes to `audio`.
   std::unique_ptr<CLirabellConvDlg> MakeWindow() {
     auto window = std::make_unique<CLirabellConvDlg>(picker);
-    window->SetConverter([this](AppState&, const std::string& in, const std::string& out) {
+    window->SetConverter([this](AppState&, const std::string& in, const std::string& out, WorkProgress&) {
       conversions.push_back({in, out});
       WriteBytes(Cp932ToUtf8Lossy(out), Wave(44100));
     });
@@ -161,6 +161,9 @@ TEST_F(RollPlayerTest, PlayAsksForASongShowsItsRollAndPlaysItWithAMovingPlayhead
   EXPECT_FALSE(roll->isHidden());
   EXPECT_TRUE(roll->HasPlan());
   EXPECT_EQ(roll->Layout().rows.size(), 2u);
+  // Its words are the window's Japanese ones, not the picture's English.
+  for (const std::string& label : RollTexts().kinds) EXPECT_NE(roll->Picture().find(label), std::string::npos);
+  for (const std::string& label : PlanTexts{}.kinds) EXPECT_EQ(roll->Picture().find(label), std::string::npos);
   // The roll stands above the buttons; the window grew to hold it.
   EXPECT_LT(roll->geometry().bottom(), window->findChild<QPushButton*>(QStringLiteral("1000"))->y());
   EXPECT_GT(window->height(), small.height());

@@ -27,6 +27,10 @@ inline constexpr const char* kPlay = "play";
 inline constexpr const char* kMainNatural = "natural";
 inline constexpr const char* kAccompaniment = "accompaniment";
 inline constexpr const char* kSongName = "song";
+// A conversion's progress (a text and a bar) and its Cancel button.
+inline constexpr const char* kWorkStatus = "work-status";
+inline constexpr const char* kWorkProgress = "work-progress";
+inline constexpr const char* kCancelWork = "cancel-work";
 
 // Settings dialog (template 129).
 inline constexpr const char* kFolderEdit = LIRABELL_ID_NAME(IDC_FOLDER);

@@ -9,11 +9,14 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -32,10 +35,12 @@
 #include "app/window/plan_roll.h"
 #include "app/window/program_icon.h"
 #include "app/window/song_player.h"
+#include "app/window/work_thread.h"
 #include "band/band_options.h"
 #include "picture/song_sheet.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
+#include "platform/limits.h"
 #include "platform/message_catalog.h"
 #include "platform/messages.h"
 
@@ -68,21 +73,52 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& cp932Path) {
   return bytes;
 }
 
+// The texts of a conversion's progress.
+QString ProgressText(const WorkProgress::Figures& figures) {
+  switch (figures.stage) {
+    case WorkProgress::Stage::kStarting:
+    case WorkProgress::Stage::kPlanning:
+      return QStringLiteral("曲を読んで、歌い方を決めています…");
+    case WorkProgress::Stage::kSinging:
+      return QStringLiteral("歌っています: %1 / %2 音").arg(figures.done).arg(figures.total);
+    case WorkProgress::Stage::kBand:
+      return QStringLiteral("伴奏を作っています: %1 / %2 秒")
+          .arg(static_cast<double>(figures.done) / kOutputSampleRate, 0, 'f', 1)
+          .arg(static_cast<double>(figures.total) / kOutputSampleRate, 0, 'f', 1);
+    case WorkProgress::Stage::kWriting:
+      return QStringLiteral("書き出しています…");
+    case WorkProgress::Stage::kStopped:
+      return QStringLiteral("中止しました。");
+  }
+  return {};
+}
+
 }  // namespace
 
-// Shows that a conversion is running: wait cursor, buttons disabled.
+// Shows that work is running: busy cursor, commands disabled (the window
+// itself keeps answering). Scopes may nest; the outermost one ends the busy
+// state, and closes the window when a close was agreed to meanwhile.
 class CLirabellConvDlg::BusyScope {
  public:
-  explicit BusyScope(CLirabellConvDlg& window) : window_(window) {
+  explicit BusyScope(CLirabellConvDlg& window) : window_(window), outermost_(!window.busy_) {
+    if (!outermost_) return;
     window_.busy_ = true;
     SetButtonsEnabled(false);
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    window_.repaint();
+    QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
   }
   ~BusyScope() {
+    if (!outermost_) return;
     QApplication::restoreOverrideCursor();
     SetButtonsEnabled(true);
     window_.busy_ = false;
+    if (window_.closeAfterWork_) {
+      CLirabellConvDlg* window = &window_;
+      QTimer::singleShot(0, window, [window] {
+        const int result = window->closeAfterWork_.value_or(QDialog::Rejected);
+        window->closeAfterWork_.reset();
+        window->QDialog::done(result);
+      });
+    }
   }
   BusyScope(const BusyScope&) = delete;
   BusyScope& operator=(const BusyScope&) = delete;
@@ -97,13 +133,16 @@ class CLirabellConvDlg::BusyScope {
     window_.bandBox_->setEnabled(enabled && BandAvailable());
   }
   CLirabellConvDlg& window_;
+  bool outermost_;
 };
 
 CLirabellConvDlg::CLirabellConvDlg(FilePicker& picker, QWidget* parent)
     : QDialog(parent),
       picker_(picker),
-      converter_([](AppState& state, const std::string& in, const std::string& out) {
-        ConvertSong(in, out, VoiceOf(state), EchoOf(state.config), ConvertOptionsOf(state));
+      converter_([](AppState& state, const std::string& in, const std::string& out, WorkProgress& progress) {
+        ConvertOptions options = ConvertOptionsOf(state);
+        options.progress = &progress;
+        ConvertSong(in, out, VoiceOf(state), EchoOf(state.config), options);
       }),
       runner_([](QDialog& dialog) { return dialog.exec(); }) {
   setWindowTitle(QString::fromUtf8(layout::kMain.caption));
@@ -130,6 +169,22 @@ CLirabellConvDlg::CLirabellConvDlg(FilePicker& picker, QWidget* parent)
   songName_->setObjectName(QString::fromLatin1(ids::kSongName));
   songName_->setWordWrap(true);
   songName_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  workStatus_ = new QLabel(this);
+  workStatus_->setObjectName(QString::fromLatin1(ids::kWorkStatus));
+  workStatus_->setWordWrap(true);
+  workStatus_->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+  workBar_ = new QProgressBar(this);
+  workBar_->setObjectName(QString::fromLatin1(ids::kWorkProgress));
+  workBar_->setTextVisible(false);
+  workBar_->hide();
+  cancelButton_ = new QPushButton(QStringLiteral("中止"), this);
+  cancelButton_->setObjectName(QString::fromLatin1(ids::kCancelWork));
+  cancelButton_->setAutoDefault(false);
+  cancelButton_->hide();
+  progressTimer_ = new QTimer(this);
+  progressTimer_->setInterval(100);
+  connect(progressTimer_, &QTimer::timeout, this, &CLirabellConvDlg::ShowProgress);
+  connect(cancelButton_, &QPushButton::clicked, this, &CLirabellConvDlg::CancelWork);
   roll_ = new PlanRollView(this);
   roll_->setObjectName(QString::fromLatin1(ids::kRoll));
   roll_->hide();
@@ -193,30 +248,43 @@ void CLirabellConvDlg::PlaceControls() {
   place(playButton_, layout::kConvert.box, layout::kMain.width);
   place(naturalBox_, layout::Box{7, 62, 131, 12}, layout::kMain.width);
   place(bandBox_, layout::Box{7, 76, 131, 12}, layout::kMain.width);
-  place(songName_, layout::Box{7, 94, 131, 99}, layout::kMain.width);
+  place(songName_, layout::Box{7, 94, 131, 44}, layout::kMain.width);
+  place(workStatus_, layout::Box{7, 138, 131, 20}, layout::kMain.width);
+  place(workBar_, layout::Box{7, 160, 131, 10}, layout::kMain.width);
+  place(cancelButton_, layout::Box{88, 174, 50, 19}, layout::kMain.width);
 }
 
 bool CLirabellConvDlg::ChooseSong(const std::string& path, bool report) {
   SongSheet sheet;
   SongPlan plan;
+  DrawnPlan drawn;
   {
-    // Planned as a conversion plans it; when the conversion itself is about
-    // to report on the song, its messages are not shown twice.
+    // Planned as a conversion plans it, off the window's thread; when the
+    // conversion itself is about to report on the song, its messages are
+    // not shown twice.
+    BusyScope busy(*this);
+    workStatus_->setText(QStringLiteral("曲を読んでいます…"));
     RecordingSink quiet;
-    std::optional<ScopedMessageSink> silenced;
-    if (!report) silenced.emplace(&quiet);
-    plan = PlanSong(path, VoiceOf(state_), ConvertOptionsOf(state_),
-                    [&sheet](const MidiSong& loaded) { sheet = ReadSongSheet(loaded); });
+    const Voice voice = VoiceOf(state_);
+    const ConvertOptions options = ConvertOptionsOf(state_);
+    RunWhileEventsGoOn(
+        [&] {
+          plan = PlanSong(path, voice, options, [&sheet](const MidiSong& loaded) { sheet = ReadSongSheet(loaded); });
+          if (!plan.planned) return;
+          if (sheet.title.empty()) sheet.title = ShownName(path);
+          drawn = DrawPlanForRoll(sheet, plan);
+        },
+        report ? nullptr : &quiet);
+    workStatus_->clear();
   }
   if (!plan.planned) return false;
   StopPlaying();
   song_ = path;
-  if (sheet.title.empty()) sheet.title = ShownName(path);
   songName_->setText(QString::fromStdString(ShownName(path)));
   const bool wasHidden = roll_->isHidden();
   roll_->show();
   if (wasHidden) PlaceControls();
-  roll_->ShowPlan(sheet, plan);
+  roll_->ShowPlan(drawn);
   return true;
 }
 
@@ -248,6 +316,7 @@ void CLirabellConvDlg::OnPlay() {
     if (PromptOpenFile(picker_, this, song, "XF midi files|*.mid|") == 0) return;
     // A song that cannot be planned is not shown; its conversion says why.
     ChooseSong(song, false);
+    if (closeAfterWork_) return;  // closed while it was planned
   }
   std::vector<std::uint8_t> samples;
   {
@@ -260,7 +329,7 @@ void CLirabellConvDlg::OnPlay() {
       ShowMessage(Sjis("再生のための一時ファイルを作れませんでした。"));
       return;
     }
-    converter_(state_, song, *wave);
+    if (!RunConversion(song, *wave)) return;
     samples = SamplesOfWaveFile(ReadWholeFile(*wave));
   }
   if (samples.empty()) return;  // the conversion has said why
@@ -302,9 +371,72 @@ void CLirabellConvDlg::dropEvent(QDropEvent* event) {
   if (auto path = AcceptExternalPath(urls.front().toLocalFile().toStdString())) ChooseSong(*path);
 }
 
+bool CLirabellConvDlg::RunConversion(const std::string& in, const std::string& out) {
+  progress_ = std::make_unique<WorkProgress>();
+  WorkProgress& progress = *progress_;
+  cancelButton_->setEnabled(true);
+  cancelButton_->show();
+  workBar_->show();
+  ShowProgress();
+  progressTimer_->start();
+  RunWhileEventsGoOn([this, &in, &out, &progress] { converter_(state_, in, out, progress); });
+  progressTimer_->stop();
+  // A stop asked for as the output was being written may come too late:
+  // the conversion says whether it stopped.
+  const bool cancelled = progress.Read().stage == WorkProgress::Stage::kStopped;
+  progress_.reset();
+  cancelButton_->hide();
+  workBar_->hide();
+  workStatus_->setText(cancelled ? QStringLiteral("変換を中止しました。出力ファイルは書き出していません。") : QString());
+  return !progress.StopRequested();
+}
+
+void CLirabellConvDlg::ShowProgress() {
+  if (!progress_) return;
+  const WorkProgress::Figures figures = progress_->Read();
+  if (progress_->StopRequested()) {
+    workStatus_->setText(QStringLiteral("中止しています…"));
+    return;
+  }
+  workStatus_->setText(ProgressText(figures));
+  const bool counted =
+      (figures.stage == WorkProgress::Stage::kSinging || figures.stage == WorkProgress::Stage::kBand) &&
+      figures.total > 0;
+  if (!counted) {
+    workBar_->setRange(0, 0);  // working, how far unknown
+    return;
+  }
+  workBar_->setRange(0, 1000);
+  workBar_->setValue(static_cast<int>(std::clamp<std::int64_t>(figures.done * 1000 / figures.total, 0, 1000)));
+}
+
+void CLirabellConvDlg::CancelWork() {
+  if (!progress_) return;
+  progress_->RequestStop();
+  cancelButton_->setEnabled(false);
+  ShowProgress();
+}
+
 void CLirabellConvDlg::done(int result) {
-  if (busy_) return;
-  QDialog::done(result);
+  if (!busy_) {
+    QDialog::done(result);
+    return;
+  }
+  if (closeAfterWork_) return;  // asked already
+  if (progress_) {
+    QMessageBox question(QMessageBox::Question, QString::fromUtf8(layout::kMain.caption),
+                         QStringLiteral("変換中です。変換を中止して閉じますか？\n（作りかけのファイルは残りません。）"),
+                         QMessageBox::Yes | QMessageBox::No, this);
+    question.setDefaultButton(QMessageBox::No);
+    if (runner_(question) != QMessageBox::Yes) return;
+  }
+  if (!busy_) {
+    // The work ended while the question was open.
+    QDialog::done(result);
+    return;
+  }
+  closeAfterWork_ = result;
+  CancelWork();
 }
 
 void CLirabellConvDlg::contextMenuEvent(QContextMenuEvent* event) {
@@ -318,11 +450,12 @@ void CLirabellConvDlg::OnConvert() {
   if (PromptOpenFile(picker_, this, input, "XF midi files|*.mid|") == 0) return;
   // The roll shows the song while its output is chosen.
   ChooseSong(input, false);
+  if (closeAfterWork_) return;  // closed while it was planned
   std::string output;
   if (PromptSaveFile(picker_, this, output) == 0) return;
   StopPlaying();
   BusyScope busy(*this);
-  converter_(state_, input, output);
+  RunConversion(input, output);
 }
 
 void CLirabellConvDlg::OnSettings() {

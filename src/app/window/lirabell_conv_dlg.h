@@ -1,7 +1,12 @@
 // The main window (template 102): convert, settings and exit; beside them
 // play / stop, the natural-singing and accompaniment switches, and above them, once a song is
 // chosen (in the convert command's open dialog, by play, or dropped on the
-// window), the plan of the song as a piano roll with a playhead.
+// window), the plan of the song as a piano roll with a playhead. Below the
+// song's name, while a conversion runs, its progress and a Cancel button.
+//
+// Conversions (Convert's and Play's) and the planning of a chosen song run
+// on a thread of their own (work_thread.h): the window keeps repainting and
+// answering meanwhile, with its commands disabled until the work ends.
 //
 // It owns the application state (settings record, its controller, the voice
 // and sample lists) for the whole run: the start-up sequence runs when the
@@ -12,14 +17,17 @@
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/app_state.h"
+#include "platform/work_progress.h"
 
 class QAction;
 class QCheckBox;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QTimer;
 
@@ -33,8 +41,13 @@ class CLirabellConvDlg : public QDialog {
   Q_OBJECT
 
  public:
-  // Runs one conversion (by default ConvertSong); paths are code page 932.
-  using Converter = std::function<void(AppState&, const std::string& in, const std::string& out)>;
+  // Runs one conversion (by default ConvertSong), on the conversion's
+  // thread, telling `progress` how far it has come and stopping when it
+  // asks to (Cancel), with no output file left then and the progress's
+  // stage kStopped. Paths are code page 932. The window does not change the
+  // state while a conversion runs.
+  using Converter =
+      std::function<void(AppState&, const std::string& in, const std::string& out, WorkProgress& progress)>;
   // Runs a dialog modally and returns its result (by default exec()).
   using DialogRunner = std::function<int(QDialog&)>;
 
@@ -74,8 +87,15 @@ class CLirabellConvDlg : public QDialog {
   void FollowPlayback();
 
   bool IsBusy() const { return busy_; }
+  // The progress of the conversion running (null when none is).
+  const WorkProgress* Progress() const { return progress_.get(); }
+  // Asks the running conversion to stop (the Cancel button); nothing
+  // without one.
+  void CancelWork();
 
-  // While a conversion runs the window cannot be closed.
+  // A close request while a conversion runs asks whether to stop it: if so,
+  // the conversion is cancelled (no output file is left) and the window
+  // closes once it has stopped; if not, it goes on.
   void done(int result) override;
 
  protected:
@@ -97,6 +117,10 @@ class CLirabellConvDlg : public QDialog {
   QCheckBox* naturalBox_ = nullptr;
   QCheckBox* bandBox_ = nullptr;
   QLabel* songName_ = nullptr;
+  QLabel* workStatus_ = nullptr;
+  QProgressBar* workBar_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
+  QTimer* progressTimer_ = nullptr;
   PlanRollView* roll_ = nullptr;
   QTimer* playTimer_ = nullptr;
   std::unique_ptr<AudioOutput> audio_;
@@ -104,8 +128,14 @@ class CLirabellConvDlg : public QDialog {
   QMenu* windowMenu_ = nullptr;
   QAction* aboutAction_ = nullptr;
   bool busy_ = false;
+  std::unique_ptr<WorkProgress> progress_;  // the running conversion's
+  std::optional<int> closeAfterWork_;        // a close agreed to while busy: its result
 
   void PlaceControls();
+  // Runs a conversion off the window's thread (the busy scope held by the
+  // caller), showing its progress; false when Cancel was pressed.
+  bool RunConversion(const std::string& in, const std::string& out);
+  void ShowProgress();
   void StopPlaying();
   void SetNatural(bool natural);
   void SetAccompaniment(bool accompaniment);

@@ -10,6 +10,25 @@
 
 namespace lirabell {
 
+const PlanTexts& RollTexts() {
+  static const PlanTexts texts = [] {
+    PlanTexts japanese;
+    japanese.untitled = "（無題）";
+    japanese.natural = " — 自然な歌い方";
+    japanese.thinnedBefore = "間引いて表示: ";
+    japanese.thinnedMiddle = " 音のうち ";
+    japanese.thinnedAfter = " 音ごとに 1 音";
+    japanese.kinds = {"書かれたとおりに歌う", "別の音源で代わりに歌う", "母音で代わりに歌う",
+                      "該当なし: 最初の音源で歌う", "前の音の母音をのばす", "最初の歌詞より前: 歌わない"};
+    return japanese;
+  }();
+  return texts;
+}
+
+DrawnPlan DrawPlanForRoll(const SongSheet& sheet, const SongPlan& plan) {
+  return DrawnPlan{LayOutPlan(sheet, plan), DrawPlanSvg(sheet, plan, RollTexts())};
+}
+
 // The drawing surface: the SVG scaled to its width, the playhead on top.
 // The drawn roll is kept as a picture while its size stays (so a moving
 // playhead does not draw the whole roll again), unless it is very tall.
@@ -99,10 +118,12 @@ PlanRollView::PlanRollView(QWidget* parent) : QScrollArea(parent) {
   connect(verticalScrollBar(), &QScrollBar::valueChanged, canvas_, [this] { canvas_->update(); });
 }
 
-void PlanRollView::ShowPlan(const SongSheet& sheet, const SongPlan& plan) {
-  layout_ = LayOutPlan(sheet, plan);
-  const std::string svg = DrawPlanSvg(sheet, plan);
-  renderer_.load(QByteArray(svg.data(), static_cast<qsizetype>(svg.size())));
+void PlanRollView::ShowPlan(const SongSheet& sheet, const SongPlan& plan) { ShowPlan(DrawPlanForRoll(sheet, plan)); }
+
+void PlanRollView::ShowPlan(const DrawnPlan& drawn) {
+  layout_ = drawn.layout;
+  svg_ = drawn.svg;
+  renderer_.load(QByteArray(svg_.data(), static_cast<qsizetype>(svg_.size())));
   playhead_.reset();
   canvas_->Forget();
   FitToWidth();

@@ -1,6 +1,8 @@
 // The plan of the chosen song in the main window: the same piano roll as
 // --plan-picture draws (one row per lyric line), scaled to the window's
-// width and scrolled, with a playhead over it while the song plays.
+// width and scrolled, with a playhead over it while the song plays. Its
+// words (title line, legend) are Japanese, like the rest of the window;
+// --plan-picture keeps the picture's English ones.
 #pragma once
 
 #include <QScrollArea>
@@ -13,6 +15,17 @@
 
 namespace lirabell {
 
+// The roll's words: the picture's in Japanese.
+const PlanTexts& RollTexts();
+
+// A plan drawn for the roll: its layout and its picture. Made from values
+// only, so it may be made on any thread (the window's planning thread).
+struct DrawnPlan {
+  RollLayout layout;
+  std::string svg;
+};
+DrawnPlan DrawPlanForRoll(const SongSheet& sheet, const SongPlan& plan);
+
 class PlanRollView : public QScrollArea {
   Q_OBJECT
 
@@ -21,7 +34,10 @@ class PlanRollView : public QScrollArea {
 
   // Shows a plan (the SVG drawn from it and its layout); the playhead goes.
   void ShowPlan(const SongSheet& sheet, const SongPlan& plan);
+  void ShowPlan(const DrawnPlan& drawn);
   bool HasPlan() const { return renderer_.isValid(); }
+  // The picture shown (SVG, UTF-8).
+  const std::string& Picture() const { return svg_; }
   const RollLayout& Layout() const { return layout_; }
 
   // The playhead at a time of the song (microseconds), scrolled into view;
@@ -40,6 +56,7 @@ class PlanRollView : public QScrollArea {
   Canvas* canvas_ = nullptr;
   QSvgRenderer renderer_;
   RollLayout layout_;
+  std::string svg_;
   std::optional<Playhead> playhead_;
 };
 

@@ -1,12 +1,20 @@
 // Saves PNG pictures of the real dialogs: the main window, its window menu,
-// the settings dialog with a voice library loaded, and the version dialog.
+// the settings dialog with a voice library loaded, and the version dialog;
+// with a song, the main window with its roll, and during Play's conversion
+// of it (natural singing, with the band when there is one) with its progress
+// and Cancel button.
 //
-//   window_screenshots LIBRARY-FOLDER OUTPUT-FOLDER
+//   window_screenshots LIBRARY-FOLDER OUTPUT-FOLDER [SONG]
 //
 // Runs on any Qt platform (offscreen works). The settings are read from and
 // saved to the usual place, so run it with a scratch XDG_CONFIG_HOME.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QMenu>
 #include <QPixmap>
 #include <cstdio>
@@ -15,6 +23,7 @@
 #include "app/settings.h"
 #include "app/window/about_dlg.h"
 #include "app/window/config_dlg.h"
+#include "app/window/control_ids.h"
 #include "app/window/lirabell_conv_dlg.h"
 #include "app/window/plan_roll.h"
 #include "app/window/pickers.h"
@@ -79,6 +88,35 @@ int main(int argc, char** argv) {
     const auto& rows = window.Roll()->Layout().rows;
     if (!rows.empty()) window.Roll()->SetPlayhead(rows.back().toUs / 3);
     ok = Save(window, out.filePath(QStringLiteral("main-roll.png"))) && ok;
+    // Play's conversion, pictured once a third of its notes (or of its
+    // band) is done, and then cancelled.
+    window.Roll()->SetPlayhead(std::nullopt);
+    window.findChild<QCheckBox*>(QString::fromLatin1(lirabell::ids::kMainNatural))->setChecked(true);
+    auto* band = window.findChild<QCheckBox*>(QString::fromLatin1(lirabell::ids::kAccompaniment));
+    if (band->isEnabled()) band->setChecked(true);
+    bool pictured = false;
+    QTimer watch;
+    watch.setInterval(5);
+    auto* bar = window.findChild<QProgressBar*>(QString::fromLatin1(lirabell::ids::kWorkProgress));
+    auto* status = window.findChild<QLabel*>(QString::fromLatin1(lirabell::ids::kWorkStatus));
+    const bool withBand = band->isChecked();
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      // The bar as the window shows it: counting (the band's seconds, when
+      // it plays), a third of the way.
+      if (pictured || !window.Progress() || bar->maximum() == 0 || bar->value() * 3 < bar->maximum()) return;
+      if (withBand && !status->text().startsWith(QStringLiteral("伴奏"))) return;
+      pictured = true;
+      window.FollowPlayback();  // nothing plays: no playhead
+      QApplication::processEvents();
+      ok = window.grab().save(out.filePath(QStringLiteral("main-converting.png")), "PNG") && ok;
+      std::fprintf(stderr, "saved %s\n", out.filePath(QStringLiteral("main-converting.png")).toLocal8Bit().constData());
+      window.CancelWork();
+    });
+    watch.start();
+    window.findChild<QPushButton*>(QString::fromLatin1(lirabell::ids::kPlay))->click();
+    watch.stop();
+    if (!pictured) std::fprintf(stderr, "the conversion ended before it could be pictured\n");
+    ok = pictured && ok;
   }
   return ok ? 0 : 1;
 }
