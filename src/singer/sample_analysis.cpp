@@ -12,6 +12,9 @@ namespace lirabell::singer {
 namespace {
 
 constexpr std::size_t kHop = SampleKnowledge::kFrameHop;
+// A quiet stretch longer than this (frames) before a syllable's sound
+// parts it from what the recording holds before it.
+constexpr std::size_t kLeadInPauseFrames = 6;
 
 // Linear interpolation to kSingRate (recordings of the voice are at it
 // already; this only keeps a hand-made voice at another rate usable).
@@ -245,6 +248,22 @@ SampleKnowledge AnalyseSample(std::vector<float> input, double rate, int nominal
   if (steadyTo <= steadyFrom + 4) {  // too short to hold: the whole run
     steadyFrom = vowel.from;
     steadyTo = vowel.to - 1;
+  }
+  // The syllable's sound is what leads into its vowel without a pause: a
+  // recording cut with a lead-in (near-silence, a breath, a click, a stop's
+  // closure before its burst) starts where that ends, and what comes
+  // before is never sung.
+  {
+    std::size_t first = vowel.from, quiet = 0;
+    for (std::size_t f = vowel.from; f-- > 0;) {
+      if (rms[f] >= loudest * 0.01) {
+        first = f;
+        quiet = 0;
+      } else if (++quiet > kLeadInPauseFrames) {
+        break;
+      }
+    }
+    k.soundStart = std::max(k.soundStart, first * kHop >= kHop ? first * kHop - kHop : 0);
   }
   k.vowelStart = std::max(k.soundStart, onset * kHop);
   k.steadyStart = steadyFrom * kHop;
