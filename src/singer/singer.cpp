@@ -37,9 +37,10 @@ std::shared_ptr<const SampleKnowledge> KnowRecording(SampleCache& samples, const
   return std::make_shared<SampleKnowledge>(AnalyseSample(MonoOf(*decoded), decoded->sampleRate, nominalNote, timing));
 }
 
-std::vector<bool> SingNotes(const std::vector<SingerNote>& notes, const SongControls& controls,
+std::vector<bool> SingNotes(const std::vector<SingerNote>& asked, const SongControls& controls,
                             const SingerSettings& settings, SampleCache& samples, WaveData& output, int jobs,
                             const LoudnessMeter& meter) {
+  const std::vector<SingerNote> notes = HeldVowelsAfterPausesSungAnew(asked);
   std::vector<bool> sung(notes.size(), false);
   if (notes.empty()) return sung;
   // Each recording read here (its messages shown in order), analysed on the threads.
@@ -47,6 +48,7 @@ std::vector<bool> SingNotes(const std::vector<SingerNote>& notes, const SongCont
   struct Wanted {
     std::shared_ptr<const WaveData> decoded;
     int note = 60;
+    std::optional<SampleTiming> timing;  // the note's own (a join's)
     std::shared_ptr<const SampleKnowledge> knowledge;
   };
   std::map<std::string, Wanted> wanted;
@@ -56,6 +58,7 @@ std::vector<bool> SingNotes(const std::vector<SingerNote>& notes, const SongCont
     w.decoded = samples.Decoded(note.sampleFile);
     if (w.decoded && w.decoded->bitsPerSample != 16) w.decoded = nullptr;
     w.note = note.sampleNote;
+    w.timing = note.timing;
     wanted.emplace(note.sampleFile, std::move(w));
   }
   std::vector<std::pair<const std::string*, Wanted*>> work;
@@ -69,7 +72,9 @@ std::vector<bool> SingNotes(const std::vector<SingerNote>& notes, const SongCont
         for (std::size_t i = t; i < work.size(); i += threads) {
           const auto found = timings.find(*work[i].first);
           const std::optional<SampleTiming> timing =
-              found == timings.end() ? std::nullopt : std::optional<SampleTiming>(found->second);
+              work[i].second->timing ? work[i].second->timing
+              : found == timings.end() ? std::nullopt
+                                       : std::optional<SampleTiming>(found->second);
           work[i].second->knowledge = std::make_shared<SampleKnowledge>(
               AnalyseSample(MonoOf(*work[i].second->decoded), work[i].second->decoded->sampleRate,
                             work[i].second->note, timing));
