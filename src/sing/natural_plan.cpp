@@ -144,6 +144,16 @@ SongPlan PlanNaturally(const MidiSong& song, const CListFile* sampleList, const 
       if (because != SungBecause::kMelisma) planned.because = planned.match;
       planned.SingWith(ChooseSample(*sampleList, spelling, note.note));
       if (joinChooser.Any() && because != SungBecause::kMelisma && planned.haveSample) TakeJoin(planned);
+      const std::string vowel = MoraVowel(FoldKana(planned.sungAs));
+      NaturalSampleChooser::Match vowelMatch = NaturalSampleChooser::Match::kExact;
+      const std::string vowelSpelling = vowel.empty() ? std::string() : chooser.Resolve(vowel, vowelMatch);
+      if (planned.haveSample && !vowelSpelling.empty()) {
+        const SampleChoice vowelChoice = ChooseSample(*sampleList, vowelSpelling, note.note);
+        if (vowelChoice.row >= 0 && vowelChoice.file != planned.sampleFile) {
+          planned.vowelFile = vowelChoice.file;
+          planned.vowelNote = vowelChoice.recordedNote;
+        }
+      }
     }
     plan.lines.push_back(std::move(planned));
   };

@@ -41,6 +41,10 @@ struct PlannedLine : PlannedNote {
   // entry of joins.txt (its file and note are the line's sample then).
   JoinTaken joinTaken = JoinTaken::kNone;
   std::optional<singer::JoinEntry> join;
+  // Natural singing: the row of the syllable's bare vowel, sung instead when
+  // the line's recording has no voice in it (empty: none).
+  std::string vowelFile;
+  int vowelNote = 0;
 
   // A line that sings something (every line but a silent note's).
   bool Sung() const { return because != SungBecause::kSilent; }

@@ -40,7 +40,7 @@ std::shared_ptr<const SampleKnowledge> KnowRecording(SampleCache& samples, const
 std::vector<bool> SingNotes(const std::vector<SingerNote>& asked, const SongControls& controls,
                             const SingerSettings& settings, SampleCache& samples, WaveData& output, int jobs,
                             const LoudnessMeter& meter) {
-  const std::vector<SingerNote> notes = HeldVowelsAfterPausesSungAnew(asked);
+  std::vector<SingerNote> notes = HeldVowelsAfterPausesSungAnew(asked);
   std::vector<bool> sung(notes.size(), false);
   if (notes.empty()) return sung;
   // Each recording read here (its messages shown in order), analysed on the threads.
@@ -52,20 +52,22 @@ std::vector<bool> SingNotes(const std::vector<SingerNote>& asked, const SongCont
     std::shared_ptr<const SampleKnowledge> knowledge;
   };
   std::map<std::string, Wanted> wanted;
-  for (const SingerNote& note : notes) {
-    if (note.sampleFile.empty() || note.holdsVowel || wanted.count(note.sampleFile)) continue;
+  auto want = [&](const std::string& file, int note, const std::optional<SampleTiming>& timing) {
+    if (file.empty() || wanted.count(file)) return;
     Wanted w;
-    w.decoded = samples.Decoded(note.sampleFile);
+    w.decoded = samples.Decoded(file);
     if (w.decoded && w.decoded->bitsPerSample != 16) w.decoded = nullptr;
-    w.note = note.sampleNote;
-    w.timing = note.timing;
-    wanted.emplace(note.sampleFile, std::move(w));
-  }
-  std::vector<std::pair<const std::string*, Wanted*>> work;
-  for (auto& [file, w] : wanted)
-    if (w.decoded) work.emplace_back(&file, &w);
-  const std::size_t threads = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(1, jobs)), 1, work.size() + 1);
-  {
+    w.note = note;
+    w.timing = timing;
+    wanted.emplace(file, std::move(w));
+  };
+  // What is wanted and not analysed yet, analysed.
+  auto analyse = [&] {
+    std::vector<std::pair<const std::string*, Wanted*>> work;
+    for (auto& [file, w] : wanted)
+      if (w.decoded && !w.knowledge) work.emplace_back(&file, &w);
+    const std::size_t threads =
+        std::clamp<std::size_t>(static_cast<std::size_t>(std::max(1, jobs)), 1, work.size() + 1);
     std::vector<std::thread> pool;
     for (std::size_t t = 0; t < threads; ++t) {
       pool.emplace_back([&, t] {
@@ -83,12 +85,39 @@ std::vector<bool> SingNotes(const std::vector<SingerNote>& asked, const SongCont
       });
     }
     for (std::thread& thread : pool) thread.join();
+  };
+  auto knowledgeOf = [&](const std::string& file) -> const SampleKnowledge* {
+    const auto found = wanted.find(file);
+    return found != wanted.end() ? found->second.knowledge.get() : nullptr;
+  };
+  for (const SingerNote& note : notes)
+    if (!note.holdsVowel) want(note.sampleFile, note.sampleNote, note.timing);
+  analyse();
+  // A recording with no voice in it (a bank's silent or broken take): the
+  // syllable's vowel instead.
+  std::vector<std::size_t> voiceless;
+  for (std::size_t n = 0; n < notes.size(); ++n) {
+    if (notes[n].holdsVowel || notes[n].vowelFile.empty() || notes[n].sampleFile.empty()) continue;
+    const SampleKnowledge* k = knowledgeOf(notes[n].sampleFile);
+    if (k && k->Voiced()) continue;
+    want(notes[n].vowelFile, notes[n].vowelNote, std::nullopt);
+    voiceless.push_back(n);
+  }
+  if (!voiceless.empty()) {
+    analyse();
+    for (std::size_t n : voiceless) {
+      const SampleKnowledge* k = knowledgeOf(notes[n].vowelFile);
+      if (!k || !k->Voiced()) continue;
+      notes[n].sampleFile = notes[n].vowelFile;
+      notes[n].sampleNote = notes[n].vowelNote;
+      notes[n].onset = Onset::kVowel;
+      notes[n].fromVowel = false;
+      notes[n].timing.reset();
+    }
   }
   std::vector<const SampleKnowledge*> knowledge(notes.size(), nullptr);
-  for (std::size_t n = 0; n < notes.size(); ++n) {
-    const auto found = wanted.find(notes[n].sampleFile);
-    if (found != wanted.end() && !notes[n].holdsVowel) knowledge[n] = found->second.knowledge.get();
-  }
+  for (std::size_t n = 0; n < notes.size(); ++n)
+    if (!notes[n].holdsVowel) knowledge[n] = knowledgeOf(notes[n].sampleFile);
 
   // The output's frames, and how far it may grow.
   const std::size_t frames = output.data.size() / 4;

@@ -43,6 +43,10 @@ struct SingerNote {
   // The recording is a join from the vowel before into the syllable ("a か"):
   // it begins on that vowel and carries the move into the syllable.
   bool fromVowel = false;
+  // The recording of the syllable's bare vowel, sung instead when the
+  // note's own has no voice in it (a bank's silent or broken take); empty: none.
+  std::string vowelFile;
+  int vowelNote = 60;
 };
 
 // Joins closer than this are legato.
