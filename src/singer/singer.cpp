@@ -6,6 +6,7 @@
 #include <map>
 #include <thread>
 
+#include "singer/breaths.h"
 #include "singer/limiter.h"
 #include "singer/psola.h"
 
@@ -137,6 +138,25 @@ std::vector<bool> SingNotes(const std::vector<SingerNote>& asked, const SongCont
     if (unit.end <= unit.begin) continue;
     RenderUnit(*knowledge[unit.notes.front()], unit, pitch, level, gains[u], mix);
     for (std::size_t n : unit.notes) sung[n] = true;
+  }
+  // Breaths before the phrases after rests, when the voice has them.
+  if (settings.breathPercent > 0) {
+    const std::vector<std::string> breathFiles = ReadBreathList(samples.voiceFolder());
+    std::vector<std::vector<float>> sounds;
+    std::vector<std::int64_t> lengths;
+    for (const std::string& file : breathFiles) {
+      const std::shared_ptr<const WaveData> decoded = samples.Decoded(file);
+      sounds.push_back(decoded && decoded->bitsPerSample == 16 && decoded->sampleRate == 44100
+                           ? BreathSound(MonoOf(*decoded))
+                           : std::vector<float>{});
+      lengths.push_back(static_cast<std::int64_t>(sounds.back().size()));
+    }
+    const std::vector<PlacedBreath> breaths = PlaceBreaths(notes, units, lengths);
+    const double voiceLevel = breaths.empty() ? 0.0 : LoudLevel(mix);
+    for (const PlacedBreath& breath : breaths) {
+      const std::vector<float>& sound = sounds[breath.recording];
+      RenderBreath(sound, breath, BreathGain(LoudestFrameLevel(sound), voiceLevel, settings.breathPercent), mix);
+    }
   }
   LevelVoice(mix, meter);
   if (static_cast<std::size_t>(length) > frames) {
