@@ -31,6 +31,7 @@ class JoinChooser {
  public:
   // `joins` (a voice's joins.txt) must outlive the chooser.
   explicit JoinChooser(const std::vector<singer::JoinEntry>& joins) : joins_(joins) {}
+  explicit JoinChooser(std::vector<singer::JoinEntry>&&) = delete;  // it would outlive them
 
   bool Any() const { return !joins_.empty(); }
 
