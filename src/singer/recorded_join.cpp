@@ -12,6 +12,8 @@ namespace {
 constexpr double kVowelBeforeSeconds = 0.03;
 // The move into the syllable is sung at most this much faster than recorded.
 constexpr double kFastestMove = 1.6;
+// A move longer than this is sung faster.
+constexpr double kLongestMoveSeconds = 0.1;
 // Quieter than this share of the recording's loudest is a stop's closure;
 // before a vowel (the glottal stop and breath between two vowels, no
 // consonant to keep) this.
@@ -87,8 +89,11 @@ void PlaceRecordedJoin(const SampleKnowledge& k, std::int64_t room, bool intoVow
   const std::int64_t move = vowel - moveFrom - unit.skipLength;
   const std::int64_t wanted = vowel - start - unit.skipLength;
   std::int64_t lead = std::min(wanted, room);
-  if (move > room) {
-    unit.consonantRate = std::min(kFastestMove, static_cast<double>(move) / static_cast<double>(room));
+  // (A slow move, a vowel fading for longer than a singer's at speed, is
+  // sung faster too.)
+  const std::int64_t longest = std::min(room, SecondsToSamples(kLongestMoveSeconds));
+  if (move > longest && longest > 0) {
+    unit.consonantRate = std::min(kFastestMove, static_cast<double>(move) / static_cast<double>(longest));
     lead = std::min(room, static_cast<std::int64_t>(std::llround(static_cast<double>(wanted) / unit.consonantRate)));
   }
   unit.begin = unit.beat - lead;
