@@ -165,6 +165,7 @@ struct Line {
   std::string sample;
   int sampleNote = 0;
   bool haveSample = false;
+  std::string join;  // natural singing with a voice's joins: "a か", "- か" or "CV"
 };
 
 std::vector<Line> ReadPlan(const std::string& path) {
@@ -188,6 +189,7 @@ std::vector<Line> ReadPlan(const std::string& path) {
       line.sampleNote = std::atoi(f[7].c_str());
       line.haveSample = true;
     }
+    if (f.size() >= 9) line.join = f[8];
     if (line.end > line.start) lines.push_back(line);
   }
   std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.start < b.start; });
@@ -224,6 +226,9 @@ BendCurve BendsOf(const Song& song) {
 struct Figures {
   std::vector<double> coverage;
   long joins = 0, gaps = 0;
+  long silentJoins = 0;               // legato joins with 60 ms or more of silence
+  long longLines = 0, longShort = 0;  // lines of 0.3 s or more, and those sounding under 90 % of it
+  long joinLines = 0, joinsTaken = 0;  // legato lines of a plan that names joins, and those sung from one
   std::vector<double> pitchCents;  // per line, signed
   long pitchUnvoiced = 0;
   struct Warp {
@@ -245,6 +250,8 @@ struct Figures {
     coverage.insert(coverage.end(), o.coverage.begin(), o.coverage.end());
     pitchCents.insert(pitchCents.end(), o.pitchCents.begin(), o.pitchCents.end());
     for (Warp& w : o.warps) warps.push_back(std::move(w));
+    silentJoins += o.silentJoins, longLines += o.longLines, longShort += o.longShort;
+    joinLines += o.joinLines, joinsTaken += o.joinsTaken;
     joins += o.joins, gaps += o.gaps, pitchUnvoiced += o.pitchUnvoiced, boundaries += o.boundaries;
     clicks += o.clicks, longNotes += o.longNotes, vibrato += o.vibrato, largeJoins += o.largeJoins;
     glides += o.glides, bentFrames += o.bentFrames, bentOnTarget += o.bentOnTarget;
@@ -318,6 +325,17 @@ Figures MeasureSong(const std::string& wavPath, const std::string& planPath, con
       sounding += FrameDb(levels, f) > loud - 35.0;
     }
     if (frames > 0) fig.coverage.push_back(static_cast<double>(sounding) / static_cast<double>(frames));
+    // A note of 0.3 s or more sounds for 90 % of its length or more (the
+    // whole of it: a note that falls silent before it ends is heard so).
+    if (length >= 0.3) {
+      long whole = 0, heard = 0;
+      for (long f = std::lround(std::ceil(line.start / 0.01 - 1e-9)); (f + 1) * 0.01 <= line.end + 1e-9; ++f) {
+        ++whole;
+        heard += FrameDb(levels, f) > loud - 35.0;
+      }
+      ++fig.longLines;
+      fig.longShort += whole > 0 && static_cast<double>(heard) < 0.9 * static_cast<double>(whole);
+    }
     // Pitch.
     if (length >= 0.15) {
       std::vector<double> cents;
@@ -352,6 +370,11 @@ Figures MeasureSong(const std::string& wavPath, const std::string& planPath, con
         longest = std::max(longest, run);
       }
       fig.gaps += longest >= 10;
+      fig.silentJoins += longest >= 6;
+      if (!next.join.empty()) {
+        ++fig.joinLines;
+        fig.joinsTaken += next.join != "CV" && next.join.rfind("- ", 0) != 0;
+      }
       if (std::abs(next.note - line.note) >= 2) {
         ++fig.largeJoins;
         const double low = std::min(line.note, next.note) + 0.5;
@@ -498,6 +521,13 @@ int Measure(const std::string& work, const std::string& voice, const std::vector
       "%.1f", ">= 90");
   row("gaps per 100 legato joins", [](const ModeResult& r) { return Share(r.fig.gaps, r.fig.joins); }, "%.1f", "<= 1");
   row("legato joins", [](const ModeResult& r) { return static_cast<double>(r.fig.joins); }, "%.0f", "");
+  row("legato joins with 60 ms or more of silence",
+      [](const ModeResult& r) { return static_cast<double>(r.fig.silentJoins); }, "%.0f", "0");
+  row("lines of 0.3 s or more sounding < 90 % of it",
+      [](const ModeResult& r) { return static_cast<double>(r.fig.longShort); }, "%.0f", "0");
+  row("  lines of 0.3 s or more", [](const ModeResult& r) { return static_cast<double>(r.fig.longLines); }, "%.0f", "");
+  row("joins: legato lines sung from a recorded join (%)",
+      [](const ModeResult& r) { return Share(r.fig.joinsTaken, r.fig.joinLines); }, "%.1f", ">= 80 (VCV)");
   row("pitch: lines within 50 cents (%)",
       [](const ModeResult& r) {
         const long n = std::count_if(r.fig.pitchCents.begin(), r.fig.pitchCents.end(), [](double c) { return std::fabs(c) <= 50.0; });

@@ -266,12 +266,18 @@ int Plan(const std::string& songArg, bool natural, std::ostream& out) {
   // from its tick on.
   const auto notSung = NotSungPlanLines(plan);
   std::size_t shown = 0;
+  const bool joinsShown = std::any_of(plan.lines.begin(), plan.lines.end(),
+                                      [](const PlannedLine& n) { return n.joinTaken != JoinTaken::kNone; });
   for (const PlannedLine& n : plan.lines) {
     if (!n.Sung()) continue;
     for (; shown < notSung.size() && notSung[shown].first <= n.tick; ++shown) out << notSung[shown].second << '\n';
     out << n.tick << '\t' << n.note << '\t' << n.duration << '\t' << n.startUs << '\t' << n.endUs << '\t'
         << Utf8(n.syllable) << '\t' << (n.haveSample ? Utf8(n.sampleFile) : "") << '\t'
-        << (n.haveSample ? std::to_string(n.sampleNote) : "") << '\n';
+        << (n.haveSample ? std::to_string(n.sampleNote) : "");
+    // A VCV voice: what the line sings from ("a か", "- か" or "CV"; nothing
+    // for a note holding the vowel before).
+    if (joinsShown) out << '\t' << JoinLabel({n.joinTaken, n.join ? &*n.join : nullptr});
+    out << '\n';
   }
   for (; shown < notSung.size(); ++shown) out << notSung[shown].second << '\n';
   state.Shutdown();

@@ -54,6 +54,8 @@
 #define IDC_PREPARATION 1026
 #define IDC_FLUCTUATION_EDIT 1027
 #define IDC_FLUCTUATION 1028
+#define IDC_BREATH_EDIT 1029
+#define IDC_BREATH 1030
 
 // The window menu's version command (the Windows system menu's: its low four
 // bits are the system's) and its text.
@@ -74,7 +76,7 @@
 // The settings dialog.
 #define LAYOUT_CONFIG_CAPTION "設定"
 #define LAYOUT_CONFIG_FONT 8, "MS Shell Dlg"
-#define LAYOUT_CONFIG_SIZE 316, 242
+#define LAYOUT_CONFIG_SIZE 316, 257
 #define LAYOUT_FOLDER_LABEL_TEXT "リラベルフォルダ"
 #define LAYOUT_FOLDER_LABEL_BOX 7, 7, 78, 19
 #define LAYOUT_FOLDER_BOX 91, 7, 177, 18
@@ -104,7 +106,7 @@
 // right edge) and a label for its unit; the vibrato's rate shares the
 // depth's row. The two check boxes close the group.
 #define LAYOUT_SINGING_GROUP_TEXT "自然な歌い方の調整"
-#define LAYOUT_SINGING_GROUP_BOX 7, 122, 192, 116
+#define LAYOUT_SINGING_GROUP_BOX 7, 122, 192, 131
 #define LAYOUT_VIBRATO_LABEL_TEXT "ビブラート"
 #define LAYOUT_VIBRATO_LABEL_BOX 13, 135, 70, 9
 #define LAYOUT_VIBRATO_DEPTH_EDIT_BOX 85, 133, 30, 12
@@ -144,13 +146,19 @@
 #define LAYOUT_FLUCTUATION_BOX 115, 208, 10, 12
 #define LAYOUT_FLUCTUATION_UNIT_TEXT "セント"
 #define LAYOUT_FLUCTUATION_UNIT_BOX 128, 210, 44, 9
+#define LAYOUT_BREATH_LABEL_TEXT "息継ぎ"
+#define LAYOUT_BREATH_LABEL_BOX 13, 225, 70, 9
+#define LAYOUT_BREATH_EDIT_BOX 85, 223, 30, 12
+#define LAYOUT_BREATH_BOX 115, 223, 10, 12
+#define LAYOUT_BREATH_UNIT_TEXT "%"
+#define LAYOUT_BREATH_UNIT_BOX 128, 225, 44, 9
 #define LAYOUT_FOLLOW_BENDS_TEXT "ピッチベンドに従う"
-#define LAYOUT_FOLLOW_BENDS_BOX 13, 223, 88, 11
+#define LAYOUT_FOLLOW_BENDS_BOX 13, 238, 88, 11
 #define LAYOUT_FOLLOW_EXPRESSION_TEXT "強弱に従う"
-#define LAYOUT_FOLLOW_EXPRESSION_BOX 105, 223, 64, 11
+#define LAYOUT_FOLLOW_EXPRESSION_BOX 105, 238, 64, 11
 // At the foot of the dialog, level with the group's bottom.
 #define LAYOUT_CONFIG_OK_TEXT "OK"
-#define LAYOUT_CONFIG_OK_BOX 205, 200, 104, 38
+#define LAYOUT_CONFIG_OK_BOX 205, 215, 104, 38
 
 // The version dialog: the program icon, two lines, and the credit of the
 // default voice (its licence asks for the credit and a link to the licence).
@@ -251,6 +259,10 @@ inline constexpr Control kFluctuationEdit{IDC_FLUCTUATION_EDIT, nullptr, {LAYOUT
 inline constexpr Control kFluctuation{IDC_FLUCTUATION, nullptr, {LAYOUT_FLUCTUATION_BOX}};
 inline constexpr Control kFluctuationUnit{LAYOUT_ID_STATIC, LAYOUT_FLUCTUATION_UNIT_TEXT,
                                           {LAYOUT_FLUCTUATION_UNIT_BOX}};
+inline constexpr Control kBreathLabel{LAYOUT_ID_STATIC, LAYOUT_BREATH_LABEL_TEXT, {LAYOUT_BREATH_LABEL_BOX}};
+inline constexpr Control kBreathEdit{IDC_BREATH_EDIT, nullptr, {LAYOUT_BREATH_EDIT_BOX}};
+inline constexpr Control kBreath{IDC_BREATH, nullptr, {LAYOUT_BREATH_BOX}};
+inline constexpr Control kBreathUnit{LAYOUT_ID_STATIC, LAYOUT_BREATH_UNIT_TEXT, {LAYOUT_BREATH_UNIT_BOX}};
 inline constexpr Control kFollowBends{IDC_FOLLOW_BENDS, LAYOUT_FOLLOW_BENDS_TEXT, {LAYOUT_FOLLOW_BENDS_BOX}};
 inline constexpr Control kFollowExpression{IDC_FOLLOW_EXPRESSION, LAYOUT_FOLLOW_EXPRESSION_TEXT,
                                            {LAYOUT_FOLLOW_EXPRESSION_BOX}};

@@ -84,6 +84,7 @@ constexpr SingingKey kSingingKeys[] = {
     {"overshoot", 0, 50, &singer::SingerSettings::overshootPercent, nullptr},
     {"preparation", 0, 100, &singer::SingerSettings::preparationCents, nullptr},
     {"fluctuation", 0, 100, &singer::SingerSettings::fluctuationCents, nullptr},
+    {"breath", 0, 200, &singer::SingerSettings::breathPercent, nullptr},
     {"follow-bends", 0, 0, nullptr, &singer::SingerSettings::followBends},
     {"follow-expression", 0, 0, nullptr, &singer::SingerSettings::followExpression},
 };

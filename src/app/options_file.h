@@ -17,6 +17,8 @@
 //   overshoot=PERCENT      how far past a new note the voice goes, in % of the step, 0-50
 //   preparation=CENTS      the dip against a coming leap before leaving a note, 0-100
 //   fluctuation=CENTS      the slow drift on held notes, 0-100
+//   breath=PERCENT         a breath before a phrase after a rest (a voice with breath
+//                          recordings), in % of its usual level, 0-200 (0: none)
 //   follow-bends=on|off    sing the melody channel's pitch bends (on)
 //   follow-expression=on|off  follow its velocity, volume and expression (on)
 // A value out of its range is taken at the nearest end; one that is not a

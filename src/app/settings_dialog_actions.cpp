@@ -15,7 +15,7 @@ namespace {
 bool SameSinging(const singer::SingerSettings& a, const singer::SingerSettings& b) {
   return a.vibratoCents == b.vibratoCents && a.vibratoHz == b.vibratoHz && a.vibratoOnsetMs == b.vibratoOnsetMs &&
          a.overshootPercent == b.overshootPercent && a.preparationCents == b.preparationCents &&
-         a.fluctuationCents == b.fluctuationCents &&
+         a.fluctuationCents == b.fluctuationCents && a.breathPercent == b.breathPercent &&
          a.glideMs == b.glideMs && a.followBends == b.followBends && a.followExpression == b.followExpression;
 }
 
@@ -32,6 +32,7 @@ constexpr WholeField kWholeFields[] = {
     {"overshoot", &SingingFields::overshootPercent, &singer::SingerSettings::overshootPercent},
     {"preparation", &SingingFields::preparationCents, &singer::SingerSettings::preparationCents},
     {"fluctuation", &SingingFields::fluctuationCents, &singer::SingerSettings::fluctuationCents},
+    {"breath", &SingingFields::breathPercent, &singer::SingerSettings::breathPercent},
 };
 
 }  // namespace

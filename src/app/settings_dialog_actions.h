@@ -29,6 +29,7 @@ struct SingingFields {
   int fluctuationCents = 0;
   bool followBends = false;
   bool followExpression = false;
+  int breathPercent = 0;
 };
 
 // The largest value the whole-number field `field` takes: the top of its

@@ -32,6 +32,7 @@
 #include "sing/melody_plan.h"
 #include "sing/natural_plan.h"
 #include "sing/singing_controls.h"
+#include "singer/join_table.h"
 #include "singer/singer.h"
 
 namespace lirabell {
@@ -142,7 +143,11 @@ class PreparedSong {
 // The song's plan: natural singing or one lyric per note.
 SongPlan PlanPrepared(const PreparedSong& prepared, const Voice& voice, bool natural) {
   if (natural) {
-    SongPlan plan = PlanNaturally(prepared.song(), voice.sampleList);
+    // (A VCV voice's joins are read for the plan alone: the singer takes
+    // each line's entry from it.)
+    const std::vector<singer::JoinEntry> joins =
+        voice.sampleList ? singer::ReadJoinTable(voice.folder) : std::vector<singer::JoinEntry>{};
+    SongPlan plan = PlanNaturally(prepared.song(), voice.sampleList, joins);
     plan.planned = true;
     plan.lyrics = prepared.lyricsReport();
     return plan;

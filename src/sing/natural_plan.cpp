@@ -9,6 +9,7 @@
 #include "midi/tempo.h"
 #include "platform/cp932.h"
 #include "sing/voice.h"
+#include "singer/voice_line.h"
 
 namespace lirabell {
 namespace {
@@ -86,7 +87,7 @@ std::vector<MelodyNote> MelodyNotesOf(const MidiSong& song) {
   return out;
 }
 
-SongPlan PlanNaturally(const MidiSong& song, const CListFile* sampleList) {
+SongPlan PlanNaturally(const MidiSong& song, const CListFile* sampleList, const std::vector<singer::JoinEntry>& joins) {
   SongPlan plan;
   plan.natural = true;
   const std::vector<MelodyNote> notes = MelodyNotesOf(song);
@@ -102,8 +103,25 @@ SongPlan PlanNaturally(const MidiSong& song, const CListFile* sampleList) {
     if (!placed) ++plan.unplacedEvents;
 
   const NaturalSampleChooser chooser(sampleList);
+  JoinChooser joinChooser(joins);
   const TempoMap times(*song.melodyTrack, song.division);
   const Mora* previous = nullptr;
+  // A VCV voice: the join from the vowel of the line sung just before
+  // (without a rest), else the word-initial entry, else the row.
+  auto TakeJoin = [&](PlannedLine& planned) {
+    std::string before;
+    if (!plan.lines.empty()) {
+      const PlannedLine& last = plan.lines.back();
+      const auto legatoGapUs = static_cast<std::int64_t>(singer::kLegatoGapSeconds * 1e6);
+      if (last.Sung() && last.haveSample && planned.startUs - last.endUs <= legatoGapUs) before = last.sungAs;
+    }
+    const JoinChoice choice = joinChooser.Choose(before, planned.sungAs, planned.note);
+    planned.joinTaken = choice.taken;
+    if (!choice.entry) return;
+    planned.join = *choice.entry;
+    planned.sampleFile = choice.entry->file;
+    planned.sampleNote = choice.entry->note;
+  };
   auto line = [&](const MelodyNote& note, const std::string& syllable, std::int64_t startUs, std::int64_t endUs,
                   SungBecause because) {
     PlannedLine planned;
@@ -125,6 +143,17 @@ SongPlan PlanNaturally(const MidiSong& song, const CListFile* sampleList) {
       }
       if (because != SungBecause::kMelisma) planned.because = planned.match;
       planned.SingWith(ChooseSample(*sampleList, spelling, note.note));
+      if (joinChooser.Any() && because != SungBecause::kMelisma && planned.haveSample) TakeJoin(planned);
+      const std::string vowel = MoraVowel(FoldKana(planned.sungAs));
+      NaturalSampleChooser::Match vowelMatch = NaturalSampleChooser::Match::kExact;
+      const std::string vowelSpelling = vowel.empty() ? std::string() : chooser.Resolve(vowel, vowelMatch);
+      if (planned.haveSample && !vowelSpelling.empty()) {
+        const SampleChoice vowelChoice = ChooseSample(*sampleList, vowelSpelling, note.note);
+        if (vowelChoice.row >= 0 && vowelChoice.file != planned.sampleFile) {
+          planned.vowelFile = vowelChoice.file;
+          planned.vowelNote = vowelChoice.recordedNote;
+        }
+      }
     }
     plan.lines.push_back(std::move(planned));
   };

@@ -20,6 +20,7 @@
 #include "list/list_file.h"
 #include "midi/event_list.h"
 #include "sing/song_plan.h"
+#include "singer/join_table.h"
 
 namespace lirabell {
 
@@ -43,8 +44,10 @@ std::vector<TimedLyric> LyricEventsOf(const MidiSong& song);
 std::vector<MelodyNote> MelodyNotesOf(const MidiSong& song);
 
 // Plans the song's melody with its converted lyric events. sampleList may be
-// null (no row is chosen).
-SongPlan PlanNaturally(const MidiSong& song, const CListFile* sampleList);
+// null (no row is chosen). With a VCV voice's `joins` each sung line takes
+// its recording as join_choice.h says.
+SongPlan PlanNaturally(const MidiSong& song, const CListFile* sampleList,
+                       const std::vector<singer::JoinEntry>& joins = {});
 
 // A mora that the voice has no row for, and what it sang instead.
 struct Substitution {

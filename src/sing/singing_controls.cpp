@@ -77,6 +77,14 @@ std::vector<singer::SingerNote> SingerNotesOf(const SongPlan& plan, const MidiSo
       note.sampleFile = line.sampleFile;
       note.sampleNote = line.sampleNote;
       note.onset = singer::OnsetOfKana(DecodeUtf8(Cp932ToUtf8Lossy(line.sungAs)));
+      note.vowelFile = line.vowelFile;
+      note.vowelNote = line.vowelNote;
+      if (line.join) {
+        const singer::JoinEntry& join = *line.join;
+        note.timing = singer::SampleTiming{join.offsetMs + join.consonantMs, join.offsetMs + join.preutteranceMs,
+                                           join.overlapMs};
+        note.fromVowel = line.joinTaken == JoinTaken::kFromVowel;
+      }
     }
     notes.push_back(std::move(note));
     lineOf.push_back(n);

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "lyrics/natural_lyrics.h"
 #include "render/note_render.h"
+#include "sing/join_choice.h"
 #include "sing/voice.h"
 
 namespace lirabell {
@@ -35,6 +37,14 @@ struct PlannedLine : PlannedNote {
   int row = -1;          // the row of the sample list chosen; -1: none
   std::string sungAs;    // the row's syllable (code page 932); empty: none chosen
   bool rendered = false;  // mixed into the output (after rendering)
+  // Natural singing with a VCV voice: what the line sings from, and the
+  // entry of joins.txt (its file and note are the line's sample then).
+  JoinTaken joinTaken = JoinTaken::kNone;
+  std::optional<singer::JoinEntry> join;
+  // Natural singing: the row of the syllable's bare vowel, sung instead when
+  // the line's recording has no voice in it (empty: none).
+  std::string vowelFile;
+  int vowelNote = 0;
 
   // A line that sings something (every line but a silent note's).
   bool Sung() const { return because != SungBecause::kSilent; }

@@ -40,6 +40,7 @@ struct SingerSettings {
   double overshootPercent = 45;  // how far past a new note the voice goes, in % of the step; 0: none
   double preparationCents = 25;  // the dip against a coming leap before leaving a note; 0: none
   double fluctuationCents = 20;  // slow drift on held notes (its standard deviation); 0: none
+  double breathPercent = 100;    // a breath before a phrase after a rest, in % of its recording's level; 0: none
   bool followBends = true;
   bool followExpression = true;
 };

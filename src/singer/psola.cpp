@@ -21,15 +21,19 @@ double SourcePosition(const SampleKnowledge& k, const SungUnit& unit, std::int64
           ? static_cast<double>(unit.sourceBegin) + static_cast<double>(offset) * unit.consonantRate
           : static_cast<double>(unit.sourceBegin) + static_cast<double>(consonant) * unit.consonantRate +
                 static_cast<double>(offset - consonant);
+  // (A recorded join's closure: its middle is not sung.)
+  const double sung = unit.skipLength > 0 && linear >= static_cast<double>(unit.skipFrom)
+                          ? linear + static_cast<double>(unit.skipLength)
+                          : linear;
   const auto holdEnd = static_cast<double>(k.steadyEnd);
   const auto holdStart = static_cast<double>(k.steadyStart);
   if (!k.Voiced() || holdEnd <= holdStart + 1) {
-    return linear < static_cast<double>(k.soundEnd) ? linear : -1.0;
+    return sung < static_cast<double>(k.soundEnd) ? sung : -1.0;
   }
-  if (linear < holdEnd) return linear;
+  if (sung < holdEnd) return sung;
   // To and fro through the held part.
   const double span = holdEnd - holdStart;
-  const double phase = std::fmod(linear - holdEnd, 2 * span);
+  const double phase = std::fmod(sung - holdEnd, 2 * span);
   return phase < span ? holdEnd - phase : holdStart + (phase - span);
 }
 

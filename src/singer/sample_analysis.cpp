@@ -12,6 +12,11 @@ namespace lirabell::singer {
 namespace {
 
 constexpr std::size_t kHop = SampleKnowledge::kFrameHop;
+// A quiet stretch longer than this (frames) before a syllable's sound
+// parts it from what the recording holds before it.
+constexpr std::size_t kLeadInPauseFrames = 6;
+// The evening-out of the vowel's level is taken up over this much of it.
+constexpr double kGainRampSeconds = 0.02;
 
 // Linear interpolation to kSingRate (recordings of the voice are at it
 // already; this only keeps a hand-made voice at another rate usable).
@@ -246,6 +251,22 @@ SampleKnowledge AnalyseSample(std::vector<float> input, double rate, int nominal
     steadyFrom = vowel.from;
     steadyTo = vowel.to - 1;
   }
+  // The syllable's sound is what leads into its vowel without a pause: a
+  // recording cut with a lead-in (near-silence, a breath, a click, a stop's
+  // closure before its burst) starts where that ends, and what comes
+  // before is never sung.
+  {
+    std::size_t first = vowel.from, quiet = 0;
+    for (std::size_t f = vowel.from; f-- > 0;) {
+      if (rms[f] >= loudest * 0.01) {
+        first = f;
+        quiet = 0;
+      } else if (++quiet > kLeadInPauseFrames) {
+        break;
+      }
+    }
+    k.soundStart = std::max(k.soundStart, first * kHop >= kHop ? first * kHop - kHop : 0);
+  }
   k.vowelStart = std::max(k.soundStart, onset * kHop);
   k.steadyStart = steadyFrom * kHop;
   k.steadyEnd = std::min(x.size(), steadyTo * kHop);
@@ -344,7 +365,11 @@ SampleKnowledge AnalyseSample(std::vector<float> input, double rate, int nominal
       int n = 0;
       for (std::size_t i = j >= 3 ? j - 3 : 0; i < std::min(k.marks.size(), j + 4); ++i, ++n) sum += level[i];
       const double local = sum / n;
-      k.markGain[j] = static_cast<float>(local > 0 ? std::clamp(reference / local, 0.5, 2.0) : 1.0);
+      const double gain = local > 0 ? std::clamp(reference / local, 0.5, 2.0) : 1.0;
+      // (Taken up over the vowel's first periods: the sound before it keeps
+      // its own level, and a step at the vowel's start would be heard.)
+      const double ramp = std::min(1.0, static_cast<double>(k.marks[j] - k.vowelStart) / (kGainRampSeconds * kSingRate));
+      k.markGain[j] = static_cast<float>(1.0 + (gain - 1.0) * ramp);
     }
   }
   if (k.marks.empty()) k.voicing.assign(frames, 0.0f);

@@ -6,6 +6,7 @@
 #include <map>
 #include <thread>
 
+#include "singer/breaths.h"
 #include "singer/limiter.h"
 #include "singer/psola.h"
 
@@ -37,9 +38,10 @@ std::shared_ptr<const SampleKnowledge> KnowRecording(SampleCache& samples, const
   return std::make_shared<SampleKnowledge>(AnalyseSample(MonoOf(*decoded), decoded->sampleRate, nominalNote, timing));
 }
 
-std::vector<bool> SingNotes(const std::vector<SingerNote>& notes, const SongControls& controls,
+std::vector<bool> SingNotes(const std::vector<SingerNote>& asked, const SongControls& controls,
                             const SingerSettings& settings, SampleCache& samples, WaveData& output, int jobs,
                             const LoudnessMeter& meter, WorkProgress* progress) {
+  std::vector<SingerNote> notes = HeldVowelsAfterPausesSungAnew(asked);
   std::vector<bool> sung(notes.size(), false);
   if (notes.empty()) return sung;
   BeginStage(progress, WorkProgress::Stage::kSinging, static_cast<std::int64_t>(notes.size()));
@@ -48,29 +50,35 @@ std::vector<bool> SingNotes(const std::vector<SingerNote>& notes, const SongCont
   struct Wanted {
     std::shared_ptr<const WaveData> decoded;
     int note = 60;
+    std::optional<SampleTiming> timing;  // the note's own (a join's)
     std::shared_ptr<const SampleKnowledge> knowledge;
   };
   std::map<std::string, Wanted> wanted;
-  for (const SingerNote& note : notes) {
-    if (note.sampleFile.empty() || note.holdsVowel || wanted.count(note.sampleFile)) continue;
+  auto want = [&](const std::string& file, int note, const std::optional<SampleTiming>& timing) {
+    if (file.empty() || wanted.count(file)) return;
     Wanted w;
-    w.decoded = samples.Decoded(note.sampleFile);
+    w.decoded = samples.Decoded(file);
     if (w.decoded && w.decoded->bitsPerSample != 16) w.decoded = nullptr;
-    w.note = note.sampleNote;
-    wanted.emplace(note.sampleFile, std::move(w));
-  }
-  std::vector<std::pair<const std::string*, Wanted*>> work;
-  for (auto& [file, w] : wanted)
-    if (w.decoded) work.emplace_back(&file, &w);
-  const std::size_t threads = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(1, jobs)), 1, work.size() + 1);
-  {
+    w.note = note;
+    w.timing = timing;
+    wanted.emplace(file, std::move(w));
+  };
+  // What is wanted and not analysed yet, analysed.
+  auto analyse = [&] {
+    std::vector<std::pair<const std::string*, Wanted*>> work;
+    for (auto& [file, w] : wanted)
+      if (w.decoded && !w.knowledge) work.emplace_back(&file, &w);
+    const std::size_t threads =
+        std::clamp<std::size_t>(static_cast<std::size_t>(std::max(1, jobs)), 1, work.size() + 1);
     std::vector<std::thread> pool;
     for (std::size_t t = 0; t < threads; ++t) {
       pool.emplace_back([&, t] {
         for (std::size_t i = t; i < work.size() && !StopRequested(progress); i += threads) {
           const auto found = timings.find(*work[i].first);
           const std::optional<SampleTiming> timing =
-              found == timings.end() ? std::nullopt : std::optional<SampleTiming>(found->second);
+              work[i].second->timing ? work[i].second->timing
+              : found == timings.end() ? std::nullopt
+                                       : std::optional<SampleTiming>(found->second);
           work[i].second->knowledge = std::make_shared<SampleKnowledge>(
               AnalyseSample(MonoOf(*work[i].second->decoded), work[i].second->decoded->sampleRate,
                             work[i].second->note, timing));
@@ -79,13 +87,40 @@ std::vector<bool> SingNotes(const std::vector<SingerNote>& notes, const SongCont
       });
     }
     for (std::thread& thread : pool) thread.join();
+  };
+  auto knowledgeOf = [&](const std::string& file) -> const SampleKnowledge* {
+    const auto found = wanted.find(file);
+    return found != wanted.end() ? found->second.knowledge.get() : nullptr;
+  };
+  for (const SingerNote& note : notes)
+    if (!note.holdsVowel) want(note.sampleFile, note.sampleNote, note.timing);
+  analyse();
+  // A recording with no voice in it (a bank's silent or broken take): the
+  // syllable's vowel instead.
+  std::vector<std::size_t> voiceless;
+  for (std::size_t n = 0; n < notes.size(); ++n) {
+    if (notes[n].holdsVowel || notes[n].vowelFile.empty() || notes[n].sampleFile.empty()) continue;
+    const SampleKnowledge* k = knowledgeOf(notes[n].sampleFile);
+    if (k && k->Voiced()) continue;
+    want(notes[n].vowelFile, notes[n].vowelNote, std::nullopt);
+    voiceless.push_back(n);
+  }
+  if (!voiceless.empty()) {
+    analyse();
+    for (std::size_t n : voiceless) {
+      const SampleKnowledge* k = knowledgeOf(notes[n].vowelFile);
+      if (!k || !k->Voiced()) continue;
+      notes[n].sampleFile = notes[n].vowelFile;
+      notes[n].sampleNote = notes[n].vowelNote;
+      notes[n].onset = Onset::kVowel;
+      notes[n].fromVowel = false;
+      notes[n].timing.reset();
+    }
   }
   if (StopRequested(progress)) return sung;
   std::vector<const SampleKnowledge*> knowledge(notes.size(), nullptr);
-  for (std::size_t n = 0; n < notes.size(); ++n) {
-    const auto found = wanted.find(notes[n].sampleFile);
-    if (found != wanted.end() && !notes[n].holdsVowel) knowledge[n] = found->second.knowledge.get();
-  }
+  for (std::size_t n = 0; n < notes.size(); ++n)
+    if (!notes[n].holdsVowel) knowledge[n] = knowledgeOf(notes[n].sampleFile);
 
   // The output's frames, and how far it may grow.
   const std::size_t frames = output.data.size() / 4;
@@ -109,6 +144,25 @@ std::vector<bool> SingNotes(const std::vector<SingerNote>& notes, const SongCont
     RenderUnit(*knowledge[unit.notes.front()], unit, pitch, level, gains[u], mix);
     for (std::size_t n : unit.notes) sung[n] = true;
     TellProgress(progress, notesSung);
+  }
+  // Breaths before the phrases after rests, when the voice has them.
+  if (settings.breathPercent > 0) {
+    const std::vector<std::string> breathFiles = ReadBreathList(samples.voiceFolder());
+    std::vector<std::vector<float>> sounds;
+    std::vector<std::int64_t> lengths;
+    for (const std::string& file : breathFiles) {
+      const std::shared_ptr<const WaveData> decoded = samples.Decoded(file);
+      sounds.push_back(decoded && decoded->bitsPerSample == 16 && decoded->sampleRate == 44100
+                           ? BreathSound(MonoOf(*decoded))
+                           : std::vector<float>{});
+      lengths.push_back(static_cast<std::int64_t>(sounds.back().size()));
+    }
+    const std::vector<PlacedBreath> breaths = PlaceBreaths(notes, units, lengths);
+    const double voiceLevel = breaths.empty() ? 0.0 : LoudLevel(mix);
+    for (const PlacedBreath& breath : breaths) {
+      const std::vector<float>& sound = sounds[breath.recording];
+      RenderBreath(sound, breath, BreathGain(LoudestFrameLevel(sound), voiceLevel, settings.breathPercent), mix);
+    }
   }
   LevelVoice(mix, meter);
   if (static_cast<std::size_t>(length) > frames) {

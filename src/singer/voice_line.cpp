@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "singer/recorded_join.h"
+
 namespace lirabell::singer {
 
 std::int64_t SecondsToSamples(double seconds) { return static_cast<std::int64_t>(std::llround(seconds * kSingRate)); }
@@ -68,6 +70,16 @@ Onset OnsetOfKana(const std::u32string& kana) {
   if (kFricative.find(c) != std::u32string::npos) return Onset::kFricative;
   if (kVoiced.find(c) != std::u32string::npos) return Onset::kVoiced;
   return Onset::kUnknown;
+}
+
+std::vector<SingerNote> HeldVowelsAfterPausesSungAnew(std::vector<SingerNote> notes) {
+  const auto legatoGapUs = static_cast<std::int64_t>(std::llround(kLegatoGapSeconds * 1e6));
+  for (std::size_t n = 0; n < notes.size(); ++n) {
+    SingerNote& note = notes[n];
+    if (!note.holdsVowel || note.sampleFile.empty()) continue;
+    if (n == 0 || note.startUs - notes[n - 1].endUs > legatoGapUs) note.holdsVowel = false;
+  }
+  return notes;
 }
 
 std::vector<SungUnit> PlanUnits(const std::vector<SingerNote>& notes,
@@ -135,6 +147,14 @@ std::vector<SungUnit> PlanUnits(const std::vector<SingerNote>& notes,
       room = std::min(room, (unit.beat - std::max(lastStart, before.beat)) / 2);
     } else if (u > 0) {
       room = std::min(room, std::max<std::int64_t>(0, unit.beat - units[u - 1].noteEnd));
+    }
+    if (legatoBefore && notes[unit.notes.front()].fromVowel) {
+      // A recorded join: its move from the vowel before as recorded.
+      PlaceRecordedJoin(k, room, notes[unit.notes.front()].onset == Onset::kVowel, unit);
+      const std::int64_t s = VoiceOnset(k, unit.sourceBegin);
+      unit.voicedFrom = std::clamp<std::int64_t>(unit.beat - (vowelStart - s), unit.begin, unit.beat);
+      units[u - 1].legatoAfter = true;
+      continue;
     }
     // A note shorter than its consonant shortens the consonant.
     const std::int64_t pre = std::max<std::int64_t>(0, std::min({wanted, room, unit.noteEnd - unit.beat}));

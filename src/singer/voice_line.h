@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,16 @@ struct SingerNote {
   int sampleNote = 60;       // the note the voice says it was recorded at
   bool holdsVowel = false;   // a melisma note: the vowel of the note before goes on
   Onset onset = Onset::kUnknown;  // of the syllable it sings
+  // The recording's timing when the note brings its own (a VCV voice's
+  // join); otherwise the voice's timing file has it.
+  std::optional<SampleTiming> timing;
+  // The recording is a join from the vowel before into the syllable ("a か"):
+  // it begins on that vowel and carries the move into the syllable.
+  bool fromVowel = false;
+  // The recording of the syllable's bare vowel, sung instead when the
+  // note's own has no voice in it (a bank's silent or broken take); empty: none.
+  std::string vowelFile;
+  int vowelNote = 60;
 };
 
 // Joins closer than this are legato.
@@ -65,10 +76,19 @@ struct SungUnit {
   std::int64_t fadeOut = 0;        // and at the end
   bool legatoAfter = false;        // the next unit joins it
   std::int64_t voicedFrom = 0;     // the voicing that reaches its vowel starts here
+  // A recorded join's closure shortened: the recording from skipFrom on is
+  // sung skipLength samples further on (0: nothing skipped).
+  std::int64_t skipFrom = 0;
+  std::int64_t skipLength = 0;
 };
 
 std::int64_t SecondsToSamples(double seconds);
 std::int64_t MicrosecondsToSamples(std::int64_t us);
+
+// The notes as sung: a note that holds the vowel of the note before it but
+// comes after a pause (more than kLegatoGapSeconds) has nothing to hold, and
+// sings its own recording (the vowel's) anew.
+std::vector<SingerNote> HeldVowelsAfterPausesSungAnew(std::vector<SingerNote> notes);
 
 // The units of the notes (in time order), with the knowledge of each note's
 // recording (null: the note is not sung). `maxEnd` bounds every unit's end.

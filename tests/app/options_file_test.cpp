@@ -107,7 +107,7 @@ TEST(OptionsFile, TheSingersSettingsReadInRangeAndAreWrittenOnlyWhenTheyDiffer) 
   shown.followExpression = false;
   EXPECT_EQ(ShownSingingSettings(shown),
             "vibrato-depth 30, vibrato-rate 6.5, vibrato-onset 250, glide 60, overshoot 0, preparation 35, "
-            "fluctuation 8.5, follow-bends on, follow-expression off");
+            "fluctuation 8.5, breath 100, follow-bends on, follow-expression off");
 }
 
 TEST(OptionsFile, EachOfTheSingersAmountsIsReadInItsOwnRange) {
@@ -126,6 +126,7 @@ TEST(OptionsFile, EachOfTheSingersAmountsIsReadInItsOwnRange) {
       {"overshoot", &singer::SingerSettings::overshootPercent, 50},
       {"preparation", &singer::SingerSettings::preparationCents, 100},
       {"fluctuation", &singer::SingerSettings::fluctuationCents, 100},
+      {"breath", &singer::SingerSettings::breathPercent, 200},
   };
   test::AppSandbox box;
   const std::string file = box.dir().File("options.ini");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "singer/breaths.h"
 #include "singer/limiter.h"
 #include "singer/pitch_model.h"
 #include "singer/psola.h"
@@ -94,6 +95,7 @@ class Singing {
  public:
   void Add(const std::string& file, const std::vector<float>& wave) { test::WriteBytes(dir_.File(file), WavOf(wave)); }
   void AddTiming(const std::string& text) { test::WriteText(dir_.File(kTimingFileName), text); }
+  void AddText(const std::string& file, const std::string& text) { test::WriteText(dir_.File(file), text); }
 
   // Sings the notes into `seconds` of silence; the left channel as floats.
   std::vector<float> Sing(const std::vector<SingerNote>& notes, double seconds, const SingerSettings& settings = {},
@@ -746,6 +748,180 @@ TEST(VoiceLoudness, TheLimiterKeepsEverySampleUnderTheCeilingWithoutJumps) {
     if (i < 4800 || (i > 5202 && i < 19700)) {
       EXPECT_EQ(y[i], x[i]) << i;
     }
+  }
+}
+
+}  // namespace
+}  // namespace lirabell::singer
+
+namespace lirabell::singer {
+namespace {
+
+// A recording as VCV banks cut them: `lead` seconds before the syllable (a
+// click of noise at its start, then near-silence), or the end of a vowel
+// ("a" of a join) and a closure; then a stop's burst and the vowel.
+std::vector<float> CutRecording(double leadSeconds, bool vowelBefore) {
+  std::vector<float> out;
+  Noise noise;
+  const auto lead = static_cast<std::size_t>(leadSeconds * kRate);
+  if (vowelBefore) {
+    out = Syllable(NoteHz(57), 0.15, 0.0);  // the vowel before, fading out
+    out.resize(std::max(out.size(), lead), 0.0f);  // then the closure
+  } else {
+    for (std::size_t i = 0; i < lead; ++i) out.push_back(i < kRate * 0.06 ? static_cast<float>(0.004 * noise.Next()) : 0.0f);
+  }
+  for (int i = 0; i < kRate * 0.02; ++i) out.push_back(static_cast<float>(0.08 * noise.Next()));  // the burst
+  const std::vector<float> vowel = Syllable(NoteHz(57), 0.4, 0.0);
+  out.insert(out.end(), vowel.begin(), vowel.end());
+  return out;
+}
+
+// The longest run of 10 ms steps in [from, to) quieter than `floor`.
+double LongestQuiet(const std::vector<float>& x, double from, double to, double floor) {
+  double longest = 0, run = 0;
+  for (double t = from; t + 0.01 <= to + 1e-9; t += 0.01) {
+    run = Rms(x, t, t + 0.01) < floor ? run + 0.01 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+// A legato note is held up to the next syllable's consonant whatever lies in
+// front of that syllable's recording: a cut sample's lead-in of near-silence
+// is not sung, and a recorded join's closure is kept short.
+TEST(Singer, ALegatoNoteSoundsToItsEndWhateverTheNextRecordingHasInFront) {
+  struct Case {
+    const char* what;
+    double lead;       // seconds before the burst in the recording
+    bool vowelBefore;  // a join from the vowel before ("a か")
+  };
+  const Case cases[] = {
+      {"a word-initial sample with 280 ms of lead-in", 0.28, false},
+      {"a join whose closure lasts 120 ms", 0.27, true},
+      {"a join whose closure lasts 60 ms", 0.21, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Singing singing;
+    singing.Add("a.wav", Syllable(NoteHz(57), 0.4, 0.0));
+    singing.Add("ka.wav", CutRecording(c.lead, c.vowelBefore));
+    for (double length : {0.3, 0.5}) {
+      SCOPED_TRACE(length);
+      SingerNote next = NoteAt(0.3 + length, 0.3 + 2 * length, 57, "ka.wav");
+      next.onset = Onset::kVoiceless;
+      // The vowel lands on the beat: the recording's timing says where it starts.
+      const double vowelMs = (c.lead + 0.02) * 1000;
+      next.timing = SampleTiming{vowelMs + 100, vowelMs, 60};
+      next.fromVowel = c.vowelBefore;
+      const std::vector<float> out = singing.Sing({NoteAt(0.3, 0.3 + length, 57, "a.wav"), next}, 2.0, NoVibrato());
+      const double level = Rms(out, 0.3 + 0.3 * length, 0.3 + 0.6 * length);
+      // Quieter than 35 dB under the vowel: no more than a singer's closure.
+      EXPECT_LT(LongestQuiet(out, 0.32, 0.3 + length, level * 0.018), 0.035);
+      double quiet = 0;
+      for (double t = 0.3; t + 0.01 <= 0.3 + length + 1e-9; t += 0.01) quiet += Rms(out, t, t + 0.01) < level * 0.018 ? 0.01 : 0;
+      EXPECT_LE(quiet, 0.1 * length + 1e-9);
+    }
+  }
+}
+
+TEST(Breaths, BeforeEachPhraseAfterARestLongEnoughThatFitsOrTheShortestOnesEnd) {
+  const auto at = [](double seconds) { return SecondsToSamples(seconds); };
+  // Units of one note each: their note spans and where their sound begins and ends.
+  struct Unit {
+    double start, end, begin, soundEnd;
+  };
+  const auto unitsOf = [&](const std::vector<Unit>& spans, std::vector<SingerNote>& notes) {
+    std::vector<SungUnit> units;
+    notes.clear();
+    for (const Unit& span : spans) {
+      SingerNote note = NoteAt(span.start, span.end, 60, "a.wav");
+      SungUnit unit;
+      unit.notes = {notes.size()};
+      unit.begin = at(span.begin);
+      unit.beat = at(span.start);
+      unit.noteEnd = at(span.end);
+      unit.end = at(span.soundEnd);
+      notes.push_back(note);
+      units.push_back(unit);
+    }
+    return units;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Unit> units;
+    std::vector<double> lengths;  // the recordings' sounds, seconds
+    std::vector<PlacedBreath> expected;  // in seconds * 44100
+  };
+  const std::vector<Case> cases = {
+      {"a rest of 0.5 s, and 0.4 s before the first: none", {{0.4, 2.0, 0.35, 2.05}, {2.5, 3.0, 2.45, 3.05}}, {0.3}, {}},
+      {"a rest of 1 s: one, ending where the phrase's sound begins",
+       {{1.0, 2.0, 0.9, 2.05}, {3.0, 4.0, 2.9, 4.05}},
+       {0.4},
+       {{0, at(0.5), at(0.9), 0}, {0, at(2.5), at(2.9), 0}}},
+      {"those that fit, in turn",
+       {{1.0, 2.0, 0.9, 2.05}, {3.0, 4.0, 2.9, 4.05}, {5.0, 6.0, 4.9, 6.05}},
+       {2.0, 0.5, 0.3},
+       {{1, at(0.4), at(0.9), 0}, {2, at(2.6), at(2.9), 0}, {1, at(4.4), at(4.9), 0}}},
+      {"none fits: the shortest one's end",
+       {{0.3, 1.0, 0.25, 1.05}, {1.8, 2.0, 1.75, 2.05}},
+       {1.0, 0.9},
+       {{1, at(1.05), at(1.75), at(0.2)}}},
+      {"no recordings: none", {{1.0, 2.0, 0.9, 2.05}, {3.0, 4.0, 2.9, 4.05}}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<SingerNote> notes;
+    const std::vector<SungUnit> units = unitsOf(c.units, notes);
+    std::vector<std::int64_t> lengths;
+    for (double l : c.lengths) lengths.push_back(at(l));
+    const std::vector<PlacedBreath> got = PlaceBreaths(notes, units, lengths);
+    ASSERT_EQ(got.size(), c.expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].recording, c.expected[i].recording) << i;
+      EXPECT_EQ(got[i].begin, c.expected[i].begin) << i;
+      EXPECT_EQ(got[i].end, c.expected[i].end) << i;
+      EXPECT_EQ(got[i].from, c.expected[i].from) << i;
+    }
+  }
+}
+
+// A voice's breath is heard, quietly, in the rest before a phrase; not with
+// the setting at 0, nor from a voice without breaths.
+TEST(Singer, BreathesBeforeAPhraseAfterARestWhenTheVoiceHasBreaths) {
+  std::vector<float> breath(static_cast<std::size_t>(0.5 * kRate));
+  Noise noise;
+  for (float& v : breath) v = static_cast<float>(0.002 * noise.Next());
+  const std::vector<SingerNote> notes = {NoteAt(0.2, 1.0, 57, "a.wav"), NoteAt(2.5, 3.2, 57, "a.wav")};
+  struct Case {
+    const char* what;
+    bool breaths;
+    double percent;
+    bool heard;
+  };
+  const Case cases[] = {{"breaths at 100 %", true, 100, true},
+                        {"breaths at 0", true, 0, false},
+                        {"a voice without breaths", false, 100, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Singing singing;
+    singing.Add("a.wav", Syllable(NoteHz(57), 0.4, 0.0));
+    if (c.breaths) {
+      singing.Add("b0001.wav", breath);
+      singing.AddText(kBreathFileName, "b0001.wav,0.500\r\n");
+    }
+    SingerSettings settings = NoVibrato();
+    settings.breathPercent = c.percent;
+    const std::vector<float> out = singing.Sing(notes, 4.0, settings);
+    const double voice = Rms(out, 2.7, 3.0);
+    const double rest = Rms(out, 2.1, 2.4);  // the breath's last part, before the phrase
+    if (c.heard) {
+      // Quiet: 24 dB under the voice's loud level at its loudest, give or take.
+      EXPECT_GT(Db(rest / voice), -40.0);
+      EXPECT_LT(Db(rest / voice), -18.0);
+    } else {
+      EXPECT_EQ(rest, 0.0);
+    }
+    EXPECT_EQ(Rms(out, 1.3, 1.9), 0.0);  // the rest before it stays silent
   }
 }
 

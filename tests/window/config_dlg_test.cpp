@@ -140,6 +140,7 @@ const std::vector<SingingSpin> kSingingSpins = {
     {"1015", "1014", 200, &SingingFields::vibratoCents},     {"1022", "1021", 1000, &SingingFields::vibratoOnsetMs},
     {"1018", "1017", 300, &SingingFields::glideMs},          {"1024", "1023", 50, &SingingFields::overshootPercent},
     {"1026", "1025", 100, &SingingFields::preparationCents}, {"1028", "1027", 100, &SingingFields::fluctuationCents},
+    {"1030", "1029", 200, &SingingFields::breathPercent},
 };
 
 // Types `text` into the edit `id` in place of what it holds.
@@ -153,7 +154,7 @@ TEST_F(ConfigDlgTest, TheNaturalSingersSettingsFollowTheSwitchAndAreKeptInTheOpt
   const std::string options = configHome.File("LirabellConv/lirabell_conv_options.ini");
   const SingingFields defaults = SingingFieldsOf(singer::SingerSettings{});
   const char* singing[] = {"1014", "1015", "1016", "1017", "1018", "1019", "1020", "1021",
-                           "1022", "1023", "1024", "1025", "1026", "1027", "1028"};
+                           "1022", "1023", "1024", "1025", "1026", "1027", "1028", "1029", "1030"};
   RunSettings([&](CConfigDlg& dialog) {
     // The defaults, greyed out while natural singing is off.
     for (const SingingSpin& spin : kSingingSpins) {
@@ -223,7 +224,7 @@ TEST_F(ConfigDlgTest, TabGoesThroughTheSingersGroupRowByRow) {
       order << at->objectName();
       if (order.back() == QStringLiteral("1")) break;
     }
-    EXPECT_EQ(order.join(u' ').toStdString(), "1015 1016 1022 1018 1024 1026 1028 1019 1020 1");
+    EXPECT_EQ(order.join(u' ').toStdString(), "1015 1016 1022 1018 1024 1026 1028 1030 1019 1020 1");
     PressEscape(dialog);
   });
 }

@@ -269,7 +269,8 @@ TEST_F(Win32DialogTest, SettingsDialogShowsTheRecordAndOkWritesItBack) {
                     onset = std::to_string(shown.vibratoOnsetMs), glide = std::to_string(shown.glideMs),
                     overshoot = std::to_string(shown.overshootPercent),
                     preparation = std::to_string(shown.preparationCents),
-                    fluctuation = std::to_string(shown.fluctuationCents);
+                    fluctuation = std::to_string(shown.fluctuationCents),
+                    breath = std::to_string(shown.breathPercent);
   CConfigDlg settings(config, options, voices.get());
   DialogDriver driver({[&](HWND dialog) {
     ExpectFrame(dialog, layout::kConfig);
@@ -300,13 +301,15 @@ TEST_F(Win32DialogTest, SettingsDialogShowsTheRecordAndOkWritesItBack) {
                                {IDC_PREPARATION, nullptr, "msctls_updown32", {}},
                                {IDC_FLUCTUATION_EDIT, fluctuation.c_str(), "edit", {}},
                                {IDC_FLUCTUATION, nullptr, "msctls_updown32", {}},
+                               {IDC_BREATH_EDIT, breath.c_str(), "edit", {}},
+                               {IDC_BREATH, nullptr, "msctls_updown32", {}},
                                Placed(layout::kFollowBends, "button"),
                                Placed(layout::kFollowExpression, "button"),
                                Placed(layout::kConfigOk, "button"),
                            });
     // The singer's controls follow the natural-singing box.
     const auto expectSingingEnabled = [dialog](bool enabled) {
-      for (int id = IDC_VIBRATO_DEPTH_EDIT; id <= IDC_FLUCTUATION; ++id)
+      for (int id = IDC_VIBRATO_DEPTH_EDIT; id <= IDC_BREATH; ++id)
         EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(dialog, id)) != FALSE, enabled) << id;
     };
     expectSingingEnabled(false);
@@ -335,7 +338,8 @@ TEST_F(Win32DialogTest, SettingsDialogShowsTheRecordAndOkWritesItBack) {
                  {IDC_GLIDE, IDC_GLIDE_EDIT, 300},
                  {IDC_OVERSHOOT, IDC_OVERSHOOT_EDIT, 50},
                  {IDC_PREPARATION, IDC_PREPARATION_EDIT, 100},
-                 {IDC_FLUCTUATION, IDC_FLUCTUATION_EDIT, 100}};
+                 {IDC_FLUCTUATION, IDC_FLUCTUATION_EDIT, 100},
+                 {IDC_BREATH, IDC_BREATH_EDIT, 200}};
     for (const auto& spin : spins) {
       EXPECT_EQ(reinterpret_cast<HWND>(::SendDlgItemMessageW(dialog, spin.upDown, UDM_GETBUDDY, 0, 0)),
                 ::GetDlgItem(dialog, spin.edit))

@@ -79,7 +79,7 @@ CConfigDlg::CConfigDlg(ConfigData& config, ExtraOptions& options, const CListFil
        {&layout::kVibratoLabel, &layout::kVibratoDepthUnit, &layout::kVibratoRateUnit, &layout::kVibratoOnsetLabel,
         &layout::kVibratoOnsetUnit, &layout::kGlideLabel, &layout::kGlideUnit, &layout::kOvershootLabel,
         &layout::kOvershootUnit, &layout::kPreparationLabel, &layout::kPreparationUnit, &layout::kFluctuationLabel,
-        &layout::kFluctuationUnit}) {
+        &layout::kFluctuationUnit, &layout::kBreathLabel, &layout::kBreathUnit}) {
     auto* text = new QLabel(QString::fromUtf8(label->text), this);
     text->setGeometry(du.Rect(label->box));
     singingControls_.push_back(text);
@@ -138,6 +138,8 @@ CConfigDlg::CConfigDlg(ConfigData& config, ExtraOptions& options, const CListFil
                                          layout::kPreparation, &SingingFields::preparationCents);
   QSpinBox* fluctuation = addSingingSpin(ids::kFluctuationEdit, ids::kFluctuation, layout::kFluctuationEdit,
                                          layout::kFluctuation, &SingingFields::fluctuationCents);
+  QSpinBox* breath =
+      addSingingSpin(ids::kBreathEdit, ids::kBreath, layout::kBreathEdit, layout::kBreath, &SingingFields::breathPercent);
   followBends_ = new QCheckBox(QString::fromUtf8(layout::kFollowBends.text), this);
   followBends_->setObjectName(QString::fromLatin1(ids::kFollowBends));
   followBends_->setGeometry(du.Rect(layout::kFollowBends.box));
@@ -147,7 +149,8 @@ CConfigDlg::CConfigDlg(ConfigData& config, ExtraOptions& options, const CListFil
   followExpression_->setGeometry(du.Rect(layout::kFollowExpression.box));
   followExpression_->setChecked(singing.followExpression);
   const std::vector<QWidget*> singingInputs = {depth,       vibratoRate_, onset,        glide,           overshoot,
-                                               preparation, fluctuation,  followBends_, followExpression_};
+                                               preparation, fluctuation,  breath,       followBends_,
+                                               followExpression_};
   singingControls_.insert(singingControls_.end(), singingInputs.begin(), singingInputs.end());
   const auto greyOut = [this](bool natural) {
     for (QWidget* control : singingControls_) control->setEnabled(natural);

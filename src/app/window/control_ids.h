@@ -63,6 +63,8 @@ inline constexpr const char* kPreparationEdit = LIRABELL_ID_NAME(IDC_PREPARATION
 inline constexpr const char* kPreparation = LIRABELL_ID_NAME(IDC_PREPARATION);
 inline constexpr const char* kFluctuationEdit = LIRABELL_ID_NAME(IDC_FLUCTUATION_EDIT);
 inline constexpr const char* kFluctuation = LIRABELL_ID_NAME(IDC_FLUCTUATION);
+inline constexpr const char* kBreathEdit = LIRABELL_ID_NAME(IDC_BREATH_EDIT);
+inline constexpr const char* kBreath = LIRABELL_ID_NAME(IDC_BREATH);
 inline constexpr const char* kFollowBends = LIRABELL_ID_NAME(IDC_FOLLOW_BENDS);
 inline constexpr const char* kFollowExpression = LIRABELL_ID_NAME(IDC_FOLLOW_EXPRESSION);
 

@@ -42,6 +42,7 @@ constexpr SingingSpin kSingingSpins[] = {
     {IDC_VIBRATO_DEPTH, &SingingFields::vibratoCents},     {IDC_VIBRATO_ONSET, &SingingFields::vibratoOnsetMs},
     {IDC_GLIDE, &SingingFields::glideMs},                  {IDC_OVERSHOOT, &SingingFields::overshootPercent},
     {IDC_PREPARATION, &SingingFields::preparationCents},   {IDC_FLUCTUATION, &SingingFields::fluctuationCents},
+    {IDC_BREATH, &SingingFields::breathPercent},
 };
 
 // The natural singer's controls, greyed out while the natural-singing box is
@@ -49,7 +50,8 @@ constexpr SingingSpin kSingingSpins[] = {
 constexpr int kSingingControls[] = {
     IDC_VIBRATO_DEPTH_EDIT, IDC_VIBRATO_DEPTH, IDC_VIBRATO_RATE_EDIT, IDC_VIBRATO_ONSET_EDIT, IDC_VIBRATO_ONSET,
     IDC_GLIDE_EDIT,         IDC_GLIDE,         IDC_OVERSHOOT_EDIT,    IDC_OVERSHOOT,          IDC_PREPARATION_EDIT,
-    IDC_PREPARATION,        IDC_FLUCTUATION_EDIT, IDC_FLUCTUATION,    IDC_FOLLOW_BENDS,       IDC_FOLLOW_EXPRESSION,
+    IDC_PREPARATION,        IDC_FLUCTUATION_EDIT, IDC_FLUCTUATION,    IDC_BREATH_EDIT,        IDC_BREATH,
+    IDC_FOLLOW_BENDS,       IDC_FOLLOW_EXPRESSION,
 };
 
 }  // namespace
