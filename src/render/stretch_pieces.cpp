@@ -25,11 +25,13 @@ bool Rising(std::int16_t before, std::int16_t at) {
 
 // next[o]: the first rising crossing of the source at o or after (a
 // crossing at o: the sample before o negative, o's not), or the source's
-// length when none follows.
-std::vector<std::size_t> NextCrossings(const SampleSequence& source) {
+// length when none follows. A source that is lengthened at all is shorter
+// than its target, below 2^29 samples.
+std::vector<std::uint32_t> NextCrossings(const SampleSequence& source) {
   const std::size_t n = source.size();
-  std::vector<std::size_t> next(n + 1, n);
-  for (std::size_t o = n; o-- > 1;) next[o] = Rising(source[o - 1], source[o]) ? o : next[o + 1];
+  std::vector<std::uint32_t> next(n + 1, static_cast<std::uint32_t>(n));
+  for (std::size_t o = n; o-- > 1;)
+    next[o] = Rising(source[o - 1], source[o]) ? static_cast<std::uint32_t>(o) : next[o + 1];
   if (n > 0) next[0] = next[std::min<std::size_t>(1, n)];
   return next;
 }
@@ -37,7 +39,7 @@ std::vector<std::size_t> NextCrossings(const SampleSequence& source) {
 // One pass's sequence: its ranges and where each starts in it.
 class Sequence {
  public:
-  Sequence(const SampleSequence& source, const std::vector<std::size_t>& next, const StretchPieces& pieces)
+  Sequence(const SampleSequence& source, const std::vector<std::uint32_t>& next, const StretchPieces& pieces)
       : source_(source), next_(next), pieces_(pieces) {
     starts_.reserve(pieces.ranges.size());
     std::size_t at = 0;
@@ -102,13 +104,13 @@ class Sequence {
 
  private:
   const SampleSequence& source_;
-  const std::vector<std::size_t>& next_;
+  const std::vector<std::uint32_t>& next_;
   const StretchPieces& pieces_;
   std::vector<std::size_t> starts_;
 };
 
 // One lengthening pass (ExtendPass with c = current length / target).
-StretchPieces ExtendPiecesPass(const SampleSequence& source, const std::vector<std::size_t>& next,
+StretchPieces ExtendPiecesPass(const SampleSequence& source, const std::vector<std::uint32_t>& next,
                                const StretchPieces& pieces, double c, int guard) {
   const std::size_t size = pieces.length;
   const double n = static_cast<double>(size);
@@ -154,7 +156,7 @@ StretchPieces ExtendChannelPieces(const SampleSequence& source, double ratio, in
   if (source.empty() || !std::isfinite(ratio) || !(ratio > 0.0)) return pieces;
   const double target = std::trunc(start / ratio);
   if (!(target >= 1.0 && target <= kMaxTargetBytes)) return pieces;
-  const std::vector<std::size_t> next = NextCrossings(source);
+  const std::vector<std::uint32_t> next = NextCrossings(source);
   for (;;) {
     const double length = LengthBytes(pieces.length);
     const double c = length / target;
