@@ -7,6 +7,8 @@
                        takes the first sample of the voice
   many-events.mid      about 131,000 events: notes of varying length and
                        pitch, a lyric on every note
+  one-long-note.mid    one note of an hour (3,456,000 ticks at the default
+                       120 beats a minute, 480 ticks a beat) with its lyric
 
 usage: make_worst_songs.py DIR
 """
@@ -93,6 +95,14 @@ def main():
             f.write(song(track, lyrics))
         print(f"{name}: {len(track) // 6} melody events or more, {len(ticks)} lyric events, "
               f"{len(song(track, lyrics))} bytes")
+    # One note stretched over an hour: what a conversion holds at once must
+    # not grow with the note's length.
+    hour = 3600 * 2 * 480
+    # (and a beat after it: a note that reaches the song's end is left out)
+    track = b"\x00\x90\x3c\x40" + varlen(hour) + b"\x80\x3c\x00" + varlen(480) + b"\xff\x2f\x00"
+    with open(os.path.join(out, "one-long-note.mid"), "wb") as f:
+        f.write(song(track, lyric_events([0], a)))
+    print(f"one-long-note.mid: one note of {hour} ticks")
 
 
 main()

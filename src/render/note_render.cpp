@@ -16,6 +16,7 @@
 #include "platform/cp932.h"
 #include "platform/files.h"
 #include "platform/messages.h"
+#include "render/long_note_mix.h"
 #include "render/mix_kernels.h"
 #include "render/natural_mix.h"
 #include "render/pitch_shift.h"
@@ -123,7 +124,21 @@ namespace {
 struct NoteMix {
   std::shared_ptr<const WaveData> prepared;
   NoteSpan span;
+  std::shared_ptr<const LengthenedNote> lengthened;  // instead of `prepared` for a long note
 };
+
+// A long note's sample: its ranges when it is lengthened, else its stretched
+// sample made here (as the cache would make it, with the same messages).
+NoteMix TakeLongNote(const PlannedNote& note, const std::shared_ptr<const WaveData>& decoded, const NoteSpan& span,
+                     SampleCache& samples) {
+  const std::shared_ptr<const WaveData> shifted =
+      samples.ShiftedFor(note.sampleFile, decoded, span.semitones, span.length);
+  if (std::optional<LengthenedNote> lengthened = Lengthen(shifted, span.length))
+    return NoteMix{nullptr, span, std::make_shared<const LengthenedNote>(std::move(*lengthened))};
+  return NoteMix{std::make_shared<const WaveData>(TimeStretched(
+                     *shifted, static_cast<double>(shifted->length) / static_cast<double>(span.length))),
+                 span, nullptr};
+}
 
 // Everything of RenderNote but the addition: the note's sample from the
 // cache (its messages shown), or nullopt when the note is not mixed.
@@ -134,11 +149,16 @@ std::optional<NoteMix> TakeNote(const PlannedNote& note, std::size_t outputBytes
   if (!decoded) return std::nullopt;
   const std::optional<NoteSpan> span = SpanOfNote(note, *decoded, outputBytes, policy);
   if (!span) return std::nullopt;
-  return NoteMix{samples.Prepared(note.sampleFile, decoded, span->semitones, span->length), *span};
+  if (IsLongNote(*span, policy)) return TakeLongNote(note, decoded, *span, samples);
+  return NoteMix{samples.Prepared(note.sampleFile, decoded, span->semitones, span->length), *span, nullptr};
 }
 
-void AddTaken(const NoteMix& mix, std::span<std::uint8_t> output, MixPolicy policy) {
-  if (policy == MixPolicy::kSaturateWithFades) AddFaded(*mix.prepared, output, mix.span.start, mix.span.length);
+// `added`: for a long note, how far into the output it is complete, piece
+// after piece.
+void AddTaken(const NoteMix& mix, std::span<std::uint8_t> output, MixPolicy policy,
+              const std::function<void(std::size_t)>& added = {}) {
+  if (mix.lengthened) AddLengthened(*mix.lengthened, output, mix.span.length, mix.span.start, added);
+  else if (policy == MixPolicy::kSaturateWithFades) AddFaded(*mix.prepared, output, mix.span.start, mix.span.length);
   else AddNote(*mix.prepared, output, mix.span.length, mix.span.start);
 }
 
@@ -225,13 +245,27 @@ std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, std::span<s
   struct Taken {
     std::size_t from = 0, to = 0;
     std::vector<std::optional<NoteMix>> mixes;
+    std::size_t beyond = 0;  // where the notes after the window start (0: not known)
   };
   WorkerPool pool(jobs);
   Taken adding;               // the window being added
   std::future<void> added;    // its adding, on one of the pool's threads
-  const auto addWindow = [output, policy](const Taken& taken) {
-    for (const auto& mix : taken.mixes)
-      if (mix) AddTaken(*mix, output, policy);
+  // While a long note is added, the output before the piece added last is
+  // final up to where any note still to add starts: it is told as it goes,
+  // so that the output under one long note need not be held at once.
+  const auto addWindow = [output, policy, &settled](const Taken& taken) {
+    for (std::size_t m = 0; m < taken.mixes.size(); ++m) {
+      const auto& mix = taken.mixes[m];
+      if (!mix) continue;
+      if (!mix->lengthened || !settled || taken.beyond == 0) {
+        AddTaken(*mix, output, policy);
+        continue;
+      }
+      std::size_t later = taken.beyond;
+      for (std::size_t k = m + 1; k < taken.mixes.size(); ++k)
+        if (taken.mixes[k]) later = std::min<std::size_t>(later, taken.mixes[k]->span.start);
+      AddTaken(*mix, output, policy, [&settled, later](std::size_t bytes) { settled(std::min(bytes, later)); });
+    }
   };
   const auto finishAdding = [&]() {
     if (added.valid()) added.get();  // what stopped the adding is thrown again here
@@ -264,6 +298,7 @@ std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, std::span<s
       taken.mixes.push_back(TakeNote(notes[n], output.size(), samples, policy));
       rendered.push_back(taken.mixes.back().has_value());
     }
+    if (settling) taken.beyond = settling->After(from, to, samples);
     finishAdding();
     adding = std::move(taken);
     if (pool.jobs() > 1) added = pool.Start([&addWindow, &adding] { addWindow(adding); });

@@ -9,6 +9,7 @@
 #include "platform/cp932.h"
 #include "render/note_render.h"
 #include "render/pitch_shift.h"
+#include "render/long_note_mix.h"
 #include "render/time_stretch.h"
 
 namespace lirabell {
@@ -188,6 +189,24 @@ std::shared_ptr<const WaveData> SampleCache::Prepared(const std::string& fileNam
   return wave;
 }
 
+std::shared_ptr<const WaveData> SampleCache::ShiftedFor(const std::string& fileName,
+                                                        const std::shared_ptr<const WaveData>& decoded, int semitones,
+                                                        std::uint32_t length) {
+  std::shared_ptr<const WaveData> wave = decoded;
+  if (semitones != 0) {
+    const ShiftKey shiftKey{fileName, semitones};
+    auto found = shifted_.find(shiftKey);
+    if (found == shifted_.end()) {
+      Entry made = MakeShifted(decoded, semitones);
+      Keep(BytesOf(made.wave));
+      found = shifted_.emplace(shiftKey, std::move(made)).first;
+    }
+    wave = Replay(found->second);
+  }
+  UseHad(PreparedKey{fileName, semitones, length});
+  return wave;
+}
+
 void SampleCache::PrepareAhead(const std::vector<PlannedNote>& notes, std::size_t outputBytes, WorkerPool& pool,
                                MixPolicy policy) {
   Keep(0);  // what the notes before left behind counts against the budget
@@ -232,7 +251,8 @@ void SampleCache::PrepareAhead(const std::vector<PlannedNote>& notes, std::size_
     if (!span) continue;
     const PreparedKey key{note.sampleFile, span->semitones, span->length};
     if (prepared_.count(key) != 0) continue;
-    if (std::none_of(needs.begin(), needs.end(), [&key](const Need& need) { return need.key == key; }))
+    // A long note stretches on its own as it is added (its shift is made here).
+    if (!IsLongNote(*span, policy) && std::none_of(needs.begin(), needs.end(), [&key](const Need& need) { return need.key == key; }))
       needs.push_back({key, decoded[n]});
     const ShiftKey shiftKey{note.sampleFile, span->semitones};
     if (span->semitones != 0 && shifted_.count(shiftKey) == 0 && shiftSources.emplace(shiftKey, decoded[n]).second)

@@ -61,6 +61,13 @@ class SampleCache {
   std::shared_ptr<const WaveData> Prepared(const std::string& fileName, const std::shared_ptr<const WaveData>& decoded,
                                            int semitones, std::uint32_t length);
 
+  // `decoded` shifted `semitones` (itself for 0), as Prepared shifts it
+  // before the stretch, for a note of `length` bytes that stretches it on
+  // its own (long_note_mix.h): what the shift showed is shown again and the
+  // note's use is counted as Prepared counts it.
+  std::shared_ptr<const WaveData> ShiftedFor(const std::string& fileName,
+                                             const std::shared_ptr<const WaveData>& decoded, int semitones,
+                                             std::uint32_t length);
   // Makes ahead, on the pool's threads, what the notes will ask for (their
   // recordings read in order on this thread, the shifts and stretches spread
   // over the threads), so that rendering them in order afterwards only finds

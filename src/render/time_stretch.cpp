@@ -17,6 +17,7 @@
 #include "platform/memory.h"
 #include "platform/messages.h"
 #include "platform/byte_order.h"
+#include "render/stretch_pieces.h"
 
 namespace lirabell {
 namespace {
@@ -91,6 +92,57 @@ void TrimScratch(StretchScratch& scratch) {
   trim(scratch.buffers.spare);
 }
 
+// As StretchSamples below, lengthening: each sequence's result is worked
+// out as ranges of it (ExtendChannelPieces) and copied into the target's
+// data in pieces, so that the passes never hold the lengthened samples.
+void LengthenSamples(const WaveData& source, WaveData& target, double ratio, int guard, StretchScratch& scratch) {
+  constexpr std::size_t kPieceSamples = 16384;
+  if (source.channels == 1) {
+    SampleSequence& sequence = scratch.left;
+    sequence.resize(source.data.size() / 2);
+    for (std::size_t i = 0; i < sequence.size(); ++i) sequence[i] = GetSample(source.data.data() + 2 * i);
+    const StretchPieces pieces = ExtendChannelPieces(sequence, ratio, guard);
+    std::vector<std::uint8_t> bytes(2 * pieces.length);
+    StretchedReader reader(sequence, pieces);
+    std::vector<std::int16_t> piece(kPieceSamples);
+    for (std::size_t at = 0; at < pieces.length;) {
+      const std::size_t got = reader.Read(piece);
+      for (std::size_t i = 0; i < got; ++i) PutSample(bytes.data() + 2 * (at + i), piece[i]);
+      at += got;
+    }
+    target.SetData(std::move(bytes));
+    return;
+  }
+  const std::size_t frames = source.data.size() / 4;
+  SampleSequence& left = scratch.left;
+  SampleSequence& right = scratch.right;
+  left.resize(frames);
+  right.resize(frames);
+  for (std::size_t i = 0; i < frames; ++i) {
+    left[i] = GetSample(source.data.data() + 4 * i);
+    right[i] = GetSample(source.data.data() + 4 * i + 2);
+  }
+  const StretchPieces leftPieces = ExtendChannelPieces(left, ratio, guard);
+  const StretchPieces rightPieces = ExtendChannelPieces(right, ratio, guard);
+  const std::size_t n = std::min(leftPieces.length, rightPieces.length);
+  std::vector<std::uint8_t> bytes(4 * n);
+  StretchedReader leftReader(left, leftPieces);
+  StretchedReader rightReader(right, rightPieces);
+  std::vector<std::int16_t> leftPiece(kPieceSamples);
+  std::vector<std::int16_t> rightPiece(kPieceSamples);
+  for (std::size_t at = 0; at < n;) {
+    const std::size_t want = std::min(kPieceSamples, n - at);
+    leftReader.Read(std::span<std::int16_t>(leftPiece.data(), want));
+    rightReader.Read(std::span<std::int16_t>(rightPiece.data(), want));
+    for (std::size_t i = 0; i < want; ++i) {
+      PutSample(bytes.data() + 4 * (at + i), leftPiece[i]);
+      PutSample(bytes.data() + 4 * (at + i) + 2, rightPiece[i]);
+    }
+    at += want;
+  }
+  target.SetData(std::move(bytes));
+}
+
 // Mono: the whole data is one sequence. Any other channel count: the even
 // and odd samples are two sequences, stretched on their own, cut to the
 // shorter and interleaved again, left first. The source's samples are read,
@@ -102,6 +154,10 @@ void StretchSamples(const WaveData& source, WaveData& target, double ratio, Chan
     StretchScratch& scratch;
     ~Trim() { TrimScratch(scratch); }
   } trim{scratch};
+  if (stretch == &ExtendChannelWith) {
+    LengthenSamples(source, target, ratio, guard, scratch);
+    return;
+  }
   if (source.channels == 1) {
     SampleSequence& sequence = scratch.left;
     sequence.resize(source.data.size() / 2);
