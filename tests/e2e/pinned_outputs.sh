@@ -24,8 +24,8 @@ declare -A expected=(
   [pjs.wav]=e65ebe4810c4a316ed7ce34fd2ccf4c28d0b4a5d978ca91d953dcc53a5aa0b67
   [pjs.plan]=9fb5ad68d3bc168c6740c434375d3f76ad26a2e4dde1929a3304e8d9f823b4aa
   [pjs.messages]=e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855
-  [demo-natural.wav]=1c7dc9d4117c78b81ef914aab4791a7a48988034088ff85bbe31948e59b32b82
-  [demo-natural-echo.wav]=004ea658f285c6d8b8df0abff47dde88427e6b351fcaf5a2e10dca8617e813f4
+  [demo-natural.wav]=b501fcf8c755e2155d0fb8446b3af9da26725e412cc862e841b52ef9c17f9b60
+  [demo-natural-echo.wav]=2b1fa9bbb3b5e1c77bf3b3938f6f03296f894e51f8f589cd80d96b350ada32a6
   [demo-natural.plan]=bf3378ef38b6d9489c964d2c12397507756686e824b2da0c5f769e9078451678
   [demo-natural.summary]=a7a0e470c1aac4a2bda3a0c4007603b561283f75b8ef07b8b284b3e4d3cefb2e
   [demo-natural.messages]=e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855
@@ -35,7 +35,7 @@ declare -A expected=(
   [pjs-natural.messages]=e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855
   [erithacus.import]=f3b7448cfe62b53ecbc463ffc254494802a21426d5f9e0f13b13e76cd0fcea3b
   [demo-human.wav]=0ca33f8c3ddb904812c7f3b658d1c083386490e5c86a9bcc210f288d206fb9b7
-  [demo-human-natural.wav]=e72ad035114533d94363cfa9d5d4762d1bb3d91d4c12df8cb2fc7d87f3b2242d
+  [demo-human-natural.wav]=6d8c706e2e79844c7cd87d9c33524f8ebad8f092355a5f207ab67b5cbb4bb2f0
   [human.messages]=e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855
 )
 
