@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <numbers>
 
 #include "app/app_state.h"
 #include "app/startup.h"
@@ -47,8 +48,8 @@ class ConversionProgressTest : public testing::Test {
     box_.MakeLibrary("ka.wav," + J("か") + ",69\r\n");
     std::vector<std::int16_t> tone(44100);
     for (std::size_t i = 0; i < tone.size(); ++i)
-      tone[i] = static_cast<std::int16_t>(6000 * std::sin(2 * M_PI * 440 * i / 44100.0) +
-                                          2000 * std::sin(2 * M_PI * 880 * i / 44100.0));
+      tone[i] = static_cast<std::int16_t>(6000 * std::sin(2 * std::numbers::pi * 440 * i / 44100.0) +
+                                          2000 * std::sin(2 * std::numbers::pi * 880 * i / 44100.0));
     test::WriteBytes(box_.VoiceFolder() + "/ka.wav", test::MakeWav(tone, 1, 44100));
     box_.WriteSettings();
     // kNotes notes of a quarter second with a quarter-second rest after each
