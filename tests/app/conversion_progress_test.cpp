@@ -82,8 +82,9 @@ class ConversionProgressTest : public testing::Test {
         {"one lyric per note, written behind the mix"},
         {"one lyric per note with an echo", false, false, 20},
         {"natural singing", true},
-        {"natural singing into FLAC", true, false, 0, "out.flac"},
     };
+    // FLAC and the band need the band's libraries (the Windows build has none).
+    if (BandAvailable()) modes.push_back({"natural singing into FLAC", true, false, 0, "out.flac"});
     if (BandAvailable() && std::filesystem::exists(kDefaultSoundFont))
       modes.push_back({"natural singing with the band, stopped in the band", true, true, 0, "out.wav", Stage::kBand});
     return modes;
