@@ -12,6 +12,11 @@ if [ ! -e /usr/share/sounds/sf2/FluidR3_GM.sf2 ]; then
   echo "signal_keeps_outputs: fluid-soundfont-gm is not installed; skipped"
   exit 77
 fi
+# The demo voice is made by the main build only (sanitizer builds make none).
+if [ ! -f "$(dirname "$conv")/demo-voice/voice.csv" ]; then
+  echo "signal_keeps_outputs: no demo voice beside $conv; skipped"
+  exit 77
+fi
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -384,11 +384,12 @@ bool CLirabellConvDlg::RunConversion(const std::string& in, const std::string& o
   // A stop asked for as the output was being written may come too late:
   // the conversion says whether it stopped.
   const bool cancelled = progress.Read().stage == WorkProgress::Stage::kStopped;
+  const bool stopAsked = progress.StopRequested();
   progress_.reset();
   cancelButton_->hide();
   workBar_->hide();
   workStatus_->setText(cancelled ? QStringLiteral("変換を中止しました。出力ファイルは書き出していません。") : QString());
-  return !progress.StopRequested();
+  return !stopAsked;
 }
 
 void CLirabellConvDlg::ShowProgress() {
