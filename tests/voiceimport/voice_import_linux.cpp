@@ -265,10 +265,13 @@ TEST_F(ImportTest, AnInterruptedImportLeavesNoHalfMadeVoice) {
     // Waits (up to 60 s) for a sample in a new folder of the library.
     bool started = false;
     for (int waited = 0; waited < 60000 && !started; ++waited) {
+      // The import makes and renames folders while this looks: nothing here
+      // may throw when an entry is gone by the time it is read.
       std::error_code error;
-      for (const auto& e : fs::recursive_directory_iterator(library, error)) {
-        const std::string rel = fs::relative(e.path(), library).string();
-        if (rel.rfind("old", 0) != 0 && e.path().extension() == ".wav") started = true;
+      for (fs::recursive_directory_iterator it(library, error), end; !error && it != end;
+           it.increment(error)) {
+        const std::string rel = it->path().lexically_relative(library).string();
+        if (rel.rfind("old", 0) != 0 && it->path().extension() == ".wav") started = true;
       }
       if (!started) ::usleep(1000);
     }
