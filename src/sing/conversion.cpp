@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <span>
@@ -23,6 +21,7 @@
 #include "platform/messages.h"
 #include "render/echo_writer.h"
 #include "render/reverb.h"
+#include "render/trailing_writer.h"
 #include "render/wave_data.h"
 #include "sing/singing.h"
 
@@ -127,126 +126,6 @@ class PreparedSong {
   bool ready_ = false;
   std::int64_t outputBytes_ = 0;
   NaturalLyricsReport lyricsReport_;
-};
-
-// Writes the samples of an output from the start as far as it is told that
-// they are final, behind the mix: on a thread of its own, or (without one)
-// on the mixing thread whenever a piece is final. What is written, and with
-// an echo every sample no echo still to be worked out takes, is given back to
-// the system (`block`), so the output is held only between the writing and
-// the mixing, and the mix goes on in pages freshly given back.
-class TrailingWriter {
- public:
-  // With `echo`, the echoed samples (echo->outFrames frames, the tail after
-  // the last sample written when every sample is final) instead of the
-  // samples themselves; `echoRoom` is working room for EchoFrames and
-  // `echoBuffer` holds kEchoPieceFrames echoed frames.
-  TrailingWriter(const PlacedPieceWriter& write, ZeroedBlock& block, bool onThread, const EchoShape* echo = nullptr,
-                 std::vector<int>* echoRoom = nullptr, std::vector<std::uint8_t>* echoBuffer = nullptr)
-      : write_(write),
-        block_(block),
-        echo_(echo),
-        echoRoom_(echoRoom),
-        echoBuffer_(echoBuffer) {
-    if (!onThread) return;
-    try {
-      thread_ = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-    }
-  }
-  ~TrailingWriter() { Finish(); }
-  TrailingWriter(const TrailingWriter&) = delete;
-  TrailingWriter& operator=(const TrailingWriter&) = delete;
-
-  // The samples before `bytes` are final.
-  void Settled(std::size_t bytes) {
-    {
-      const std::lock_guard lock(mutex_);
-      settled_ = std::max(settled_, std::min(bytes, block_.bytes().size()));
-    }
-    if (thread_.joinable()) wake_.notify_one();
-    else if (settled_ >= written_ + kPieceBytes) WriteUpTo(settled_, false);
-  }
-
-  // Writes what is final and not written yet, and waits for the thread;
-  // true when every write went through.
-  bool Finish() {
-    {
-      const std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    wake_.notify_one();
-    if (thread_.joinable()) thread_.join();
-    else if (!finished_) WriteUpTo(settled_, true);
-    finished_ = true;
-    return ok_;
-  }
-
-  // Echoed frames worked out and written at a time.
-  static constexpr std::uint64_t kEchoPieceFrames = 65536;
-
- private:
-  // Pieces of at least this much are written while the mix goes on.
-  static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
-
-  void Run() {
-    for (;;) {
-      std::size_t upTo = 0;
-      bool done = false;
-      {
-        std::unique_lock lock(mutex_);
-        // After a failed write nothing more is written: only the end is waited for.
-        wake_.wait(lock, [this] { return done_ || (ok_ && settled_ >= written_ + kPieceBytes); });
-        upTo = settled_;
-        done = done_;
-      }
-      WriteUpTo(upTo, done);
-      if (done) return;
-    }
-  }
-
-  // `all`: every sample is final.
-  void WriteUpTo(std::size_t upTo, bool all) {
-    if (echo_ != nullptr) {
-      // An echoed frame takes its echoes from the frames before it, as far
-      // back as the last echo.
-      const std::uint64_t frameBytes = echo_->frameBytes();
-      const std::uint64_t end = all ? echo_->outFrames : std::min<std::uint64_t>(upTo / frameBytes, echo_->outFrames);
-      const std::uint64_t reach = static_cast<std::uint64_t>(echo_->taps) * echo_->delayFrames;
-      while (ok_ && echoed_ < end) {
-        const std::uint64_t to = std::min(echoed_ + kEchoPieceFrames, end);
-        EchoFrames(*echo_, block_.bytes().data(), echoed_, to, *echoRoom_, echoBuffer_->data());
-        ok_ = write_(kWaveHeaderSize + echoed_ * frameBytes, echoBuffer_->data(),
-                     static_cast<std::size_t>((to - echoed_) * frameBytes));
-        echoed_ = to;
-        if (echoed_ > reach) GiveBackUpTo(static_cast<std::size_t>((echoed_ - reach) * frameBytes));
-      }
-      written_ = static_cast<std::size_t>(std::min(echoed_, echo_->frames) * frameBytes);
-      return;
-    }
-    if (upTo <= written_ || !ok_) return;
-    ok_ = write_(kWaveHeaderSize + written_, block_.bytes().data() + written_, upTo - written_);
-    written_ = upTo;
-    GiveBackUpTo(written_);
-  }
-
-  void GiveBackUpTo(std::size_t bytes) { givenBack_ = block_.GiveBack(givenBack_, bytes); }
-
-  const PlacedPieceWriter& write_;
-  ZeroedBlock& block_;  // the output's samples
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::size_t settled_ = 0;  // guarded by mutex_
-  bool done_ = false;        // guarded by mutex_
-  const EchoShape* echo_;
-  std::vector<int>* echoRoom_;
-  std::vector<std::uint8_t>* echoBuffer_;
-  std::size_t written_ = 0;    // the writing thread's
-  std::uint64_t echoed_ = 0;   // the writing thread's: echoed frames written
-  std::size_t givenBack_ = 0;  // the writing thread's: where pages may next be given back
-  bool ok_ = true;             // the writing thread's until it is joined
-  bool finished_ = false;
-  std::thread thread_;
 };
 
 // Singing::Sing followed by WriteWaveFile (the same file, messages and
