@@ -1,26 +1,26 @@
-// Natural singing from arbitrary song bytes: the song is read, its lyrics go
-// through the natural text steps (small fixed dictionaries, a reading
-// service that reads every kanji カン), their morae are aligned to the melody and the song is planned;
-// songs of a few notes are also rendered into an output held in memory with
-// a tiny generated voice whose rows lack most syllables (so the fallbacks
-// run) and spell some in katakana.
+// Natural singing from arbitrary song bytes, as a conversion sings it
+// (sing/natural_singing.h): the song is read, its lyrics go through the
+// natural text steps (small fixed dictionaries, a reading service that reads
+// every kanji カン), their morae are aligned to the melody and the song is
+// planned; songs of a few notes are also sung by the singer into an output
+// held in memory with a tiny generated voice whose rows lack most syllables
+// (so the fallbacks run), spell some in katakana, and whose joins file
+// gives some syllables a recorded join (so the VCV choices run).
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "render/note_render.h"
-#include "render/sample_cache.h"
-#include "sing/natural_plan.h"
 #include "fuzz_support.h"
 #include "list/list_file.h"
 #include "lyrics/ime_reading.h"
-#include "lyrics/lyrics.h"
-#include "lyrics/natural_lyrics.h"
 #include "midi/song_reader.h"
 #include "platform/cp932.h"
 #include "render/wave_data.h"
+#include "sing/natural_plan.h"
+#include "sing/natural_singing.h"
+#include "singer/singer.h"
 #include "support/wav_fixture.h"
 
 namespace {
@@ -77,6 +77,9 @@ struct Fixture {
     const std::string rows = "a.wav," + Sjis("あ") + ",60\r\nka.wav," + Sjis("カ") + ",64\r\nka.wav," +
                              Sjis("きょ") + ",-2147483648\r\nmissing.wav," + Sjis("ん") + ",60\r\na.wav,,40\r\n";
     lirabell::fuzz::Put(voiceFolder + "/samples.txt", rows);
+    // UTF-8: a join into か after a and one after a rest, both in ka.wav.
+    lirabell::fuzz::Put(voiceFolder + "/joins.txt",
+                        "a,\xE3\x81\x8B,ka.wav,2,10,-30,8,3,64\n-,\xE3\x81\x8B,ka.wav,0,12,-20,6,2,60\n");
     samples = lirabell::CListFile::Load(voiceFolder + "/samples.txt", 3);
     lirabell::SetReadingServiceFactory([] { return std::make_unique<KanjiAsKan>(); });
   }
@@ -92,23 +95,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MidiSong song;
   LoadSong(song, path);
   if (song.melodyTrack && song.melodyTrack->count() > 0 && song.lyricTrack && song.division != 0) {
-    ConvertLyricsForNatural(song, fixture.dictionaries);
+    const NaturalSinging singing;
+    const NaturalLyricsReport lyrics = singing.ReadLyrics(song, fixture.dictionaries);
     const std::size_t notes = MelodyNotesOf(song).size();
     if (notes <= kMaxPlannedNotes) {
-      WaveData output;
-      CreateSilentOutput(output, kOutputFrames);
-      const std::uint32_t outputLength = output.length;
-      SongPlan plan = PlanNaturally(song, fixture.samples.get());
+      const Voice voice{fixture.samples.get(), fixture.voiceFolder, fixture.voiceFolder};
+      SongPlan plan = singing.Plan(song, voice, lyrics);
       if (notes <= kMaxRenderedNotes) {
-        std::vector<PlannedNote> sung;
-        for (const PlannedLine& line : plan.lines)
-          if (line.Sung()) sung.push_back(line);
-        SampleCache samples(fixture.voiceFolder);
-        RenderNotes(sung, output, samples, 2, MixPolicy::kSaturateWithFades);
+        WaveData output;
+        CreateSilentOutput(output, kOutputFrames);
+        ConvertOptions options;
+        options.jobs = 2;
+        singing.Sing(plan, song, output, voice, options);
+        // The singer only adds samples, and lengthens the output by at most
+        // the tail its last notes may ring on for, in whole stereo frames.
+        const std::uint64_t most = std::uint64_t{kOutputFrames} * 4 +
+                                   static_cast<std::uint64_t>(singer::kMaxTailSeconds * 44100) * 4 + 4;
+        if (output.length != output.data.size() || output.data.size() < std::uint64_t{kOutputFrames} * 4 ||
+            output.data.size() > most || output.data.size() % 4 != 0)
+          std::abort();
       }
       SummarizeNaturalPlan(plan);
-      // Mixing changes samples only.
-      if (output.length != outputLength || output.data.size() != outputLength) std::abort();
     }
   }
   FreeSong(song);

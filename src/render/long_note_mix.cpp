@@ -8,8 +8,8 @@
 
 namespace lirabell {
 
-bool IsLongNote(const NoteSpan& span, MixPolicy policy) {
-  return policy == MixPolicy::kWrap && span.length >= kLongNoteBytes;
+bool IsLongNote(const NoteSpan& span) {
+  return span.length >= kLongNoteBytes;
 }
 
 std::optional<LengthenedNote> Lengthen(std::shared_ptr<const WaveData> source, std::uint32_t length) {

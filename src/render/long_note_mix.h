@@ -24,7 +24,7 @@ inline constexpr std::uint32_t kLongNoteBytes = 8u << 20;
 // Output bytes added at a time.
 inline constexpr std::size_t kLongNotePieceBytes = 1u << 20;
 
-bool IsLongNote(const NoteSpan& span, MixPolicy policy);
+bool IsLongNote(const NoteSpan& span);
 
 // A recording (16-bit stereo, already shifted) lengthened to a note: its
 // channels and the ranges of each.

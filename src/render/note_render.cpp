@@ -18,7 +18,6 @@
 #include "platform/messages.h"
 #include "render/long_note_mix.h"
 #include "render/mix_kernels.h"
-#include "render/natural_mix.h"
 #include "render/pitch_shift.h"
 #include "render/sample_cache.h"
 #include "platform/byte_order.h"
@@ -94,9 +93,7 @@ bool ReadSampleFile(WaveData& sample, const std::string& voiceFolder, const std:
   return sample.HasSamples();  // if not, the reader has said why
 }
 
-std::optional<NoteSpan> SpanOfNote(const PlannedNote& note, const WaveData& decoded, std::size_t outputBytes,
-                                   MixPolicy policy) {
-  if (policy == MixPolicy::kSaturateWithFades) return FadedSpanOfNote(note, decoded, outputBytes);
+std::optional<NoteSpan> SpanOfNote(const PlannedNote& note, const WaveData& decoded, std::size_t outputBytes) {
   // Positions in bytes of the output at the sample's own byte rate (no rate
   // conversion), whole frames of the sample's block size.
   const std::uint32_t byteRate = decoded.byteRate;
@@ -142,31 +139,29 @@ NoteMix TakeLongNote(const PlannedNote& note, const std::shared_ptr<const WaveDa
 
 // Everything of RenderNote but the addition: the note's sample from the
 // cache (its messages shown), or nullopt when the note is not mixed.
-std::optional<NoteMix> TakeNote(const PlannedNote& note, std::size_t outputBytes, SampleCache& samples,
-                                MixPolicy policy) {
+std::optional<NoteMix> TakeNote(const PlannedNote& note, std::size_t outputBytes, SampleCache& samples) {
   if (!note.haveSample) return std::nullopt;
   const std::shared_ptr<const WaveData> decoded = samples.Decoded(note.sampleFile);
   if (!decoded) return std::nullopt;
-  const std::optional<NoteSpan> span = SpanOfNote(note, *decoded, outputBytes, policy);
+  const std::optional<NoteSpan> span = SpanOfNote(note, *decoded, outputBytes);
   if (!span) return std::nullopt;
-  if (IsLongNote(*span, policy)) return TakeLongNote(note, decoded, *span, samples);
+  if (IsLongNote(*span)) return TakeLongNote(note, decoded, *span, samples);
   return NoteMix{samples.Prepared(note.sampleFile, decoded, span->semitones, span->length), *span, nullptr};
 }
 
 // `added`: for a long note, how far into the output it is complete, piece
 // after piece.
-void AddTaken(const NoteMix& mix, std::span<std::uint8_t> output, MixPolicy policy,
+void AddTaken(const NoteMix& mix, std::span<std::uint8_t> output,
               const std::function<void(std::size_t)>& added = {}) {
   if (mix.lengthened) AddLengthened(*mix.lengthened, output, mix.span.length, mix.span.start, added);
-  else if (policy == MixPolicy::kSaturateWithFades) AddFaded(*mix.prepared, output, mix.span.start, mix.span.length);
   else AddNote(*mix.prepared, output, mix.span.length, mix.span.start);
 }
 
 }  // namespace
 
-bool RenderNote(const PlannedNote& note, WaveData& output, SampleCache& samples, MixPolicy policy) {
-  const std::optional<NoteMix> mix = TakeNote(note, output.data.size(), samples, policy);
-  if (mix) AddTaken(*mix, output.data, policy);
+bool RenderNote(const PlannedNote& note, WaveData& output, SampleCache& samples) {
+  const std::optional<NoteMix> mix = TakeNote(note, output.data.size(), samples);
+  if (mix) AddTaken(*mix, output.data);
   return mix.has_value();
 }
 
@@ -176,8 +171,8 @@ namespace {
 // they sing has been read: until then the earliest of them is not known.
 class SettledBytes {
  public:
-  SettledBytes(const std::vector<PlannedNote>& notes, std::size_t outputBytes, MixPolicy policy)
-      : notes_(notes), outputBytes_(outputBytes), policy_(policy) {
+  SettledBytes(const std::vector<PlannedNote>& notes, std::size_t outputBytes)
+      : notes_(notes), outputBytes_(outputBytes) {
     for (const PlannedNote& note : notes)
       if (note.haveSample) ++unread_[note.sampleFile];
   }
@@ -190,13 +185,13 @@ class SettledBytes {
     if (lowestFrom_.empty()) {
       for (std::size_t n = from; n < to; ++n) {
         const auto file = unread_.find(notes_[n].sampleFile);
-        if (file != unread_.end() && samples.KnownSpan(notes_[n], outputBytes_, policy_)) unread_.erase(file);
+        if (file != unread_.end() && samples.KnownSpan(notes_[n], outputBytes_)) unread_.erase(file);
       }
       if (!unread_.empty()) return 0;
       // Every start known: the lowest from each note on, once.
       lowestFrom_.assign(notes_.size() + 1, outputBytes_);
       for (std::size_t n = notes_.size(); n-- > 0;) {
-        const auto span = samples.KnownSpan(notes_[n], outputBytes_, policy_);
+        const auto span = samples.KnownSpan(notes_[n], outputBytes_);
         const std::size_t start = span && *span ? (*span)->start : outputBytes_;
         lowestFrom_[n] = std::min(lowestFrom_[n + 1], start);
       }
@@ -207,7 +202,6 @@ class SettledBytes {
  private:
   const std::vector<PlannedNote>& notes_;
   std::size_t outputBytes_;
-  MixPolicy policy_;
   std::map<std::string, std::size_t> unread_;  // notes of each recording not read yet
   std::vector<std::size_t> lowestFrom_;
 };
@@ -215,14 +209,13 @@ class SettledBytes {
 }  // namespace
 
 std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, WaveData& output, SampleCache& samples, int jobs,
-                              MixPolicy policy, const std::function<void(std::size_t)>& settled,
-                              WorkProgress* progress) {
-  return RenderNotes(notes, std::span<std::uint8_t>(output.data), samples, jobs, policy, settled, progress);
+                              const std::function<void(std::size_t)>& settled, WorkProgress* progress) {
+  return RenderNotes(notes, std::span<std::uint8_t>(output.data), samples, jobs, settled, progress);
 }
 
 std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, std::span<std::uint8_t> output,
-                              SampleCache& samples, int jobs, MixPolicy policy,
-                              const std::function<void(std::size_t)>& settled, WorkProgress* progress) {
+                              SampleCache& samples, int jobs, const std::function<void(std::size_t)>& settled,
+                              WorkProgress* progress) {
   // A window's shifts and stretches are held at once; a few dozen notes give
   // the threads enough work without holding much of the song (each window
   // is shared out and handed over to the adding thread, so on two cores
@@ -234,9 +227,9 @@ std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, std::span<s
   constexpr std::size_t kWindowNotes = 64;
   std::vector<bool> rendered;
   rendered.reserve(notes.size());
-  samples.Foresee(notes, output.size(), policy);
+  samples.Foresee(notes, output.size());
   std::optional<SettledBytes> settling;
-  if (settled) settling.emplace(notes, output.size(), policy);
+  if (settled) settling.emplace(notes, output.size());
   std::size_t told = 0;
   // On more than one thread a window's notes are added on one of the pool's
   // threads while the next window is made (in the order of the notes, one window
@@ -253,18 +246,18 @@ std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, std::span<s
   // While a long note is added, the output before the piece added last is
   // final up to where any note still to add starts: it is told as it goes,
   // so that the output under one long note need not be held at once.
-  const auto addWindow = [output, policy, &settled](const Taken& taken) {
+  const auto addWindow = [output, &settled](const Taken& taken) {
     for (std::size_t m = 0; m < taken.mixes.size(); ++m) {
       const auto& mix = taken.mixes[m];
       if (!mix) continue;
       if (!mix->lengthened || !settled || taken.beyond == 0) {
-        AddTaken(*mix, output, policy);
+        AddTaken(*mix, output);
         continue;
       }
       std::size_t later = taken.beyond;
       for (std::size_t k = m + 1; k < taken.mixes.size(); ++k)
         if (taken.mixes[k]) later = std::min<std::size_t>(later, taken.mixes[k]->span.start);
-      AddTaken(*mix, output, policy, [&settled, later](std::size_t bytes) { settled(std::min(bytes, later)); });
+      AddTaken(*mix, output, [&settled, later](std::size_t bytes) { settled(std::min(bytes, later)); });
     }
   };
   const auto finishAdding = [&]() {
@@ -291,11 +284,11 @@ std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, std::span<s
     const std::size_t to = std::min(notes.size(), from + kWindowNotes);
     const std::vector<PlannedNote> window(notes.begin() + static_cast<std::ptrdiff_t>(from),
                                           notes.begin() + static_cast<std::ptrdiff_t>(to));
-    samples.PrepareAhead(window, output.size(), pool, policy);
+    samples.PrepareAhead(window, output.size(), pool);
     Taken taken{from, to, {}};
     taken.mixes.reserve(to - from);
     for (std::size_t n = from; n < to; ++n) {
-      taken.mixes.push_back(TakeNote(notes[n], output.size(), samples, policy));
+      taken.mixes.push_back(TakeNote(notes[n], output.size(), samples));
       rendered.push_back(taken.mixes.back().has_value());
     }
     if (settling) taken.beyond = settling->After(from, to, samples);

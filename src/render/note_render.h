@@ -38,16 +38,6 @@ inline constexpr std::uint64_t kMaxSampleFileBytes = 64ull * 1024 * 1024;
 // when no samples were read (the reason has been shown).
 bool ReadSampleFile(WaveData& sample, const std::string& voiceFolder, const std::string& fileName);
 
-// How a note's prepared sample goes into the output.
-enum class MixPolicy {
-  // 16-bit sums wrapping round, the sample as it is (one lyric per note).
-  kWrap,
-  // Both ends faded and sums clipped to the 16-bit range, so that loud
-  // places clip instead of wrapping and joins do not click (natural singing;
-  // render/natural_mix.h).
-  kSaturateWithFades,
-};
-
 // Pitch, stretch and addition of one loaded 16-bit stereo sample at byte
 // position s for len bytes of the output.
 void MixNote(WaveData& sample, WaveData& output, std::uint32_t len, std::uint32_t s, int semitones);
@@ -71,10 +61,7 @@ struct NoteSpan {
 // of `outputBytes` bytes: positions at the recording's own byte rate, whole
 // frames of its block size. nullopt when the note is not mixed (it reaches
 // the end of the output, or its times give no span).
-// With kSaturateWithFades the span must also be non-empty, start at or after
-// the song's start and fit 32 bits.
-std::optional<NoteSpan> SpanOfNote(const PlannedNote& note, const WaveData& decoded, std::size_t outputBytes,
-                                   MixPolicy policy = MixPolicy::kWrap);
+std::optional<NoteSpan> SpanOfNote(const PlannedNote& note, const WaveData& decoded, std::size_t outputBytes);
 
 // Mixes the notes in order as RenderNote does (the same bytes and messages),
 // with the shifts and stretches they need made ahead on `jobs` threads, a
@@ -87,14 +74,12 @@ std::optional<NoteSpan> SpanOfNote(const PlannedNote& note, const WaveData& deco
 // after the current window are left unmixed (false) and `settled` is not
 // told the end.
 std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, WaveData& output, SampleCache& samples, int jobs,
-                              MixPolicy policy = MixPolicy::kWrap,
                               const std::function<void(std::size_t)>& settled = {},
                               WorkProgress* progress = nullptr);
 // The same into output samples held elsewhere than in a wave (16-bit stereo
 // at 44100 Hz, as a conversion's output).
 std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, std::span<std::uint8_t> output,
-                              SampleCache& samples, int jobs, MixPolicy policy = MixPolicy::kWrap,
-                              const std::function<void(std::size_t)>& settled = {},
+                              SampleCache& samples, int jobs, const std::function<void(std::size_t)>& settled = {},
                               WorkProgress* progress = nullptr);
 
 // Mixes the planned note's recording (from `samples`: read once, at half
@@ -102,8 +87,7 @@ std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, std::span<s
 // the output between the note's start and end. False when it was not mixed:
 // no sample chosen, the file could not be used (its message has been shown),
 // or the note reaches the end of the output.
-bool RenderNote(const PlannedNote& note, WaveData& output, SampleCache& samples,
-                MixPolicy policy = MixPolicy::kWrap);
+bool RenderNote(const PlannedNote& note, WaveData& output, SampleCache& samples);
 // The same with a cache of its own for the one note.
 bool RenderNote(const PlannedNote& note, WaveData& output, const std::string& voiceFolder);
 

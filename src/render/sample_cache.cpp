@@ -83,12 +83,11 @@ SampleCache::Entry SampleCache::ReadDecoded(const std::string& fileName) const {
   });
 }
 
-void SampleCache::Foresee(const std::vector<PlannedNote>& notes, std::size_t outputBytes, MixPolicy policy) {
+void SampleCache::Foresee(const std::vector<PlannedNote>& notes, std::size_t outputBytes) {
   foreseen_ = {};
   preparedUses_.clear();
   shiftUses_.clear();
   foreseen_.outputBytes = outputBytes;
-  foreseen_.policy = policy;
   for (const PlannedNote& note : notes)
     if (note.haveSample) foreseen_.notesOf[note.sampleFile].push_back(note);
   // The recordings already read are counted now, the others when read.
@@ -100,7 +99,7 @@ void SampleCache::CountUses(const std::string& fileName, const WaveData& decoded
   const auto notes = foreseen_.notesOf.find(fileName);
   if (notes == foreseen_.notesOf.end()) return;
   for (const PlannedNote& note : notes->second) {
-    const std::optional<NoteSpan> span = SpanOfNote(note, decoded, foreseen_.outputBytes, foreseen_.policy);
+    const std::optional<NoteSpan> span = SpanOfNote(note, decoded, foreseen_.outputBytes);
     if (!span) continue;
     ++preparedUses_[PreparedKey{fileName, span->semitones, span->length}];
     if (span->semitones != 0) ++shiftUses_[ShiftKey{fileName, span->semitones}];
@@ -124,13 +123,13 @@ void SampleCache::UseHad(const PreparedKey& key) {
   if (std::get<1>(key) != 0) drop(shiftUses_, shifted_, ShiftKey{std::get<0>(key), std::get<1>(key)});
 }
 
-std::optional<std::optional<NoteSpan>> SampleCache::KnownSpan(const PlannedNote& note, std::size_t outputBytes,
-                                                              MixPolicy policy) const {
+std::optional<std::optional<NoteSpan>> SampleCache::KnownSpan(const PlannedNote& note,
+                                                              std::size_t outputBytes) const {
   if (!note.haveSample) return std::optional<NoteSpan>();
   const auto format = formats_.find(note.sampleFile);
   if (format == formats_.end()) return std::nullopt;
   if (!format->second) return std::optional<NoteSpan>();
-  return SpanOfNote(note, *format->second, outputBytes, policy);
+  return SpanOfNote(note, *format->second, outputBytes);
 }
 
 std::size_t SampleCache::heldBytes() const {
@@ -207,8 +206,7 @@ std::shared_ptr<const WaveData> SampleCache::ShiftedFor(const std::string& fileN
   return wave;
 }
 
-void SampleCache::PrepareAhead(const std::vector<PlannedNote>& notes, std::size_t outputBytes, WorkerPool& pool,
-                               MixPolicy policy) {
+void SampleCache::PrepareAhead(const std::vector<PlannedNote>& notes, std::size_t outputBytes, WorkerPool& pool) {
   Keep(0);  // what the notes before left behind counts against the budget
   // What the notes need, in note order, without repeats.
   struct Need {
@@ -247,12 +245,12 @@ void SampleCache::PrepareAhead(const std::vector<PlannedNote>& notes, std::size_
   for (std::size_t n = 0; n < notes.size(); ++n) {
     const PlannedNote& note = notes[n];
     if (!decoded[n]) continue;
-    const std::optional<NoteSpan> span = SpanOfNote(note, *decoded[n], outputBytes, policy);
+    const std::optional<NoteSpan> span = SpanOfNote(note, *decoded[n], outputBytes);
     if (!span) continue;
     const PreparedKey key{note.sampleFile, span->semitones, span->length};
     if (prepared_.count(key) != 0) continue;
     // A long note stretches on its own as it is added (its shift is made here).
-    if (!IsLongNote(*span, policy) && std::none_of(needs.begin(), needs.end(), [&key](const Need& need) { return need.key == key; }))
+    if (!IsLongNote(*span) && std::none_of(needs.begin(), needs.end(), [&key](const Need& need) { return need.key == key; }))
       needs.push_back({key, decoded[n]});
     const ShiftKey shiftKey{note.sampleFile, span->semitones};
     if (span->semitones != 0 && shifted_.count(shiftKey) == 0 && shiftSources.emplace(shiftKey, decoded[n]).second)

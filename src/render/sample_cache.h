@@ -72,23 +72,21 @@ class SampleCache {
   // recordings read in order on this thread, the shifts and stretches spread
   // over the threads), so that rendering them in order afterwards only finds
   // ready entries. Nothing is shown here: every entry keeps its messages for
-  // its uses. `outputBytes` is the size of the output the notes go into, and
-  // `policy` how they will be mixed (it decides their spans).
-  void PrepareAhead(const std::vector<PlannedNote>& notes, std::size_t outputBytes, WorkerPool& pool,
-                    MixPolicy policy = MixPolicy::kWrap);
+  // its uses. `outputBytes` is the size of the output the notes go into
+  // (it decides their spans).
+  void PrepareAhead(const std::vector<PlannedNote>& notes, std::size_t outputBytes, WorkerPool& pool);
 
   // The notes that will be rendered from here on, in order, into an output
-  // of `outputBytes` bytes mixed by `policy`: each entry they need is kept
+  // of `outputBytes` bytes: each entry they need is kept
   // only until the last of them has asked for it (Prepared). The uses of a
   // recording are counted when it is first read.
-  void Foresee(const std::vector<PlannedNote>& notes, std::size_t outputBytes, MixPolicy policy = MixPolicy::kWrap);
+  void Foresee(const std::vector<PlannedNote>& notes, std::size_t outputBytes);
 
   // The span of a note sung with the recording `note.sampleFile` as read
   // (SpanOfNote), from the recording's format alone: nullopt while the
   // recording has not been read, an empty span when it cannot be used or
   // the note is not mixed.
-  std::optional<std::optional<NoteSpan>> KnownSpan(const PlannedNote& note, std::size_t outputBytes,
-                                                   MixPolicy policy = MixPolicy::kWrap) const;
+  std::optional<std::optional<NoteSpan>> KnownSpan(const PlannedNote& note, std::size_t outputBytes) const;
 
   const std::string& voiceFolder() const { return voiceFolder_; }
   // Bytes of samples the cache holds now.
@@ -128,7 +126,6 @@ class SampleCache {
   struct Foreseen {
     std::map<std::string, std::vector<PlannedNote>> notesOf;
     std::size_t outputBytes = 0;
-    MixPolicy policy = MixPolicy::kWrap;
   };
   Foreseen foreseen_;
   std::map<PreparedKey, std::size_t> preparedUses_;

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <span>
@@ -14,10 +12,7 @@
 #include <vector>
 
 #include "band/accompaniment.h"
-#include "band/loudness.h"
 #include "platform/limits.h"
-#include "lyrics/lyrics.h"
-#include "lyrics/natural_lyrics.h"
 #include "midi/song_reader.h"
 #include "midi/tempo.h"
 #include "platform/cp932.h"
@@ -25,15 +20,10 @@
 #include "platform/memory.h"
 #include "platform/messages.h"
 #include "render/echo_writer.h"
-#include "render/note_render.h"
 #include "render/reverb.h"
-#include "render/sample_cache.h"
+#include "render/trailing_writer.h"
 #include "render/wave_data.h"
-#include "sing/melody_plan.h"
-#include "sing/natural_plan.h"
-#include "sing/singing_controls.h"
-#include "singer/join_table.h"
-#include "singer/singer.h"
+#include "sing/singing.h"
 
 namespace lirabell {
 namespace {
@@ -101,12 +91,11 @@ void ReportNoVoice(const Voice& voice) {
   ShowMessage(Sjis(msg::kNoVoiceBeforeFolder) + voice.library + Sjis(msg::kNoVoiceAfterFolder));
 }
 
-// A song loaded and its lyrics converted (for natural singing, or one
-// syllable per note), ready to be planned; its output size in bytes worked
-// out. Shows why when it is not.
+// A song loaded and its lyrics read as `singing` reads them, ready to be
+// planned; its output size in bytes worked out. Shows why when it is not.
 class PreparedSong {
  public:
-  PreparedSong(const std::string& inputPath, const ConvertOptions& options,
+  PreparedSong(const std::string& inputPath, const Singing& singing, const std::string& dictionaryFolder,
                const std::function<void(const MidiSong&)>& loaded = {}) {
     if (!LoadSong(song_, inputPath)) return;
     if (song_.division == 0) {
@@ -114,8 +103,7 @@ class PreparedSong {
       return;
     }
     if (loaded) loaded(song_);
-    if (options.natural) lyricsReport_ = ConvertLyricsForNatural(song_, options.dictionaryFolder);
-    else ConvertLyrics(song_, options.dictionaryFolder);
+    lyricsReport_ = singing.ReadLyrics(song_, dictionaryFolder);
     const std::int64_t bytes = OutputBytesOf(song_);
     if (bytes < 0 || bytes > kMaxOutputBytes) {
       ShowMessage(Sjis(msg::kSongTooLong));
@@ -140,224 +128,46 @@ class PreparedSong {
   NaturalLyricsReport lyricsReport_;
 };
 
-// The song's plan: natural singing or one lyric per note.
-SongPlan PlanPrepared(const PreparedSong& prepared, const Voice& voice, bool natural) {
-  if (natural) {
-    // (A VCV voice's joins are read for the plan alone: the singer takes
-    // each line's entry from it.)
-    const std::vector<singer::JoinEntry> joins =
-        voice.sampleList ? singer::ReadJoinTable(voice.folder) : std::vector<singer::JoinEntry>{};
-    SongPlan plan = PlanNaturally(prepared.song(), voice.sampleList, joins);
-    plan.planned = true;
-    plan.lyrics = prepared.lyricsReport();
-    return plan;
-  }
-  SongPlan plan;
-  plan.planned = true;
-  plan.lines = PlanMelody(prepared.song(), voice.sampleList);
-  plan.melodyNotes = static_cast<int>(std::min<std::size_t>(plan.lines.size(), INT_MAX));
-  return plan;
-}
-
-// Sings a natural plan with the natural singer (it may lengthen the output
-// by the release of notes that end after the song), and marks each line sung
-// or not.
-void SingPlan(SongPlan& plan, const MidiSong& song, WaveData& output, const Voice& voice,
-              const ConvertOptions& options) {
-  std::vector<std::size_t> lineOf;
-  const std::vector<singer::SingerNote> notes = SingerNotesOf(plan, song, lineOf);
-  SampleCache samples(voice.folder, SampleCacheBudgetFor(output.data.size()));
-  // The voice brought to one loudness by the band's meter (none in a build without it).
-  const singer::LoudnessMeter meter = [](const std::vector<float>& mono) -> std::optional<singer::VoiceLoudness> {
-    const std::optional<LoudnessFigures> figures = DualMonoLoudness(mono);
-    if (!figures) return std::nullopt;
-    return singer::VoiceLoudness{figures->integratedLufs, figures->truePeakDb};
-  };
-  const std::vector<bool> sung =
-      singer::SingNotes(notes, SingingControlsOf(song), options.singing, samples, output, options.jobs, meter,
-                        options.progress);
-  for (std::size_t k = 0; k < sung.size(); ++k) plan.lines[lineOf[k]].rendered = sung[k];
-}
-
-// Mixes the plan's sung lines into the output's samples, on `jobs` threads,
-// and marks each line mixed or not (RenderNotes; `progress` as it takes it).
-void RenderPlan(SongPlan& plan, std::span<std::uint8_t> output, const Voice& voice, int jobs,
-                const std::function<void(std::size_t)>& settled = {}, WorkProgress* progress = nullptr) {
-  std::vector<PlannedNote> notes;
-  std::vector<std::size_t> lineOf;
-  notes.reserve(plan.lines.size());
-  lineOf.reserve(plan.lines.size());
-  for (std::size_t n = 0; n < plan.lines.size(); ++n) {
-    if (!plan.lines[n].Sung()) continue;
-    notes.push_back(plan.lines[n]);
-    lineOf.push_back(n);
-  }
-  SampleCache samples(voice.folder, SampleCacheBudgetFor(output.size()));
-  const MixPolicy policy = plan.natural ? MixPolicy::kSaturateWithFades : MixPolicy::kWrap;
-  const std::vector<bool> rendered = RenderNotes(notes, output, samples, jobs, policy, settled, progress);
-  for (std::size_t k = 0; k < rendered.size(); ++k) plan.lines[lineOf[k]].rendered = rendered[k];
-}
-
-// Writes the samples of an output from the start as far as it is told that
-// they are final, behind the mix: on a thread of its own, or (without one)
-// on the mixing thread whenever a piece is final. What is written, and with
-// an echo every sample no echo still to be worked out takes, is given back to
-// the system (`block`), so the output is held only between the writing and
-// the mixing, and the mix goes on in pages freshly given back.
-class TrailingWriter {
- public:
-  // With `echo`, the echoed samples (echo->outFrames frames, the tail after
-  // the last sample written when every sample is final) instead of the
-  // samples themselves; `echoRoom` is working room for EchoFrames and
-  // `echoBuffer` holds kEchoPieceFrames echoed frames.
-  TrailingWriter(const PlacedPieceWriter& write, ZeroedBlock& block, bool onThread, const EchoShape* echo = nullptr,
-                 std::vector<int>* echoRoom = nullptr, std::vector<std::uint8_t>* echoBuffer = nullptr)
-      : write_(write),
-        block_(block),
-        echo_(echo),
-        echoRoom_(echoRoom),
-        echoBuffer_(echoBuffer) {
-    if (!onThread) return;
-    try {
-      thread_ = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
-    }
-  }
-  ~TrailingWriter() { Finish(); }
-  TrailingWriter(const TrailingWriter&) = delete;
-  TrailingWriter& operator=(const TrailingWriter&) = delete;
-
-  // The samples before `bytes` are final.
-  void Settled(std::size_t bytes) {
-    {
-      const std::lock_guard lock(mutex_);
-      settled_ = std::max(settled_, std::min(bytes, block_.bytes().size()));
-    }
-    if (thread_.joinable()) wake_.notify_one();
-    else if (settled_ >= written_ + kPieceBytes) WriteUpTo(settled_, false);
-  }
-
-  // Writes what is final and not written yet, and waits for the thread;
-  // true when every write went through.
-  bool Finish() {
-    {
-      const std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    wake_.notify_one();
-    if (thread_.joinable()) thread_.join();
-    else if (!finished_) WriteUpTo(settled_, true);
-    finished_ = true;
-    return ok_;
-  }
-
-  // Echoed frames worked out and written at a time.
-  static constexpr std::uint64_t kEchoPieceFrames = 65536;
-
- private:
-  // Pieces of at least this much are written while the mix goes on.
-  static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
-
-  void Run() {
-    for (;;) {
-      std::size_t upTo = 0;
-      bool done = false;
-      {
-        std::unique_lock lock(mutex_);
-        // After a failed write nothing more is written: only the end is waited for.
-        wake_.wait(lock, [this] { return done_ || (ok_ && settled_ >= written_ + kPieceBytes); });
-        upTo = settled_;
-        done = done_;
-      }
-      WriteUpTo(upTo, done);
-      if (done) return;
-    }
-  }
-
-  // `all`: every sample is final.
-  void WriteUpTo(std::size_t upTo, bool all) {
-    if (echo_ != nullptr) {
-      // An echoed frame takes its echoes from the frames before it, as far
-      // back as the last echo.
-      const std::uint64_t frameBytes = echo_->frameBytes();
-      const std::uint64_t end = all ? echo_->outFrames : std::min<std::uint64_t>(upTo / frameBytes, echo_->outFrames);
-      const std::uint64_t reach = static_cast<std::uint64_t>(echo_->taps) * echo_->delayFrames;
-      while (ok_ && echoed_ < end) {
-        const std::uint64_t to = std::min(echoed_ + kEchoPieceFrames, end);
-        EchoFrames(*echo_, block_.bytes().data(), echoed_, to, *echoRoom_, echoBuffer_->data());
-        ok_ = write_(kWaveHeaderSize + echoed_ * frameBytes, echoBuffer_->data(),
-                     static_cast<std::size_t>((to - echoed_) * frameBytes));
-        echoed_ = to;
-        if (echoed_ > reach) GiveBackUpTo(static_cast<std::size_t>((echoed_ - reach) * frameBytes));
-      }
-      written_ = static_cast<std::size_t>(std::min(echoed_, echo_->frames) * frameBytes);
-      return;
-    }
-    if (upTo <= written_ || !ok_) return;
-    ok_ = write_(kWaveHeaderSize + written_, block_.bytes().data() + written_, upTo - written_);
-    written_ = upTo;
-    GiveBackUpTo(written_);
-  }
-
-  void GiveBackUpTo(std::size_t bytes) { givenBack_ = block_.GiveBack(givenBack_, bytes); }
-
-  const PlacedPieceWriter& write_;
-  ZeroedBlock& block_;  // the output's samples
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::size_t settled_ = 0;  // guarded by mutex_
-  bool done_ = false;        // guarded by mutex_
-  const EchoShape* echo_;
-  std::vector<int>* echoRoom_;
-  std::vector<std::uint8_t>* echoBuffer_;
-  std::size_t written_ = 0;    // the writing thread's
-  std::uint64_t echoed_ = 0;   // the writing thread's: echoed frames written
-  std::size_t givenBack_ = 0;  // the writing thread's: where pages may next be given back
-  bool ok_ = true;             // the writing thread's until it is joined
-  bool finished_ = false;
-  std::thread thread_;
-};
-
-// RenderPlan followed by WriteWaveFile (the same file, messages and
+// Singing::Sing followed by WriteWaveFile (the same file, messages and
 // result) for an output whose samples are `block`, the file written behind
-// the mix: each part of the output goes out as soon as no note still to
-// come adds to it. With `echo` (the output's echo, with its working room
+// the singing (Singing::SingBehind): each part of the output goes out as
+// soon as no note still to come adds to it. With `echo` (the output's echo, with its working room
 // had), the file that WriteWaveFileWithEcho would write after RenderPlan,
 // the echo worked out as the samples it takes become final. `format` is the
-// output's format. When `progress` asks to stop during the mix, the file is
-// not made (its temporary is removed), no message is shown and `cancelled`
-// is set.
-bool RenderPlanWriting(SongPlan& plan, const WaveData& format, ZeroedBlock& block, const Voice& voice, int jobs,
-                       const std::string& path, WorkProgress* progress, bool& cancelled,
-                       const EchoShape* echo = nullptr, std::vector<int>* echoRoom = nullptr,
-                       std::vector<std::uint8_t>* echoBuffer = nullptr) {
+// output's format. When the options' progress asks to stop during the
+// singing, the file is not made (its temporary is removed), no message is
+// shown and `cancelled` is set.
+bool SingWriting(const Singing& singing, SongPlan& plan, const WaveData& format, ZeroedBlock& block,
+                 const Voice& voice, const ConvertOptions& options, const std::string& path, bool& cancelled,
+                 const EchoShape* echo = nullptr, std::vector<int>* echoRoom = nullptr,
+                 std::vector<std::uint8_t>* echoBuffer = nullptr) {
   const std::span<std::uint8_t> samples = block.bytes();
   const std::uint64_t length = echo != nullptr ? echo->outFrames * echo->frameBytes() : samples.size();
   const auto header = WaveFileHeader(format, length);
   bool rendered = false;
   const bool ok = header && WriteFileReplacingWithPlaced(path, [&](const PlacedPieceWriter& write) {
                     if (!write(0, header->data(), header->size())) return false;
-                    TrailingWriter writer(write, block, jobs > 1, echo, echoRoom, echoBuffer);
+                    TrailingWriter writer(write, block, options.jobs > 1, echo, echoRoom, echoBuffer);
                     rendered = true;
-                    RenderPlan(
-                        plan, samples, voice, jobs, [&writer](std::size_t bytes) { writer.Settled(bytes); },
-                        progress);
+                    singing.SingBehind(plan, samples, voice, options,
+                                       [&writer](std::size_t bytes) { writer.Settled(bytes); });
                     const bool finished = writer.Finish();
-                    cancelled = StopRequested(progress);
+                    cancelled = StopRequested(options.progress);
                     return finished && !cancelled;
                   });
-  // No file to write into: the notes are mixed all the same, as they would
+  // No file to write into: the notes are sung all the same, as they would
   // have been before the write failed.
-  if (!rendered) RenderPlan(plan, samples, voice, jobs, {}, progress);
+  if (!rendered) singing.SingBehind(plan, samples, voice, options, {});
   if (!ok && !cancelled) ShowMessage(Sjis(msg::kCannotOpen));
   return ok;
 }
 
-// A song sung one lyric per note into a WAV file, written behind the mix
-// (RenderPlanWriting) with its echo when it has one. False, with nothing
-// done, when the output's memory or the echo's working room cannot be had.
-bool ConvertWritingBehind(ConversionReport& report, SongPlan& plan, std::uint32_t frames, const Voice& voice,
-                          const Echo& echo, const ConvertOptions& options, const std::string& outputPath) {
+// A song sung into a WAV file written behind the singing (SingWriting),
+// with its echo when it has one. False, with nothing done, when the output's
+// memory or the echo's working room cannot be had.
+bool ConvertWritingBehind(ConversionReport& report, const Singing& singing, SongPlan& plan, std::uint32_t frames,
+                          const Voice& voice, const Echo& echo, const ConvertOptions& options,
+                          const std::string& outputPath) {
   WaveData format;
   std::optional<ZeroedBlock> block;
   if (!CreateOutputWave(format, 1, kOutputChannels, kOutputSampleRate, kOutputByteRate, kOutputBlockAlign,
@@ -386,10 +196,10 @@ bool ConvertWritingBehind(ConversionReport& report, SongPlan& plan, std::uint32_
   report.converted = true;
   report.plan = std::move(plan);
   report.dataBytes = static_cast<std::uint32_t>(shape ? shape->outFrames * shape->frameBytes() : sampleBytes);
-  report.written = shape ? RenderPlanWriting(report.plan, format, *block, voice, options.jobs, outputPath,
-                                             options.progress, report.cancelled, &*shape, &echoRoom, &echoBuffer)
-                         : RenderPlanWriting(report.plan, format, *block, voice, options.jobs, outputPath,
-                                             options.progress, report.cancelled);
+  report.written = shape ? SingWriting(singing, report.plan, format, *block, voice, options, outputPath,
+                                       report.cancelled, &*shape, &echoRoom, &echoBuffer)
+                         : SingWriting(singing, report.plan, format, *block, voice, options, outputPath,
+                                       report.cancelled);
   return true;
 }
 
@@ -429,9 +239,10 @@ bool OutputsMayBeWritten(const std::string& inputPath, const std::vector<std::st
 
 SongPlan PlanSong(const std::string& songPath, const Voice& voice, const ConvertOptions& options,
                   const std::function<void(const MidiSong&)>& loaded) {
-  const PreparedSong prepared(songPath, options, loaded);
+  const Singing& singing = SingingOf(options);
+  const PreparedSong prepared(songPath, singing, options.dictionaryFolder, loaded);
   if (!prepared.ready()) return {};
-  return PlanPrepared(prepared, voice, options.natural);
+  return singing.Plan(prepared.song(), voice, prepared.lyricsReport());
 }
 
 namespace {
@@ -462,36 +273,36 @@ ConversionReport ConvertWatched(const std::string& songPath, const std::string& 
   if (!SongAudioPossible(options.band, outputPath)) return report;
   // The band plays the song as it was read, before its lyrics are worked on.
   std::vector<BandEvent> bandEvents;
-  // A song sung one lyric per note into a WAV file is written behind the
-  // mix. Otherwise the output is mixed whole first; on more than one job its
+  // A WAV file is written behind the singing when the way of singing allows
+  // it. Otherwise the output is sung whole first; on more than one job its
   // silence is then made while the lyrics are converted.
-  const bool writingBehind = !options.natural && !NeedsSongAudio(options.band, outputPath);
+  const Singing& singing = SingingOf(options);
+  const bool writingBehind = singing.WritesBehind() && !NeedsSongAudio(options.band, outputPath);
   SilenceAhead silence;
   BeginStage(options.progress, WorkProgress::Stage::kPlanning, 0);
   const auto keepBand = [&](const MidiSong& song) {
     if (options.band.accompaniment) bandEvents = BandEventsOf(*song.melodyTrack);
     if (options.jobs > 1 && !writingBehind) silence.Start(song);
   };
-  const PreparedSong prepared(songPath, options, keepBand);
+  const PreparedSong prepared(songPath, singing, options.dictionaryFolder, keepBand);
   if (!prepared.ready()) return report;
 
   // The plan first (it shows nothing), while the silence may still be being
   // made. The output starts as silence: B / 4 whole stereo frames (4 x
   // (B / 4) bytes).
-  SongPlan plan = PlanPrepared(prepared, voice, options.natural);
+  SongPlan plan = singing.Plan(prepared.song(), voice, prepared.lyricsReport());
   if (StopRequested(options.progress)) {
     report.cancelled = true;
     return report;
   }
   const auto frames = static_cast<std::uint32_t>(prepared.outputBytes() / 4);
-  if (writingBehind && !plan.natural && ConvertWritingBehind(report, plan, frames, voice, echo, options, outputPath))
+  if (writingBehind && ConvertWritingBehind(report, singing, plan, frames, voice, echo, options, outputPath))
     return report;
   WaveData output;
   if (!CreateSilentOutput(output, frames, silence.Take())) return report;
   report.converted = true;
   report.plan = std::move(plan);
-  if (report.plan.natural) SingPlan(report.plan, prepared.song(), output, voice, options);
-  else RenderPlan(report.plan, output.data, voice, options.jobs, {}, options.progress);
+  singing.Sing(report.plan, prepared.song(), output, voice, options);
   if (StopRequested(options.progress)) {
     report.cancelled = true;
     return report;

@@ -56,11 +56,6 @@ std::string SyllableOf(const MidiEvent& event) {
 
 }  // namespace
 
-std::string FindLyricForNote(const MidiSong& song, std::int64_t tick) {
-  const MidiEvent* event = LyricIndex(song.lyricTrack.get()).FirstAtOrAfter(tick);
-  return event ? SyllableOf(*event) : std::string();
-}
-
 std::vector<PlannedLine> PlanMelody(const MidiSong& song, const CListFile* sampleList) {
   std::vector<PlannedLine> plan;
   if (!song.melodyTrack) return plan;

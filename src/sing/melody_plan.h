@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "list/list_file.h"
@@ -13,14 +12,11 @@
 namespace lirabell {
 
 // The melody's notes (paired notes of channel 0) in list order, each with
-// its syllable (FindLyricForNote), its start and end in microseconds, and the
-// row of `sampleList` chosen for it (ChooseSample; none when the list is null
-// or empty).
+// its syllable (that of the first lyric event at or after its start: the
+// event's first Length() bytes up to a zero byte, at most 1023 of them;
+// empty when there is none), its start and end in microseconds, and the row
+// of `sampleList` chosen for it (ChooseSample; none when the list is null or
+// empty).
 std::vector<PlannedLine> PlanMelody(const MidiSong& song, const CListFile* sampleList);
-
-// The syllable of the first lyric event at or after `tick` (ticks): its first
-// Length() bytes up to a zero byte, at most 1023 of them. Empty when there is
-// none.
-std::string FindLyricForNote(const MidiSong& song, std::int64_t tick);
 
 }  // namespace lirabell

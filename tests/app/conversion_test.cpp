@@ -2,7 +2,6 @@
 
 #include "app/app_state.h"
 #include "app/startup.h"
-#include "midi/song_reader.h"
 #include "app_fixture.h"
 #include "platform/byte_order.h"
 #include "platform/messages.h"
@@ -319,20 +318,6 @@ TEST_F(ConversionTest, NothingIsWrittenWithoutLyricsVoiceOrDivision) {
   ASSERT_EQ(sink_.entries.size(), 1u);
   EXPECT_EQ(sink_.entries[0].text.substr(0, 4), "M0DT");
   EXPECT_FALSE(test::Exists(out));
-}
-
-TEST_F(ConversionTest, FindLyricForNoteTakesTheFirstLyricAtOrAfterTheTick) {
-  box_.MakeLibrary("ka.wav," + J("か") + ",60\r\n");
-  TrackBuilder melody;
-  melody.NoteOn(0, 0, 60, 100).NoteOff(480, 0, 60).EndOfTrack(0);
-  TrackBuilder lyrics;
-  lyrics.Lyric(0, J("あ")).Lyric(0, J("い")).Lyric(480, J("う")).EndOfTrack(0);
-  MidiSong song;
-  LoadSong(song, Song(test::MakeSongFile(melody.bytes(), test::MinimalXfih(), lyrics.bytes())));
-  EXPECT_EQ(FindLyricForNote(song, 0), J("あ"));
-  EXPECT_EQ(FindLyricForNote(song, 1), J("う"));
-  EXPECT_EQ(FindLyricForNote(song, 481), "");
-  FreeSong(song);
 }
 
 }  // namespace

@@ -95,9 +95,8 @@ TEST(LongNoteMix, LeavesWhatIsNotLengthenedToTheWholeStretch) {
   EXPECT_FALSE(Lengthen(std::make_shared<const WaveData>(test::MakeWaveData16(std::vector<std::int16_t>(1000), 1)),
                         8000));
   EXPECT_TRUE(Lengthen(source, 8000));
-  EXPECT_FALSE(IsLongNote(NoteSpan{0, kLongNoteBytes, 0}, MixPolicy::kSaturateWithFades));
-  EXPECT_TRUE(IsLongNote(NoteSpan{0, kLongNoteBytes, 0}, MixPolicy::kWrap));
-  EXPECT_FALSE(IsLongNote(NoteSpan{0, kLongNoteBytes - 4, 0}, MixPolicy::kWrap));
+  EXPECT_TRUE(IsLongNote(NoteSpan{0, kLongNoteBytes, 0}));
+  EXPECT_FALSE(IsLongNote(NoteSpan{0, kLongNoteBytes - 4, 0}));
 }
 
 // Long notes told settled as they are added: nothing before a position
@@ -132,7 +131,7 @@ TEST(LongNoteMix, WhatIsToldSettledDuringALongNoteStaysAsItWas) {
   std::vector<std::pair<std::size_t, std::vector<std::uint8_t>>> pieces;
   std::size_t before = 0;
   SampleCache cache(dir.path());
-  RenderNotes(notes, told, cache, 2, MixPolicy::kWrap, [&](std::size_t settled) {
+  RenderNotes(notes, told, cache, 2, [&](std::size_t settled) {
     if (settled <= before) return;
     pieces.emplace_back(before, std::vector<std::uint8_t>(told.data.begin() + static_cast<std::ptrdiff_t>(before),
                                                           told.data.begin() + static_cast<std::ptrdiff_t>(settled)));

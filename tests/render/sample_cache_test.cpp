@@ -169,7 +169,7 @@ TEST(SampleCache, NothingIsMixedBelowAPositionToldSettled) {
   WaveData output = test::MakeWaveData16(std::vector<std::int16_t>(7 * 44100 * 2, 0), 2);
   SampleCache cache(dir.path());
   std::vector<std::pair<std::size_t, std::vector<std::uint8_t>>> told;
-  RenderNotes(notes, output, cache, 2, MixPolicy::kWrap, [&](std::size_t settled) {
+  RenderNotes(notes, output, cache, 2, [&](std::size_t settled) {
     told.emplace_back(settled, std::vector<std::uint8_t>(output.data.begin(), output.data.begin() + settled));
   });
   ASSERT_GE(told.size(), 2u);

@@ -56,6 +56,18 @@ TEST(MelodyPlanTest, EveryChannel0NoteWithItsLyricTimesAndSample) {
   EXPECT_TRUE(sink.Texts().empty());
 }
 
+// A note sings the first lyric event at or after its start (of two at one
+// tick, the first), and nothing when none comes after it.
+TEST(MelodyPlanTest, ANoteSingsTheFirstLyricAtOrAfterItsStart) {
+  const MidiSong song = test::MakeSong({{0, 1, 60}, {1, 480, 60}, {481, 480, 60}},
+                                       {{0, J("あ")}, {0, J("い")}, {480, J("う")}});
+  const std::vector<PlannedLine> plan = PlanMelody(song, nullptr);
+  ASSERT_EQ(plan.size(), 3u);
+  EXPECT_EQ(plan[0].syllable, J("あ"));
+  EXPECT_EQ(plan[1].syllable, J("う"));
+  EXPECT_EQ(plan[2].syllable, "");
+}
+
 TEST(MelodyPlanTest, ASyllableNoRowSingsTakesTheFirstRowAndSaysSo) {
   const MidiSong song = test::MakeSong({{0, 480, 60}, {480, 480, 60}}, {{0, J("ん")}, {480, J("い")}});
   const CListFile list = SampleList({{"a.wav", J("あ"), "57"}, {"i.wav", J("い"), "64"}});

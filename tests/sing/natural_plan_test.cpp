@@ -1,6 +1,5 @@
 // The natural plan's lines: what each note asks for, what it sings and why;
-// the summary read from them; and the plan rendered alike on any number of
-// threads.
+// and the summary read from them.
 #include "sing/natural_plan.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +9,8 @@
 
 #include "lyrics/lyric_song.h"
 #include "platform/messages.h"
-#include "render/natural_mix.h"
-#include "render/sample_cache.h"
 #include "support/sample_list.h"
 #include "support/test_support.h"
-#include "support/wav_fixture.h"
 
 namespace lirabell {
 namespace {
@@ -78,64 +74,6 @@ TEST(NaturalPlan, EachLineSaysWhatWasAskedWhatIsSungAndWhy) {
     EXPECT_EQ(line.row, -1);
   }
   EXPECT_TRUE(SummarizeNaturalPlan(bare).substitutions.empty());
-}
-
-TEST(NaturalPlan, RendersTheSameBytesAndMessagesOnAnyNumberOfThreads) {
-  test::TempDir dir;
-  // Two recordings and a missing one: shifts, stretches and a message per use.
-  std::vector<std::int16_t> wave(6000);
-  for (std::size_t i = 0; i < wave.size(); ++i) wave[i] = static_cast<std::int16_t>((i * 37 % 200) * 150 - 15000);
-  test::WriteBytes(dir.File("a.wav"), test::MakeWav(wave, 1, 44100));
-  test::WriteBytes(dir.File("i.wav"), test::MakeWav(wave, 2, 22050));
-  const CListFile list = SampleList({{"a.wav", J("あ"), "60"}, {"i.wav", J("い"), "64"}, {"x.wav", J("う"), "60"}});
-  std::vector<test::NoteAt> notes;
-  std::vector<test::LyricAt> lyrics;
-  const char* kana[] = {"あ", "い", "う", "あい", "いう"};
-  for (int n = 0; n < 150; ++n) {
-    notes.push_back({n * 240, 120 + (n % 4) * 60, 55 + (n * 7) % 15});
-    if (n % 5 != 4) lyrics.push_back({n * 240, J(kana[n % 5])});
-  }
-  const MidiSong song = test::MakeSong(notes, lyrics, 150 * 240 + 480);
-  std::vector<PlannedNote> sung;
-  for (const PlannedLine& line : PlanNaturally(song, &list).lines)
-    if (line.Sung()) sung.push_back(line);
-  ASSERT_EQ(sung.size(), 150u);
-
-  auto render = [&](int jobs, std::vector<bool>& rendered, std::vector<std::string>& messages) {
-    RecordingSink sink;
-    ScopedMessageSink scope(&sink);
-    WaveData output;
-    EXPECT_TRUE(CreateSilentOutput(output, 44100 * 40));
-    SampleCache samples(dir.path());
-    rendered = RenderNotes(sung, output, samples, jobs, MixPolicy::kSaturateWithFades);
-    messages = sink.Texts();
-    return output.data;
-  };
-  std::vector<bool> one, three;
-  std::vector<std::string> oneMessages, threeMessages;
-  const std::vector<std::uint8_t> bytes = render(1, one, oneMessages);
-  EXPECT_EQ(render(3, three, threeMessages), bytes);
-  EXPECT_EQ(three, one);
-  EXPECT_EQ(threeMessages, oneMessages);
-  EXPECT_FALSE(oneMessages.empty());  // x.wav is missing at each of its uses
-
-  // Each sung line is the uncached mix of its sample, in order.
-  WaveData expected;
-  ASSERT_TRUE(CreateSilentOutput(expected, 44100 * 40));
-  {
-    RecordingSink quiet;
-    ScopedMessageSink scope(&quiet);
-    for (std::size_t n = 0; n < sung.size(); ++n) {
-      WaveData sample;
-      if (!ReadSampleFile(sample, dir.path(), sung[n].sampleFile)) {
-        EXPECT_FALSE(one[n]);
-        continue;
-      }
-      EXPECT_EQ(MixNaturalSample(sample, expected, sung[n].startUs, sung[n].endUs, sung[n].note - sung[n].sampleNote),
-                one[n]);
-    }
-  }
-  EXPECT_EQ(expected.data, bytes);
 }
 
 }  // namespace
