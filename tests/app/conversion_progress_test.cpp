@@ -145,7 +145,9 @@ TEST_F(ConversionProgressTest, TellsItsStagesInOrderAndWritesTheSameFileAsWithou
     Stage stage = Stage::kPlanning;
     for (const WorkProgress::Figures& figures : told) {
       EXPECT_GE(static_cast<int>(figures.stage), static_cast<int>(stage));
-      if (figures.stage == stage && last.count(stage)) EXPECT_GE(figures.done, last[stage].done);
+      if (figures.stage == stage && last.count(stage)) {
+        EXPECT_GE(figures.done, last[stage].done);
+      }
       stage = figures.stage;
       last[stage] = figures;
       EXPECT_LE(figures.done, figures.total);
@@ -155,9 +157,12 @@ TEST_F(ConversionProgressTest, TellsItsStagesInOrderAndWritesTheSameFileAsWithou
     // The song lasts 480 ticks a note less the last rest, and 480 ticks
     // more: 960 ticks a second.
     const std::int64_t songFrames = std::int64_t{kNotes * 480 - 240 + 480} * 44100 / 960;
-    if (mode.band) EXPECT_EQ(last[Stage::kBand].done, songFrames);
-    if (mode.band) EXPECT_EQ(last[Stage::kBand].total, songFrames);
-    else EXPECT_EQ(last.count(Stage::kBand), 0u);
+    if (mode.band) {
+      EXPECT_EQ(last[Stage::kBand].done, songFrames);
+      EXPECT_EQ(last[Stage::kBand].total, songFrames);
+    } else {
+      EXPECT_EQ(last.count(Stage::kBand), 0u);
+    }
     EXPECT_TRUE(sink_.entries.empty()) << testing::PrintToString(sink_.Utf8Texts());
   }
 }
