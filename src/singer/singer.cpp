@@ -4,11 +4,13 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <span>
 #include <thread>
 
 #include "singer/breaths.h"
 #include "singer/limiter.h"
 #include "singer/psola.h"
+#include "singer/unit_threads.h"
 
 namespace lirabell::singer {
 namespace {
@@ -136,15 +138,22 @@ std::vector<bool> SingNotes(const std::vector<SingerNote>& asked, const SongCont
 
   std::vector<float> mix(static_cast<std::size_t>(length), 0.0f);
   std::int64_t notesSung = 0;
-  for (std::size_t u = 0; u < units.size(); ++u) {
-    if (StopRequested(progress)) return std::vector<bool>(notes.size(), false);
-    const SungUnit& unit = units[u];
-    notesSung += static_cast<std::int64_t>(unit.notes.size());
-    if (unit.end <= unit.begin) continue;
-    RenderUnit(*knowledge[unit.notes.front()], unit, pitch, level, gains[u], mix);
-    for (std::size_t n : unit.notes) sung[n] = true;
-    TellProgress(progress, notesSung);
-  }
+  // The units on the threads, each added to the mix in its turn.
+  const bool finished = SingUnitsInOrder(
+      units, mix, jobs,
+      [&](std::size_t u, std::span<float> target, std::int64_t origin) {
+        RenderUnitInto(*knowledge[units[u].notes.front()], units[u], pitch, level, gains[u],
+                       static_cast<std::int64_t>(mix.size()), origin, target);
+      },
+      [&](std::size_t u) {
+        const SungUnit& unit = units[u];
+        notesSung += static_cast<std::int64_t>(unit.notes.size());
+        if (unit.end <= unit.begin) return;
+        for (std::size_t n : unit.notes) sung[n] = true;
+        TellProgress(progress, notesSung);
+      },
+      [&] { return StopRequested(progress); });
+  if (!finished) return std::vector<bool>(notes.size(), false);
   // Breaths before the phrases after rests, when the voice has them.
   if (settings.breathPercent > 0) {
     const std::vector<std::string> breathFiles = ReadBreathList(samples.voiceFolder());
