@@ -1,6 +1,7 @@
 #include "band/loudness.h"
 
 #include <cmath>
+#include <thread>
 
 #include "platform/limits.h"
 
@@ -65,23 +66,43 @@ std::optional<double> IntegratedLoudness(const std::vector<float>& stereo) {
 #endif
 }
 
-std::optional<LoudnessFigures> DualMonoLoudness(const std::vector<float>& mono) {
+std::optional<LoudnessFigures> DualMonoLoudness(const std::vector<float>& mono, int jobs) {
 #if LIRABELL_HAVE_BAND
   const Ebur128Library& ebur128 = Ebur128();
   if (!ebur128.TruePeakLoaded()) return std::nullopt;
-  ebur128_state* state = ebur128.init(1, kOutputSampleRate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
-  if (!state) return std::nullopt;
+  // One meter measures `mode` of the signal: true when it was measured.
+  const auto measure = [&](int mode, double* loudness, double* peak) {
+    ebur128_state* state = ebur128.init(1, kOutputSampleRate, mode);
+    if (!state) return false;
+    const bool measured = ebur128.setChannel(state, 0, EBUR128_DUAL_MONO) == EBUR128_SUCCESS &&
+                          ebur128.addFramesFloat(state, mono.data(), mono.size()) == EBUR128_SUCCESS &&
+                          (!loudness || ebur128.loudnessGlobal(state, loudness) == EBUR128_SUCCESS) &&
+                          (!peak || ebur128.truePeak(state, 0, peak) == EBUR128_SUCCESS);
+    ebur128.destroy(&state);
+    return measured;
+  };
   double loudness = -HUGE_VAL;
   double peak = 0;
-  const bool measured = ebur128.setChannel(state, 0, EBUR128_DUAL_MONO) == EBUR128_SUCCESS &&
-                        ebur128.addFramesFloat(state, mono.data(), mono.size()) == EBUR128_SUCCESS &&
-                        ebur128.loudnessGlobal(state, &loudness) == EBUR128_SUCCESS &&
-                        ebur128.truePeak(state, 0, &peak) == EBUR128_SUCCESS;
-  ebur128.destroy(&state);
+  bool measured = false;
+  if (jobs <= 1) {
+    measured = measure(EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK, &loudness, &peak);
+  } else {
+    // The loudness and the true peak are worked out from the signal apart
+    // (the filter and gating blocks, the oversampled peaks), so two meters,
+    // one for each, give the same figures as one for both; the peak, the
+    // longer work, on a thread of its own.
+    bool peakMeasured = false;
+    {
+      const std::jthread peakThread([&] { peakMeasured = measure(EBUR128_MODE_TRUE_PEAK, nullptr, &peak); });
+      measured = measure(EBUR128_MODE_I, &loudness, nullptr);
+    }
+    measured = measured && peakMeasured;
+  }
   if (!measured || !std::isfinite(loudness) || !(peak > 0)) return std::nullopt;
   return LoudnessFigures{loudness, 20.0 * std::log10(peak)};
 #else
   (void)mono;
+  (void)jobs;
   return std::nullopt;
 #endif
 }

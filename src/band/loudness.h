@@ -13,11 +13,12 @@ std::optional<double> IntegratedLoudness(const std::vector<float>& stereo);
 
 // The integrated loudness (LUFS) and true peak (dBTP, 4x oversampled) of a
 // mono signal sung alike on both channels of the stereo output; nullopt as
-// above.
+// above. With `jobs` 2 or more the two are measured on two threads (the
+// same figures).
 struct LoudnessFigures {
   double integratedLufs = 0;
   double truePeakDb = 0;
 };
-std::optional<LoudnessFigures> DualMonoLoudness(const std::vector<float>& mono);
+std::optional<LoudnessFigures> DualMonoLoudness(const std::vector<float>& mono, int jobs = 1);
 
 }  // namespace lirabell
