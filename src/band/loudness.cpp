@@ -1,7 +1,7 @@
 #include "band/loudness.h"
 
+#include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "platform/limits.h"
 
@@ -9,6 +9,7 @@
 #include <ebur128.h>
 
 #include "band/optional_library.h"
+#include "render/worker_pool.h"
 #endif
 
 namespace lirabell {
@@ -66,16 +67,43 @@ std::optional<double> IntegratedLoudness(const std::vector<float>& stereo) {
 #endif
 }
 
+#if LIRABELL_HAVE_BAND
+namespace {
+
+// The oversampling filter of the true peak reaches back fewer samples than
+// this: where a signal has this many zeros, what follows is measured the
+// same from a meter of its own as from one that measured all before.
+constexpr std::size_t kPeakFilterReach = 64;
+
+// Where the signal may be cut into pieces of about `length` samples whose
+// true peaks are measured apart: inside runs of at least twice the filter's
+// reach of exact zeros (a rest), that reach past the run's start (so the
+// piece before holds all its ringing). The pieces' first samples, 0 first.
+std::vector<std::size_t> PeakPieces(const std::vector<float>& mono, std::size_t length) {
+  std::vector<std::size_t> starts = {0};
+  std::size_t run = 0;  // zeros up to here
+  for (std::size_t i = 0; i < mono.size(); ++i) {
+    run = mono[i] == 0.0f ? run + 1 : 0;
+    if (run != 2 * kPeakFilterReach) continue;
+    const std::size_t cut = i + 1 - kPeakFilterReach;
+    if (cut >= starts.back() + length) starts.push_back(cut);
+  }
+  return starts;
+}
+
+}  // namespace
+#endif
+
 std::optional<LoudnessFigures> DualMonoLoudness(const std::vector<float>& mono, int jobs) {
 #if LIRABELL_HAVE_BAND
   const Ebur128Library& ebur128 = Ebur128();
   if (!ebur128.TruePeakLoaded()) return std::nullopt;
-  // One meter measures `mode` of the signal: true when it was measured.
-  const auto measure = [&](int mode, double* loudness, double* peak) {
+  // One meter measures `mode` of samples [from, to): true when it was measured.
+  const auto measure = [&](int mode, std::size_t from, std::size_t to, double* loudness, double* peak) {
     ebur128_state* state = ebur128.init(1, kOutputSampleRate, mode);
     if (!state) return false;
     const bool measured = ebur128.setChannel(state, 0, EBUR128_DUAL_MONO) == EBUR128_SUCCESS &&
-                          ebur128.addFramesFloat(state, mono.data(), mono.size()) == EBUR128_SUCCESS &&
+                          ebur128.addFramesFloat(state, mono.data() + from, to - from) == EBUR128_SUCCESS &&
                           (!loudness || ebur128.loudnessGlobal(state, loudness) == EBUR128_SUCCESS) &&
                           (!peak || ebur128.truePeak(state, 0, peak) == EBUR128_SUCCESS);
     ebur128.destroy(&state);
@@ -85,18 +113,29 @@ std::optional<LoudnessFigures> DualMonoLoudness(const std::vector<float>& mono, 
   double peak = 0;
   bool measured = false;
   if (jobs <= 1) {
-    measured = measure(EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK, &loudness, &peak);
+    measured = measure(EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK, 0, mono.size(), &loudness, &peak);
   } else {
     // The loudness and the true peak are worked out from the signal apart
-    // (the filter and gating blocks, the oversampled peaks), so two meters,
-    // one for each, give the same figures as one for both; the peak, the
-    // longer work, on a thread of its own.
-    bool peakMeasured = false;
-    {
-      const std::jthread peakThread([&] { peakMeasured = measure(EBUR128_MODE_TRUE_PEAK, nullptr, &peak); });
-      measured = measure(EBUR128_MODE_I, &loudness, nullptr);
-    }
-    measured = measured && peakMeasured;
+    // (the filter and gating blocks, the oversampled peaks), so meters of
+    // their own give the same figures as one for both: the loudness on one
+    // job, and the true peak, the longer work, in pieces cut at rests (the
+    // peak of the whole is the greatest of theirs) on all of them.
+    const std::size_t threads = static_cast<std::size_t>(jobs);
+    const std::vector<std::size_t> starts = PeakPieces(mono, mono.size() / (4 * threads) + 1);
+    std::vector<double> peaks(starts.size(), 0.0);
+    std::vector<char> done(starts.size() + 1, 0);
+    WorkerPool pool(jobs);
+    pool.ForEach(starts.size() + 1, [&](std::size_t task) {
+      if (task == 0) {
+        done[0] = measure(EBUR128_MODE_I, 0, mono.size(), &loudness, nullptr);
+        return;
+      }
+      const std::size_t piece = task - 1;
+      const std::size_t to = piece + 1 < starts.size() ? starts[piece + 1] : mono.size();
+      done[task] = measure(EBUR128_MODE_TRUE_PEAK, starts[piece], to, nullptr, &peaks[piece]);
+    });
+    measured = std::all_of(done.begin(), done.end(), [](char d) { return d != 0; });
+    for (double p : peaks) peak = std::max(peak, p);
   }
   if (!measured || !std::isfinite(loudness) || !(peak > 0)) return std::nullopt;
   return LoudnessFigures{loudness, 20.0 * std::log10(peak)};

@@ -13,7 +13,7 @@ std::optional<double> IntegratedLoudness(const std::vector<float>& stereo);
 
 // The integrated loudness (LUFS) and true peak (dBTP, 4x oversampled) of a
 // mono signal sung alike on both channels of the stereo output; nullopt as
-// above. With `jobs` 2 or more the two are measured on two threads (the
+// above. With `jobs` 2 or more they are measured on that many threads (the
 // same figures).
 struct LoudnessFigures {
   double integratedLufs = 0;

@@ -1,5 +1,6 @@
-// The voice's meter: its loudness and true peak are the same figures on one
-// thread or two, and the right ones for a plain sine.
+// The voice's meter: its loudness and true peak are the same figures on any
+// number of threads (the peak measured in pieces cut at rests), and the
+// right ones for a plain sine.
 #include "band/loudness.h"
 
 #include <gtest/gtest.h>
@@ -21,17 +22,39 @@ std::vector<float> Sine(double hz, double amplitude, double seconds, float spike
   return out;
 }
 
-TEST(DualMonoLoudness, OneThreadAndTwoGiveTheSameFigures) {
-  const std::vector<std::vector<float>> signals = {Sine(997, 0.5, 3), Sine(11025, 0.3, 2, 0.95f),
-                                                   Sine(150, 0.05, 5, -0.7f), std::vector<float>(44100, 0.0f)};
+// Phrases of a sine with rests of exact silence between them (of `rest`
+// samples each), the loudest of all at the end of one phrase or at its
+// start: where a piece measured apart ends or begins.
+std::vector<float> Phrases(std::size_t rest, bool loudestLast) {
+  std::vector<float> out;
+  for (int phrase = 0; phrase < 12; ++phrase) {
+    std::vector<float> sung = Sine(180 + 40 * phrase, 0.2 + 0.02 * phrase, 0.7);
+    // The loudest: a burst at half the rate, cut off (its peak between
+    // samples rings into the rest) or cut in (out of the rest).
+    if (phrase == 7)
+      for (std::size_t i = 0; i < 16; ++i) (loudestLast ? sung[sung.size() - 1 - i] : sung[i]) = i % 2 ? 0.9f : -0.9f;
+    out.insert(out.end(), sung.begin(), sung.end());
+    out.insert(out.end(), rest, 0.0f);
+  }
+  return out;
+}
+
+TEST(DualMonoLoudness, AnyNumberOfThreadsGivesTheSameFigures) {
+  const std::vector<std::vector<float>> signals = {
+      Sine(997, 0.5, 3),         Sine(11025, 0.3, 2, 0.95f), Sine(150, 0.05, 5, -0.7f),
+      Phrases(4410, true),       Phrases(4410, false),       Phrases(128, true),
+      Phrases(129, false),       Phrases(60, true),          std::vector<float>(44100, 0.0f)};
   for (std::size_t s = 0; s < signals.size(); ++s) {
     SCOPED_TRACE(s);
     const std::optional<LoudnessFigures> one = DualMonoLoudness(signals[s], 1);
-    const std::optional<LoudnessFigures> two = DualMonoLoudness(signals[s], 2);
-    ASSERT_EQ(one.has_value(), two.has_value());
-    if (!one) continue;
-    EXPECT_EQ(one->integratedLufs, two->integratedLufs);
-    EXPECT_EQ(one->truePeakDb, two->truePeakDb);
+    for (int jobs : {2, 3, 16}) {
+      SCOPED_TRACE(jobs);
+      const std::optional<LoudnessFigures> more = DualMonoLoudness(signals[s], jobs);
+      ASSERT_EQ(one.has_value(), more.has_value());
+      if (!one) continue;
+      EXPECT_EQ(one->integratedLufs, more->integratedLufs);
+      EXPECT_EQ(one->truePeakDb, more->truePeakDb);
+    }
   }
 }
 
