@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 #include "platform/limits.h"
 
@@ -71,77 +72,98 @@ std::optional<double> IntegratedLoudness(const std::vector<float>& stereo) {
 namespace {
 
 // The oversampling filter of the true peak reaches back fewer samples than
-// this: where a signal has this many zeros, what follows is measured the
-// same from a meter of its own as from one that measured all before.
+// this (13): a meter given these samples before a piece first sings the
+// piece's own oversampled samples as a meter of the whole would.
 constexpr std::size_t kPeakFilterReach = 64;
 
-// Where the signal may be cut into pieces of about `length` samples whose
-// true peaks are measured apart: inside runs of at least twice the filter's
-// reach of exact zeros (a rest), that reach past the run's start (so the
-// piece before holds all its ringing). The pieces' first samples, 0 first.
-std::vector<std::size_t> PeakPieces(const std::vector<float>& mono, std::size_t length) {
-  std::vector<std::size_t> starts = {0};
-  std::size_t run = 0;  // zeros up to here
-  for (std::size_t i = 0; i < mono.size(); ++i) {
-    run = mono[i] == 0.0f ? run + 1 : 0;
-    if (run != 2 * kPeakFilterReach) continue;
-    const std::size_t cut = i + 1 - kPeakFilterReach;
-    if (cut >= starts.back() + length) starts.push_back(cut);
+// One meter measures `mode` of samples [from, to) of `mono`: false when it
+// could not.
+bool Measure(const Ebur128Library& ebur128, const std::vector<float>& mono, int mode, std::size_t from, std::size_t to,
+             double* loudness, double* peak) {
+  ebur128_state* state = ebur128.init(1, kOutputSampleRate, mode);
+  if (!state) return false;
+  const bool measured = ebur128.setChannel(state, 0, EBUR128_DUAL_MONO) == EBUR128_SUCCESS &&
+                        ebur128.addFramesFloat(state, mono.data() + from, to - from) == EBUR128_SUCCESS &&
+                        (!loudness || ebur128.loudnessGlobal(state, loudness) == EBUR128_SUCCESS) &&
+                        (!peak || ebur128.truePeak(state, 0, peak) == EBUR128_SUCCESS);
+  ebur128.destroy(&state);
+  return measured;
+}
+
+// The true peak (linear) of the whole as one meter measures it, from
+// pieces measured apart on the pool: each piece after the first with the
+// filter's reach before it. That lead also gives samples of its own, from a
+// filter that starts from silence; measured alone it gives the same ones,
+// so when a piece's peak is above its lead's, it is the piece's own. When
+// a piece's is not (its loudest is in the lead) and it is above every piece
+// whose own is known, the whole is measured after all. nullopt when a meter
+// fails.
+std::optional<double> TruePeakInPieces(const Ebur128Library& ebur128, const std::vector<float>& mono,
+                                       std::size_t pieceSamples, WorkerPool& pool) {
+  const std::size_t length = std::max<std::size_t>(pieceSamples, 2 * kPeakFilterReach);
+  const std::size_t pieces = (mono.size() + length - 1) / length;
+  std::vector<double> peaks(pieces, 0.0);
+  std::vector<char> state(pieces, 0);  // 1: its own peak; 2: not known; 0: no meter
+  pool.ForEach(pieces, [&](std::size_t piece) {
+    const std::size_t from = piece * length;
+    const std::size_t to = std::min(mono.size(), from + length);
+    const std::size_t lead = piece == 0 ? from : from - kPeakFilterReach;
+    double withLead = 0, leadAlone = 0;
+    if (!Measure(ebur128, mono, EBUR128_MODE_TRUE_PEAK, lead, to, nullptr, &withLead)) return;
+    if (lead < from && !Measure(ebur128, mono, EBUR128_MODE_TRUE_PEAK, lead, from, nullptr, &leadAlone)) return;
+    peaks[piece] = withLead;
+    state[piece] = lead == from || withLead > leadAlone ? 1 : 2;
+  });
+  if (std::count(state.begin(), state.end(), 0) > 0) return std::nullopt;
+  // A piece whose own peak is not known is at most its peak with the lead:
+  // under the greatest known peak, it changes nothing.
+  double known = 0;
+  for (std::size_t piece = 0; piece < pieces; ++piece)
+    if (state[piece] == 1) known = std::max(known, peaks[piece]);
+  for (std::size_t piece = 0; piece < pieces; ++piece) {
+    if (state[piece] == 2 && peaks[piece] > known) {
+      double peak = 0;
+      if (!Measure(ebur128, mono, EBUR128_MODE_TRUE_PEAK, 0, mono.size(), nullptr, &peak)) return std::nullopt;
+      return peak;
+    }
   }
-  return starts;
+  return known;
 }
 
 }  // namespace
 #endif
 
-std::optional<LoudnessFigures> DualMonoLoudness(const std::vector<float>& mono, int jobs) {
+std::optional<LoudnessFigures> DualMonoLoudness(const std::vector<float>& mono, int jobs,
+                                                std::size_t peakPieceSamples) {
 #if LIRABELL_HAVE_BAND
   const Ebur128Library& ebur128 = Ebur128();
   if (!ebur128.TruePeakLoaded()) return std::nullopt;
-  // One meter measures `mode` of samples [from, to): true when it was measured.
-  const auto measure = [&](int mode, std::size_t from, std::size_t to, double* loudness, double* peak) {
-    ebur128_state* state = ebur128.init(1, kOutputSampleRate, mode);
-    if (!state) return false;
-    const bool measured = ebur128.setChannel(state, 0, EBUR128_DUAL_MONO) == EBUR128_SUCCESS &&
-                          ebur128.addFramesFloat(state, mono.data() + from, to - from) == EBUR128_SUCCESS &&
-                          (!loudness || ebur128.loudnessGlobal(state, loudness) == EBUR128_SUCCESS) &&
-                          (!peak || ebur128.truePeak(state, 0, peak) == EBUR128_SUCCESS);
-    ebur128.destroy(&state);
-    return measured;
-  };
   double loudness = -HUGE_VAL;
   double peak = 0;
   bool measured = false;
   if (jobs <= 1) {
-    measured = measure(EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK, 0, mono.size(), &loudness, &peak);
+    measured = Measure(ebur128, mono, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK, 0, mono.size(), &loudness, &peak);
   } else {
     // The loudness and the true peak are worked out from the signal apart
     // (the filter and gating blocks, the oversampled peaks), so meters of
-    // their own give the same figures as one for both: the loudness on one
-    // job, and the true peak, the longer work, in pieces cut at rests (the
-    // peak of the whole is the greatest of theirs) on all of them.
-    const std::size_t threads = static_cast<std::size_t>(jobs);
-    const std::vector<std::size_t> starts = PeakPieces(mono, mono.size() / (4 * threads) + 1);
-    std::vector<double> peaks(starts.size(), 0.0);
-    std::vector<char> done(starts.size() + 1, 0);
+    // their own give the same figures as one for both: the loudness on a
+    // thread of its own, the true peak, the longer work, in pieces on all.
     WorkerPool pool(jobs);
-    pool.ForEach(starts.size() + 1, [&](std::size_t task) {
-      if (task == 0) {
-        done[0] = measure(EBUR128_MODE_I, 0, mono.size(), &loudness, nullptr);
-        return;
-      }
-      const std::size_t piece = task - 1;
-      const std::size_t to = piece + 1 < starts.size() ? starts[piece + 1] : mono.size();
-      done[task] = measure(EBUR128_MODE_TRUE_PEAK, starts[piece], to, nullptr, &peaks[piece]);
-    });
-    measured = std::all_of(done.begin(), done.end(), [](char d) { return d != 0; });
-    for (double p : peaks) peak = std::max(peak, p);
+    std::future<void> loudnessDone =
+        pool.Start([&] { measured = Measure(ebur128, mono, EBUR128_MODE_I, 0, mono.size(), &loudness, nullptr); });
+    const std::size_t pieceSamples =
+        peakPieceSamples > 0 ? peakPieceSamples : mono.size() / (4 * static_cast<std::size_t>(jobs)) + 1;
+    const std::optional<double> piecesPeak = TruePeakInPieces(ebur128, mono, pieceSamples, pool);
+    loudnessDone.get();
+    measured = measured && piecesPeak.has_value();
+    if (piecesPeak) peak = *piecesPeak;
   }
   if (!measured || !std::isfinite(loudness) || !(peak > 0)) return std::nullopt;
   return LoudnessFigures{loudness, 20.0 * std::log10(peak)};
 #else
   (void)mono;
   (void)jobs;
+  (void)peakPieceSamples;
   return std::nullopt;
 #endif
 }

@@ -1,6 +1,6 @@
 // The voice's meter: its loudness and true peak are the same figures on any
-// number of threads (the peak measured in pieces cut at rests), and the
-// right ones for a plain sine.
+// number of threads (the peak measured in pieces), and the right ones for a
+// plain sine.
 #include "band/loudness.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +55,25 @@ TEST(DualMonoLoudness, AnyNumberOfThreadsGivesTheSameFigures) {
       EXPECT_EQ(one->integratedLufs, more->integratedLufs);
       EXPECT_EQ(one->truePeakDb, more->truePeakDb);
     }
+  }
+}
+
+// A quiet sine with a burst at half the rate ending at sample 10,000 (its
+// peak between samples rings on after it); the true peak is measured in
+// pieces cut at and around the burst's end.
+TEST(DualMonoLoudness, ATruePeakCutIntoPiecesIsTheWholesPeak) {
+  std::vector<float> signal = Sine(440, 0.1, 0.5);
+  for (std::size_t i = 10000 - 16; i < 10000; ++i) signal[i] = i % 2 ? 0.9f : -0.9f;
+  const std::optional<LoudnessFigures> whole = DualMonoLoudness(signal, 1);
+  ASSERT_TRUE(whole || !DualMonoLoudness(Sine(997, 0.5, 1), 1)) << "the meter measures nothing here";
+  if (!whole) GTEST_SKIP() << "no loudness meter in this build";
+  for (int cutAfterBurst : {-40, -16, -8, -1, 0, 1, 2, 5, 8, 12, 13, 20, 64, 70}) {
+    SCOPED_TRACE(cutAfterBurst);
+    const std::optional<LoudnessFigures> pieces =
+        DualMonoLoudness(signal, 2, static_cast<std::size_t>(10000 + cutAfterBurst));
+    ASSERT_TRUE(pieces);
+    EXPECT_EQ(pieces->truePeakDb, whole->truePeakDb);
+    EXPECT_EQ(pieces->integratedLufs, whole->integratedLufs);
   }
 }
 
