@@ -4,17 +4,22 @@
 //   library/v/samples.txt      20 syllables at three note numbers each
 //   library/v/*.wav            0.5-0.8 s of a steady harmonic tone, 44.1 kHz mono
 //
-// usage: make_bench_input [--varied] DIR
+// usage: make_bench_input [--varied | --many] DIR
 //
 // --varied: the notes have lengths of 60 to 600 ticks (a fixed pseudo-random
 // sequence, about five minutes in all) and every sample is 0.46 s long, so
 // that few notes share a length and the sample cache is rarely hit.
+// --many: notes of 60 to 600 ticks as with --varied, each singing a kana of
+// 71 (a pseudo-random sequence) at a note of 48 to 79, and a voice of every
+// one of those kana at three note numbers (213 recordings of 0.46-0.66 s):
+// nearly every note shifts and stretches a recording of its own.
 #include <sys/stat.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -50,12 +55,20 @@ const char* const kSyllables[] = {"あ", "い", "う", "え", "お", "か", "き
                                   "さ", "し", "す", "せ", "そ", "た", "ち", "つ", "て", "と"};
 const int kSampleNotes[] = {57, 64, 71};
 
+// Every kana a syllable of one is sung from (--many).
+const char* const kAllKana[] = {
+    "あ", "い", "う", "え", "お", "か", "き", "く", "け", "こ", "さ", "し", "す", "せ", "そ", "た", "ち", "つ",
+    "て", "と", "な", "に", "ぬ", "ね", "の", "は", "ひ", "ふ", "へ", "ほ", "ま", "み", "む", "め", "も", "や",
+    "ゆ", "よ", "ら", "り", "る", "れ", "ろ", "わ", "を", "ん", "が", "ぎ", "ぐ", "げ", "ご", "ざ", "じ", "ず",
+    "ぜ", "ぞ", "だ", "ぢ", "づ", "で", "ど", "ば", "び", "ぶ", "べ", "ぼ", "ぱ", "ぴ", "ぷ", "ぺ", "ぽ"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool varied = argc == 3 && std::string(argv[1]) == "--varied";
+  const bool many = argc == 3 && std::string(argv[1]) == "--many";
+  const bool varied = many || (argc == 3 && std::string(argv[1]) == "--varied");
   if ((argc != 2 && !varied) || argv[argc - 1][0] == '-') {
-    std::fprintf(stderr, "usage: make_bench_input [--varied] DIR\n");
+    std::fprintf(stderr, "usage: make_bench_input [--varied | --many] DIR\n");
     return 2;
   }
   std::string dir = argv[argc - 1];
@@ -85,12 +98,19 @@ int main(int argc, char** argv) {
                                    static_cast<std::uint8_t>(tempo >> 8), static_cast<std::uint8_t>(tempo)});
     }
     int note = 55 + (i * 7) % 20;
+    std::uint32_t pick = 0;
+    if (many) {
+      seed = seed * 1103515245u + 12345u;
+      pick = (seed >> 16) % 71;
+      seed = seed * 1103515245u + 12345u;
+      note = 48 + static_cast<int>((seed >> 16) % 32);
+    }
     VarLen(melody, 0);
     melody.insert(melody.end(), {0x90, static_cast<std::uint8_t>(note), 100});
     const std::uint32_t ticks = lengthOf();
     VarLen(melody, ticks);
     melody.insert(melody.end(), {0x80, static_cast<std::uint8_t>(note), 64});
-    std::string text = lirabell::Sjis(kSyllables[(i * 3) % 20]);
+    std::string text = lirabell::Sjis(many ? kAllKana[pick] : kSyllables[(i * 3) % 20]);
     VarLen(lyrics, pendingLyricDelta);
     lyrics.push_back(0xFF);
     lyrics.push_back(0x05);
@@ -112,12 +132,17 @@ int main(int argc, char** argv) {
   if (!Write(dir + "/library/voice.csv", Bytes(voiceList.begin(), voiceList.end()))) return 1;
   std::string rows;
   int index = 0;
-  for (const char* syllable : kSyllables) {
+  const std::vector<const char*> voiced =
+      many ? std::vector<const char*>(std::begin(kAllKana), std::end(kAllKana))
+           : std::vector<const char*>(std::begin(kSyllables), std::end(kSyllables));
+  for (const char* syllable : voiced) {
     for (int note : kSampleNotes) {
       std::string name = "s" + std::to_string(index) + "_" + std::to_string(note) + ".wav";
       rows += name + "," + lirabell::Sjis(syllable) + "," + std::to_string(note) + "\r\n";
-      // 0.5 to 0.8 s (or 0.46 s) of a tone with a few harmonics at the note's pitch.
-      int frames = varied ? 20286 : 22050 + (index * 1543) % 13230;
+      // 0.5 to 0.8 s (0.46 s; 0.46 to 0.66 s) of a tone with a few harmonics at the note's pitch.
+      int frames = many     ? 20286 + (index * 3 + note) * 1543 % 8820
+                   : varied ? 20286
+                            : 22050 + (index * 1543) % 13230;
       double f0 = 440.0 * std::pow(2.0, (note - 69) / 12.0);
       std::vector<std::int16_t> samples;
       for (int i = 0; i < frames; ++i) {

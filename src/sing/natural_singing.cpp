@@ -33,8 +33,8 @@ void NaturalSinging::Sing(SongPlan& plan, const MidiSong& song, WaveData& output
   const std::vector<singer::SingerNote> notes = SingerNotesOf(plan, song, lineOf);
   SampleCache samples(voice.folder, SampleCacheBudgetFor(output.data.size()));
   // The voice brought to one loudness by the band's meter (none in a build without it).
-  const singer::LoudnessMeter meter = [](const std::vector<float>& mono) -> std::optional<singer::VoiceLoudness> {
-    const std::optional<LoudnessFigures> figures = DualMonoLoudness(mono);
+  const singer::LoudnessMeter meter = [&options](const std::vector<float>& mono) -> std::optional<singer::VoiceLoudness> {
+    const std::optional<LoudnessFigures> figures = DualMonoLoudness(mono, options.jobs);
     if (!figures) return std::nullopt;
     return singer::VoiceLoudness{figures->integratedLufs, figures->truePeakDb};
   };

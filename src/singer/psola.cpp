@@ -84,9 +84,15 @@ std::int64_t WidestHalf(const SampleKnowledge& k, std::int64_t length) {
 
 void RenderUnit(const SampleKnowledge& k, const SungUnit& unit, const Curve& pitch, const Curve& level, float gain,
                 std::vector<float>& mix) {
+  RenderUnitInto(k, unit, pitch, level, gain, static_cast<std::int64_t>(mix.size()), 0, mix);
+}
+
+void RenderUnitInto(const SampleKnowledge& k, const SungUnit& unit, const Curve& pitch, const Curve& level, float gain,
+                    std::int64_t mixLength, std::int64_t origin, std::span<float> target) {
   const std::int64_t begin = std::max<std::int64_t>(0, unit.begin);
-  const std::int64_t end = std::min<std::int64_t>(unit.end, static_cast<std::int64_t>(mix.size()));
+  const std::int64_t end = std::min<std::int64_t>(unit.end, mixLength);
   if (end <= begin || k.wave.empty()) return;
+  if (begin < origin || end - origin > static_cast<std::int64_t>(target.size())) return;  // not the unit's part
   const std::int64_t length = end - begin;
   const std::vector<float>& x = k.wave;
   const auto last = static_cast<double>(x.size() - 1);
@@ -164,7 +170,8 @@ void RenderUnit(const SampleKnowledge& k, const SungUnit& unit, const Curve& pit
       const std::int64_t intoUnit = n - unit.begin;
       if (intoUnit < unit.fadeIn) envelope *= std::sin(0.5 * std::numbers::pi * static_cast<double>(intoUnit) / fadeIn);
       if (n >= fadeOutFrom) envelope *= std::cos(0.5 * std::numbers::pi * static_cast<double>(n - fadeOutFrom) / fadeOut);
-      mix[static_cast<std::size_t>(n)] += static_cast<float>(envelope * level.AtSample(n)) * voice[static_cast<std::size_t>(i - from)];
+      target[static_cast<std::size_t>(n - origin)] +=
+          static_cast<float>(envelope * level.AtSample(n)) * voice[static_cast<std::size_t>(i - from)];
     }
   }
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "singer/pitch_curve.h"
@@ -23,5 +24,11 @@ double SourcePosition(const SampleKnowledge& k, const SungUnit& unit, std::int64
 // `gain` times the level curve, following the pitch curve.
 void RenderUnit(const SampleKnowledge& k, const SungUnit& unit, const Curve& pitch, const Curve& level, float gain,
                 std::vector<float>& mix);
+
+// The same into a part of a mix of `mixLength` samples: `target` holds its
+// samples from `origin` on and reaches at least to the unit's end (or the
+// mix's), so a unit can be sung into a buffer of its own and added later.
+void RenderUnitInto(const SampleKnowledge& k, const SungUnit& unit, const Curve& pitch, const Curve& level, float gain,
+                    std::int64_t mixLength, std::int64_t origin, std::span<float> target);
 
 }  // namespace lirabell::singer

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <span>
 #include <thread>
 
+#include "render/worker_pool.h"
 #include "singer/breaths.h"
 #include "singer/limiter.h"
 #include "singer/psola.h"
+#include "singer/unit_threads.h"
 
 namespace lirabell::singer {
 namespace {
@@ -136,15 +139,22 @@ std::vector<bool> SingNotes(const std::vector<SingerNote>& asked, const SongCont
 
   std::vector<float> mix(static_cast<std::size_t>(length), 0.0f);
   std::int64_t notesSung = 0;
-  for (std::size_t u = 0; u < units.size(); ++u) {
-    if (StopRequested(progress)) return std::vector<bool>(notes.size(), false);
-    const SungUnit& unit = units[u];
-    notesSung += static_cast<std::int64_t>(unit.notes.size());
-    if (unit.end <= unit.begin) continue;
-    RenderUnit(*knowledge[unit.notes.front()], unit, pitch, level, gains[u], mix);
-    for (std::size_t n : unit.notes) sung[n] = true;
-    TellProgress(progress, notesSung);
-  }
+  // The units on the threads, each added to the mix in its turn.
+  const bool finished = SingUnitsInOrder(
+      units, mix, jobs,
+      [&](std::size_t u, std::span<float> target, std::int64_t origin) {
+        RenderUnitInto(*knowledge[units[u].notes.front()], units[u], pitch, level, gains[u],
+                       static_cast<std::int64_t>(mix.size()), origin, target);
+      },
+      [&](std::size_t u) {
+        const SungUnit& unit = units[u];
+        notesSung += static_cast<std::int64_t>(unit.notes.size());
+        if (unit.end <= unit.begin) return;
+        for (std::size_t n : unit.notes) sung[n] = true;
+        TellProgress(progress, notesSung);
+      },
+      [&] { return StopRequested(progress); });
+  if (!finished) return std::vector<bool>(notes.size(), false);
   // Breaths before the phrases after rests, when the voice has them.
   if (settings.breathPercent > 0) {
     const std::vector<std::string> breathFiles = ReadBreathList(samples.voiceFolder());
@@ -169,16 +179,22 @@ std::vector<bool> SingNotes(const std::vector<SingerNote>& asked, const SongCont
     output.data.resize(static_cast<std::size_t>(length) * 4, 0);
     output.length = static_cast<std::uint32_t>(output.data.size());
   }
-  for (std::size_t f = 0; f < mix.size(); ++f) {
-    if (mix[f] == 0.0f) continue;
-    std::uint8_t* p = output.data.data() + 4 * f;
-    for (int c = 0; c < 2; ++c, p += 2) {
-      const int old = static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
-      const auto value = static_cast<std::uint16_t>(ToSample16(static_cast<double>(old) / 32768.0 + mix[f]));
-      p[0] = static_cast<std::uint8_t>(value & 0xFF);
-      p[1] = static_cast<std::uint8_t>(value >> 8);
+  // Into the output, pieces of it on the threads (each frame on its own).
+  constexpr std::size_t kPieceFrames = std::size_t{1} << 16;
+  WorkerPool pool(jobs);
+  pool.ForEach((mix.size() + kPieceFrames - 1) / kPieceFrames, [&](std::size_t piece) {
+    const std::size_t to = std::min(mix.size(), (piece + 1) * kPieceFrames);
+    for (std::size_t f = piece * kPieceFrames; f < to; ++f) {
+      if (mix[f] == 0.0f) continue;
+      std::uint8_t* p = output.data.data() + 4 * f;
+      for (int c = 0; c < 2; ++c, p += 2) {
+        const int old = static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+        const auto value = static_cast<std::uint16_t>(ToSample16(static_cast<double>(old) / 32768.0 + mix[f]));
+        p[0] = static_cast<std::uint8_t>(value & 0xFF);
+        p[1] = static_cast<std::uint8_t>(value >> 8);
+      }
     }
-  }
+  });
   return sung;
 }
 

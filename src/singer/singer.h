@@ -28,7 +28,7 @@ inline constexpr double kMaxTailSeconds = 30.0;
 // added to what it holds), growing it when the last notes end after it.
 // Recordings come from `samples` (their messages shown there); the timing
 // file of the voice folder is read when it has one. `jobs` threads analyse
-// the recordings. The voice is brought to one loudness by `meter`
+// the recordings and sing the units (the same bytes on any number). The voice is brought to one loudness by `meter`
 // (voice_loudness.h; without one it keeps the recordings' own). Returns, for
 // each note, whether it was sung. `progress`, when given, is told the notes
 // sung (WorkProgress::Stage::kSinging); when it asks to stop, the singing

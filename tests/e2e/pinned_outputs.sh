@@ -90,7 +90,7 @@ voice="$work/bench/library"
       sed 1d >"$work/demo-natural.summary"
     "$conv" --set-reverb 0 0 0 >/dev/null
     "$conv" --quiet --natural "$work/demo.mid" "$work/demo-natural.wav" 2>>"$work/demo-natural.messages"
-    for jobs in 1 3; do
+    for jobs in 1 2 3; do
       "$conv" --quiet --natural --jobs "$jobs" "$work/demo.mid" "$work/demo-natural-$jobs.wav" 2>>"$work/demo-natural.messages"
       cmp -s "$work/demo-natural.wav" "$work/demo-natural-$jobs.wav" ||
         echo "pinned_outputs: --natural --jobs $jobs changed the output" >>"$work/demo-natural.messages"
