@@ -330,17 +330,6 @@ std::optional<std::array<std::uint8_t, kWaveHeaderSize>> WaveFileHeader(const Wa
   return header;
 }
 
-bool WriteWaveFile(const std::string& path, const WaveData& wave) {
-  // Never more bytes than the buffer holds.
-  const std::uint64_t length = std::min<std::uint64_t>(wave.length, wave.data.size());
-  // The 44-byte header, then the samples as they stand in memory.
-  const auto header = WaveFileHeader(wave, length);
-  const bool ok = header && WriteFileReplacing(path, header->data(), header->size(), wave.data.data(),
-                                                 static_cast<std::size_t>(length));
-  if (!ok) ShowMessage(Sjis(msg::kCannotOpen));
-  return ok;
-}
-
 void ConvertTo16Bit(WaveData& wave) {
   // Only 8-bit samples are converted; other depths are left as they are.
   if (wave.bitsPerSample != 8) return;

@@ -96,12 +96,7 @@ bool CreateSilentOutput(WaveData& wave, std::uint32_t frames, std::vector<std::u
 // any thread.
 bool MakeSilentSamples(std::vector<std::uint8_t>& samples, std::uint32_t frames);
 
-// Writes the 44-byte header and the samples (`length` bytes, never more than
-// `data` holds) as one image, through a temporary file beside the target.
-// On any failure (no image, a file too long for the 32-bit RIFF size, the
-// file cannot be written) shows "ファイルが開けませんでした。", leaves no
-// file (an existing file stays as it was) and returns false.
-bool WriteWaveFile(const std::string& path, const WaveData& wave);
+// WAV files are written by render/wave_file_writer.h.
 // The 44-byte header of a wave file holding `length` bytes of the wave's
 // samples; nullopt when the file would be too long for the 32-bit RIFF size.
 std::optional<std::array<std::uint8_t, kWaveHeaderSize>> WaveFileHeader(const WaveData& wave, std::uint64_t length);

@@ -19,9 +19,8 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/messages.h"
-#include "render/echo_writer.h"
+#include "render/wave_file_writer.h"
 #include "render/reverb.h"
-#include "render/trailing_writer.h"
 #include "render/wave_data.h"
 #include "sing/singing.h"
 
@@ -131,23 +130,21 @@ class PreparedSong {
 // Singing::Sing followed by WriteWaveFile (the same file, messages and
 // result) for an output whose samples are `block`, the file written behind
 // the singing (Singing::SingBehind): each part of the output goes out as
-// soon as no note still to come adds to it. With `echo` (the output's echo, with its working room
-// had), the file that WriteWaveFileWithEcho would write after RenderPlan,
-// the echo worked out as the samples it takes become final. `format` is the
-// output's format. When the options' progress asks to stop during the
-// singing, the file is not made (its temporary is removed), no message is
-// shown and `cancelled` is set.
+// soon as no note still to come adds to it. With `echo`, the file that
+// WriteWaveFileWithEcho would write, the echo worked out as the samples it
+// takes become final. `format` is the output's format. When the options'
+// progress asks to stop during the singing, the file is not made (its
+// temporary is removed), no message is shown and `cancelled` is set.
 bool SingWriting(const Singing& singing, SongPlan& plan, const WaveData& format, ZeroedBlock& block,
                  const Voice& voice, const ConvertOptions& options, const std::string& path, bool& cancelled,
-                 const EchoShape* echo = nullptr, std::vector<int>* echoRoom = nullptr,
-                 std::vector<std::uint8_t>* echoBuffer = nullptr) {
+                 std::optional<WaveFileWriter::Echoed> echo) {
   const std::span<std::uint8_t> samples = block.bytes();
-  const std::uint64_t length = echo != nullptr ? echo->outFrames * echo->frameBytes() : samples.size();
+  const std::uint64_t length = echo ? echo->shape.outFrames * echo->shape.frameBytes() : samples.size();
   const auto header = WaveFileHeader(format, length);
   bool rendered = false;
   const bool ok = header && WriteFileReplacingWithPlaced(path, [&](const PlacedPieceWriter& write) {
                     if (!write(0, header->data(), header->size())) return false;
-                    TrailingWriter writer(write, block, options.jobs > 1, echo, echoRoom, echoBuffer);
+                    WaveFileWriter writer(write, samples, echo, options.jobs > 1, &block);
                     rendered = true;
                     singing.SingBehind(plan, samples, voice, options,
                                        [&writer](std::size_t bytes) { writer.Settled(bytes); });
@@ -176,30 +173,21 @@ bool ConvertWritingBehind(ConversionReport& report, const Singing& singing, Song
     return false;
   const std::uint64_t sampleBytes = block->bytes().size();
   // The echo's shape (none to add: the samples as they are) and its working
-  // room.
+  // room, for the one thread that writes behind the singing.
   std::optional<EchoShape> shape;
-  std::vector<int> echoRoom;
-  std::vector<std::uint8_t> echoBuffer;
+  std::optional<EchoRoom> room;
   if (echo.On()) {
     const auto delay = EchoDelayFrames(format, echo.delay / 100.0);
     shape = delay ? ShapeEcho(format, sampleBytes, *delay, echo.repeats, echo.level / 100.0) : std::nullopt;
-    if (shape) {
-      try {
-        const std::uint64_t pieceFrames = std::min(TrailingWriter::kEchoPieceFrames, shape->outFrames);
-        echoBuffer.resize(static_cast<std::size_t>(pieceFrames * shape->frameBytes()));
-        echoRoom.resize(static_cast<std::size_t>(pieceFrames * shape->channels));
-      } catch (const std::bad_alloc&) {
-        return false;
-      }
-    }
+    if (shape && !(room = EchoRoom::For(*shape, 1))) return false;
   }
   report.converted = true;
   report.plan = std::move(plan);
   report.dataBytes = static_cast<std::uint32_t>(shape ? shape->outFrames * shape->frameBytes() : sampleBytes);
-  report.written = shape ? SingWriting(singing, report.plan, format, *block, voice, options, outputPath,
-                                       report.cancelled, &*shape, &echoRoom, &echoBuffer)
-                         : SingWriting(singing, report.plan, format, *block, voice, options, outputPath,
-                                       report.cancelled);
+  std::optional<WaveFileWriter::Echoed> echoed;
+  if (shape) echoed.emplace(WaveFileWriter::Echoed{*shape, *room});
+  report.written =
+      SingWriting(singing, report.plan, format, *block, voice, options, outputPath, report.cancelled, echoed);
   return true;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/folder_ops.h"
 #include "platform/messages.h"
 #include "render/wave_data.h"
+#include "render/wave_file_writer.h"
 #include "voiceimport/alias_kana.h"
 #include "voiceimport/bank_layout.h"
 #include "voiceimport/bank_wave.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/messages.h"
-#include "render/echo_writer.h"
+#include "render/wave_file_writer.h"
 #include "render/wave_data.h"
 #include "support/test_support.h"
 #include "support/wav_fixture.h"

@@ -11,6 +11,7 @@
 #include "platform/limits.h"
 #include "platform/messages.h"
 #include "render/wave_data.h"
+#include "render/wave_file_writer.h"
 #include "support/test_support.h"
 #include "support/wav_fixture.h"
 

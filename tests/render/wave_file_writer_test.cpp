@@ -1,8 +1,12 @@
-#include "render/echo_writer.h"
+#include "render/wave_file_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <mutex>
+#include <optional>
+#include <span>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,7 +58,7 @@ Written StreamedOnThreads(const test::TempDir& dir, const WaveData& wave, int re
   return w;
 }
 
-TEST(EchoWriter, WritesTheBytesOfTheEchoInPlaceOnAnyNumberOfThreads) {
+TEST(WaveFileWriter, WritesTheBytesOfTheEchoInPlaceOnAnyNumberOfThreads) {
   std::mt19937 random(29);
   auto pick = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
   struct Case {
@@ -97,7 +101,7 @@ TEST(EchoWriter, WritesTheBytesOfTheEchoInPlaceOnAnyNumberOfThreads) {
   }
 }
 
-TEST(EchoWriter, RefusedFormatsAndFailedWritesSayWhatTheInPlaceEchoSays) {
+TEST(WaveFileWriter, RefusedFormatsAndFailedWritesSayWhatTheInPlaceEchoSays) {
   test::TempDir dir;
   // 8-bit and 24-bit waves: the echo's own messages, then the wave unechoed.
   for (int bits : {8, 24}) {
@@ -117,6 +121,70 @@ TEST(EchoWriter, RefusedFormatsAndFailedWritesSayWhatTheInPlaceEchoSays) {
   EXPECT_FALSE(WriteWaveFileWithEcho(folder + "/out.wav", wave, 3, 0.25, 0.5, 2).written);
   EXPECT_EQ(sink.Utf8Texts(), std::vector<std::string>{"ファイルが開けませんでした。"});
   EXPECT_FALSE(test::Exists(folder));
+}
+
+// The writer behind a mix: told final in uneven steps (some going back, some
+// past the end), on its own thread or on the caller's, it writes the bytes
+// the whole wave's writer writes, echo or none; after a failed write it
+// writes nothing more and says so at the end.
+TEST(WaveFileWriter, BehindTheMixWritesWhatTheWholeWaveWrites) {
+  std::mt19937 random(31);
+  const std::size_t frames = 700000;  // several 1 MiB pieces and echo pieces
+  std::vector<std::uint8_t> bytes(frames * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 2)
+    PutSample(bytes.data() + i, static_cast<std::int16_t>(std::uniform_int_distribution<int>(-32768, 32767)(random)));
+  const WaveData wave = MakeWaveData(2, 16, bytes);
+  test::TempDir dir;
+  for (bool echoed : {false, true}) {
+    const Written whole = echoed ? StreamedOnThreads(dir, wave, 3, 0.3, 0.6, 1) : [&] {
+      Written w;
+      w.ok = WriteWaveFile(dir.File("whole.wav"), wave);
+      w.file = test::ReadBytes(dir.File("whole.wav"));
+      return w;
+    }();
+    ASSERT_TRUE(whole.ok);
+    const std::optional<EchoShape> shape = ShapeEcho(wave, 13230, 3, 0.6);
+    ASSERT_TRUE(shape);
+    for (bool behind : {false, true}) {
+      for (std::size_t failAfter : {std::size_t{0}, std::size_t{1} << 21}) {
+        SCOPED_TRACE(testing::Message() << "echo " << echoed << ", own thread " << behind << ", fail after "
+                                        << failAfter);
+        std::optional<EchoRoom> room = EchoRoom::For(*shape, 1);
+        ASSERT_TRUE(room);
+        std::mutex mutex;
+        std::vector<std::uint8_t> file(whole.file.begin(), whole.file.begin() + kWaveHeaderSize);
+        std::size_t writes = 0, afterFailure = 0;
+        bool failed = false;
+        const PlacedPieceWriter write = [&](std::uint64_t at, const std::uint8_t* piece, std::size_t count) {
+          const std::lock_guard lock(mutex);
+          if (failed) ++afterFailure;
+          if (failAfter != 0 && at + count > failAfter) return !(failed = true);
+          if (file.size() < at + count) file.resize(static_cast<std::size_t>(at + count));
+          std::copy(piece, piece + count, file.begin() + static_cast<std::ptrdiff_t>(at));
+          ++writes;
+          return true;
+        };
+        std::optional<WaveFileWriter::Echoed> echo;
+        if (echoed) echo.emplace(WaveFileWriter::Echoed{*shape, *room});
+        WaveFileWriter writer(write, wave.data, echo, behind);
+        for (std::size_t told = 0; told < bytes.size();) {
+          told += std::uniform_int_distribution<std::size_t>(1, 600000)(random);
+          writer.Settled(told);
+          writer.Settled(told / 2);
+        }
+        const bool ok = writer.Finish();
+        EXPECT_EQ(ok, failAfter == 0);
+        EXPECT_EQ(afterFailure, 0u);
+        if (ok) {
+          EXPECT_TRUE(file == whole.file);
+          // (A thread of its own may find everything final at once.)
+          if (!behind) {
+            EXPECT_GT(writes, 2u) << "written in pieces";
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
