@@ -173,20 +173,17 @@ class SettledBytes {
  public:
   SettledBytes(const std::vector<PlannedNote>& notes, std::size_t outputBytes)
       : notes_(notes), outputBytes_(outputBytes) {
-    for (const PlannedNote& note : notes)
-      if (note.haveSample) ++unread_[note.sampleFile];
+    for (std::size_t n = 0; n < notes.size(); ++n)
+      if (notes[n].haveSample) unread_.emplace(notes[n].sampleFile, n);
   }
 
-  // After the notes before `to` are mixed, those from `from` on having just
-  // been made: the lowest start of a note from `to` on, or 0 while some
-  // recording is still unread (a recording is read for the window of its
+  // After the notes before `to` are mixed: the lowest start of a note from
+  // `to` on, or 0 while the format of some recording is still unknown (it
+  // is known once the recording is read, ahead or for the window of its
   // first note).
-  std::size_t After(std::size_t from, std::size_t to, const SampleCache& samples) {
+  std::size_t After(std::size_t to, const SampleCache& samples) {
     if (lowestFrom_.empty()) {
-      for (std::size_t n = from; n < to; ++n) {
-        const auto file = unread_.find(notes_[n].sampleFile);
-        if (file != unread_.end() && samples.KnownSpan(notes_[n], outputBytes_)) unread_.erase(file);
-      }
+      std::erase_if(unread_, [&](const auto& file) { return samples.KnownSpan(notes_[file.second], outputBytes_).has_value(); });
       if (!unread_.empty()) return 0;
       // Every start known: the lowest from each note on, once.
       lowestFrom_.assign(notes_.size() + 1, outputBytes_);
@@ -202,7 +199,7 @@ class SettledBytes {
  private:
   const std::vector<PlannedNote>& notes_;
   std::size_t outputBytes_;
-  std::map<std::string, std::size_t> unread_;  // notes of each recording not read yet
+  std::map<std::string, std::size_t> unread_;  // the first note of each recording whose format is unknown
   std::vector<std::size_t> lowestFrom_;
 };
 
@@ -228,8 +225,16 @@ std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, std::span<s
   std::vector<bool> rendered;
   rendered.reserve(notes.size());
   samples.Foresee(notes, output.size());
+  WorkerPool pool(jobs);
   std::optional<SettledBytes> settling;
-  if (settled) settling.emplace(notes, output.size());
+  if (settled) {
+    // Where the notes start is known once their recordings' formats are:
+    // with them read ahead (as far as half the output's size), the
+    // output is final behind the mix from the first notes on, not only
+    // once the last recording has been sung.
+    samples.ReadAhead(notes, pool, output.size() / 2);
+    settling.emplace(notes, output.size());
+  }
   std::size_t told = 0;
   // On more than one thread a window's notes are added on one of the pool's
   // threads while the next window is made (in the order of the notes, one window
@@ -240,7 +245,6 @@ std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, std::span<s
     std::vector<std::optional<NoteMix>> mixes;
     std::size_t beyond = 0;  // where the notes after the window start (0: not known)
   };
-  WorkerPool pool(jobs);
   Taken adding;               // the window being added
   std::future<void> added;    // its adding, on one of the pool's threads
   // While a long note is added, the output before the piece added last is
@@ -263,7 +267,7 @@ std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, std::span<s
   const auto finishAdding = [&]() {
     if (added.valid()) added.get();  // what stopped the adding is thrown again here
     if (settling && adding.to > adding.from) {
-      const std::size_t now = settling->After(adding.from, adding.to, samples);
+      const std::size_t now = settling->After(adding.to, samples);
       if (now > told) settled(told = now);
     }
     adding = {};
@@ -291,7 +295,7 @@ std::vector<bool> RenderNotes(const std::vector<PlannedNote>& notes, std::span<s
       taken.mixes.push_back(TakeNote(notes[n], output.size(), samples));
       rendered.push_back(taken.mixes.back().has_value());
     }
-    if (settling) taken.beyond = settling->After(from, to, samples);
+    if (settling) taken.beyond = settling->After(to, samples);
     finishAdding();
     adding = std::move(taken);
     if (pool.jobs() > 1) added = pool.Start([&addWindow, &adding] { addWindow(adding); });

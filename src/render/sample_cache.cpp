@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "platform/cp932.h"
@@ -57,7 +58,15 @@ void SampleCache::Keep(std::size_t bytes) {
 const SampleCache::Entry& SampleCache::DecodedEntry(const std::string& fileName, const Entry* read) {
   if (auto found = decoded_.find(fileName); found != decoded_.end()) return found->second;
   ++filesRead_;
-  Entry entry = read != nullptr ? *read : ReadDecoded(fileName);
+  Entry entry;
+  if (read != nullptr) {
+    entry = *read;
+  } else if (auto ahead = readAhead_.find(fileName); ahead != readAhead_.end()) {
+    entry = std::move(ahead->second);
+    readAhead_.erase(ahead);
+  } else {
+    entry = ReadDecoded(fileName);
+  }
   Keep(BytesOf(entry.wave));
   formats_[fileName] = entry.wave ? std::make_shared<const WaveData>(FormatOf(*entry.wave)) : nullptr;
   if (entry.wave) CountUses(fileName, *entry.wave);
@@ -81,6 +90,31 @@ SampleCache::Entry SampleCache::ReadDecoded(const std::string& fileName) const {
     ConvertToStereo(*sample);
     return sample;
   });
+}
+
+void SampleCache::ReadAhead(const std::vector<PlannedNote>& notes, WorkerPool& pool, std::size_t limitBytes) {
+  std::vector<const std::string*> names;
+  std::set<std::string> seen;
+  for (const PlannedNote& note : notes)
+    if (note.haveSample && decoded_.count(note.sampleFile) == 0 && readAhead_.count(note.sampleFile) == 0 &&
+        seen.insert(note.sampleFile).second)
+      names.push_back(&note.sampleFile);
+  // A few at a time for each thread, so that the limit is not passed by
+  // much.
+  std::size_t held = 0;
+  for (const auto& [name, entry] : readAhead_) held += BytesOf(entry.wave);
+  const std::size_t batch = 4 * static_cast<std::size_t>(std::max(pool.jobs(), 1));
+  for (std::size_t from = 0; from < names.size() && held < limitBytes; from += batch) {
+    const std::size_t to = std::min(names.size(), from + batch);
+    std::vector<Entry> made(to - from);
+    pool.ForEach(made.size(), [&](std::size_t i) { made[i] = ReadDecoded(*names[from + i]); });
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      const std::string& name = *names[from + i];
+      held += BytesOf(made[i].wave);
+      formats_[name] = made[i].wave ? std::make_shared<const WaveData>(FormatOf(*made[i].wave)) : nullptr;
+      readAhead_[name] = std::move(made[i]);
+    }
+  }
 }
 
 void SampleCache::Foresee(const std::vector<PlannedNote>& notes, std::size_t outputBytes) {
@@ -222,7 +256,8 @@ void SampleCache::PrepareAhead(const std::vector<PlannedNote>& notes, std::size_
   if (pool.jobs() > 1) {
     std::vector<const std::string*> names;
     for (const PlannedNote& note : notes)
-      if (note.haveSample && decoded_.count(note.sampleFile) == 0 && read.emplace(note.sampleFile, Entry{}).second)
+      if (note.haveSample && decoded_.count(note.sampleFile) == 0 && readAhead_.count(note.sampleFile) == 0 &&
+          read.emplace(note.sampleFile, Entry{}).second)
         names.push_back(&note.sampleFile);
     if (names.size() > 1) {
       std::vector<Entry> made(names.size());

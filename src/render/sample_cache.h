@@ -76,6 +76,13 @@ class SampleCache {
   // (it decides their spans).
   void PrepareAhead(const std::vector<PlannedNote>& notes, std::size_t outputBytes, WorkerPool& pool);
 
+  // Reads ahead, on the pool's threads, the recordings of `notes` not read
+  // yet, in the order of their first notes, while what is read ahead stays
+  // within `limitBytes`: their formats are known from then on (KnownSpan),
+  // so the output before the notes still to come is known to be final
+  // early, and each entry waits, its messages unshown, for its first use.
+  void ReadAhead(const std::vector<PlannedNote>& notes, WorkerPool& pool, std::size_t limitBytes);
+
   // The notes that will be rendered from here on, in order, into an output
   // of `outputBytes` bytes: each entry they need is kept
   // only until the last of them has asked for it (Prepared). The uses of a
@@ -139,6 +146,7 @@ class SampleCache {
   std::size_t held_ = 0;
   std::size_t filesRead_ = 0;
   std::map<std::string, Entry> decoded_;
+  std::map<std::string, Entry> readAhead_;  // read ahead, not used yet
   std::map<ShiftKey, Entry> shifted_;
   std::map<PreparedKey, Entry> prepared_;
 };

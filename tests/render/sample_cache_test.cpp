@@ -147,19 +147,23 @@ TEST(SampleCache, ForeseenEntriesGoWithTheLastNoteThatUsesThem) {
 // are then those of the finished output. Two recordings of different rates
 // (the second's notes land at half their times' places), the second first
 // sung in a later window than the first, and notes that do not come in the
-// order of their times.
+// order of their times. The recordings are read ahead, so the first
+// position is told after the first window, long before the second recording
+// is sung; a recording that cannot be read (c.wav, first sung late) shows
+// its message where it is first sung, as without the reading ahead.
 TEST(SampleCache, NothingIsMixedBelowAPositionToldSettled) {
   test::TempDir dir;
   std::vector<std::int16_t> tone(6000);
   for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>((i * 37) % 2000 - 1000);
   test::WriteBytes(dir.File("a.wav"), test::MakeWav(tone, 1, 44100));
   test::WriteBytes(dir.File("b.wav"), test::MakeWav(tone, 2, 22050));
+  test::WriteBytes(dir.File("c.wav"), std::vector<std::uint8_t>{'R', 'I', 'F', 'F'});
   std::vector<PlannedNote> notes;
   for (int i = 0; i < 300; ++i) {
     PlannedNote note;
     note.note = 60 + i % 7;
     note.sampleNote = 60;
-    note.sampleFile = i >= 100 && i % 3 == 0 ? "b.wav" : "a.wav";
+    note.sampleFile = i == 250 ? "c.wav" : i >= 100 && i % 3 == 0 ? "b.wav" : "a.wav";
     note.haveSample = true;
     // Every fifth note starts a little before the one before it.
     note.startUs = i * 20000 - (i % 5 == 4 ? 30000 : 0);
@@ -169,11 +173,18 @@ TEST(SampleCache, NothingIsMixedBelowAPositionToldSettled) {
   WaveData output = test::MakeWaveData16(std::vector<std::int16_t>(7 * 44100 * 2, 0), 2);
   SampleCache cache(dir.path());
   std::vector<std::pair<std::size_t, std::vector<std::uint8_t>>> told;
-  RenderNotes(notes, output, cache, 2, [&](std::size_t settled) {
-    told.emplace_back(settled, std::vector<std::uint8_t>(output.data.begin(), output.data.begin() + settled));
-  });
+  RecordingSink toldSink;
+  {
+    ScopedMessageSink installed(&toldSink);
+    RenderNotes(notes, output, cache, 2, [&](std::size_t settled) {
+      told.emplace_back(settled, std::vector<std::uint8_t>(output.data.begin(), output.data.begin() + settled));
+    });
+  }
   ASSERT_GE(told.size(), 2u);
   EXPECT_EQ(told.back().first, output.data.size());
+  // Told after the first window of 64 notes, 20 ms apart.
+  EXPECT_GT(told.front().first, 0u);
+  EXPECT_LT(told.front().first, std::size_t{70} * 20 * 441 / 10 * 4);
   for (std::size_t k = 0; k < told.size(); ++k) {
     if (k > 0) {
       EXPECT_GT(told[k].first, told[k - 1].first);
@@ -182,8 +193,14 @@ TEST(SampleCache, NothingIsMixedBelowAPositionToldSettled) {
   }
   WaveData alone = test::MakeWaveData16(std::vector<std::int16_t>(7 * 44100 * 2, 0), 2);
   SampleCache fresh(dir.path());
-  RenderNotes(notes, alone, fresh, 1);
+  RecordingSink aloneSink;
+  {
+    ScopedMessageSink installed(&aloneSink);
+    RenderNotes(notes, alone, fresh, 1);
+  }
   EXPECT_EQ(alone.data, output.data);
+  EXPECT_FALSE(aloneSink.Texts().empty());
+  EXPECT_EQ(toldSink.Texts(), aloneSink.Texts());
 }
 
 // A recording bigger than the whole budget is read once for a window of
