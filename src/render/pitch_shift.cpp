@@ -14,6 +14,7 @@
 
 #include "platform/memory.h"
 #include "platform/byte_order.h"
+#include "render/resample_kernels.h"
 
 namespace lirabell {
 namespace {
@@ -31,10 +32,9 @@ bool ResultFrames(std::size_t frames, double factor, std::size_t bytesPerFrame, 
 }
 
 // The general form, one sample at a time, for any step (also one that is no
-// positive number). `store(i, value)` puts target sample i.
-template <typename Store>
+// positive number).
 void ResampleGeneral(const std::int16_t* source, std::size_t last, std::size_t targetCount, double step,
-                     Store store) {
+                     std::int16_t* target) {
   const double lastAsDouble = static_cast<double>(last);
   for (std::size_t i = 0; i < targetCount; ++i) {
     const double a = static_cast<double>(i) * step;
@@ -56,7 +56,7 @@ void ResampleGeneral(const std::int16_t* source, std::size_t last, std::size_t t
     const int y1 = k < last ? source[k + 1] : source[last];
     // |(y1 - y0) x f| < 65536: the conversion to int truncates toward zero.
     const int delta = static_cast<int>(static_cast<double>(y1 - y0) * f);
-    store(i, static_cast<std::int16_t>(y0 + delta));
+    target[i] = static_cast<std::int16_t>(y0 + delta);
   }
 }
 
@@ -72,18 +72,17 @@ std::size_t FirstAtLast(std::size_t last, double step, std::size_t limit) {
   return i;
 }
 
-// ResampleLinear with the target put by `store(i, value)`, so that a wave's
-// channels go straight into its interleaved bytes.
-template <typename Store>
-void Resample(const std::int16_t* source, std::size_t sourceCount, std::size_t targetCount, double step,
-              Store store) {
+}  // namespace
+
+void ResampleLinear(const std::int16_t* source, std::size_t sourceCount, std::size_t targetCount, double step,
+                    std::int16_t* target) {
   if (sourceCount == 0) {
-    for (std::size_t i = 0; i < targetCount; ++i) store(i, std::int16_t{0});
+    for (std::size_t i = 0; i < targetCount; ++i) target[i] = 0;
     return;
   }
   const std::size_t last = sourceCount - 1;
   if (!std::isfinite(step) || !(step > 0.0)) {
-    ResampleGeneral(source, last, targetCount, step, store);
+    ResampleGeneral(source, last, targetCount, step, target);
     return;
   }
   // Below `end` the position a = i x step lies in [0, last): k = trunc(a)
@@ -91,38 +90,23 @@ void Resample(const std::int16_t* source, std::size_t sourceCount, std::size_t t
   // clamp of the general form applies. From `end` on, k = last and the
   // neighbour is the last sample itself: each value is the last sample.
   const std::size_t end = FirstAtLast(last, step, targetCount);
-  for (std::size_t i = 0; i < end; ++i) {
-    const double a = static_cast<double>(i) * step;
-    const auto k = static_cast<std::int64_t>(a);
-    const double f = a - static_cast<double>(k);
-    const int y0 = source[k];
-    const int y1 = source[k + 1];
-    const int delta = static_cast<int>(static_cast<double>(y1 - y0) * f);
-    store(i, static_cast<std::int16_t>(y0 + delta));
-  }
-  for (std::size_t i = end; i < targetCount; ++i) store(i, source[last]);
-}
-
-}  // namespace
-
-void ResampleLinear(const std::int16_t* source, std::size_t sourceCount, std::size_t targetCount, double step,
-                    std::int16_t* target) {
-  Resample(source, sourceCount, targetCount, step, [target](std::size_t i, std::int16_t v) { target[i] = v; });
+  ResampleInside(source, last, step, end, target);
+  for (std::size_t i = end; i < targetCount; ++i) target[i] = source[last];
 }
 
 namespace {
 
-// The channels one thread reads from, kept from note to note (up to a
-// limit) so that a shift works in memory already had.
+// The channels one thread reads from and shifts into, kept from note to
+// note (up to a limit) so that a shift works in memory already had.
 constexpr std::size_t kScratchKeptSamples = std::size_t{1} << 20;
 
 std::vector<std::int16_t>& ThreadScratch(int which) {
-  thread_local std::array<std::vector<std::int16_t>, 2> scratch;
+  thread_local std::array<std::vector<std::int16_t>, 4> scratch;
   return scratch[static_cast<std::size_t>(which)];
 }
 
 void TrimScratch() {
-  for (int which = 0; which < 2; ++which)
+  for (int which = 0; which < 4; ++which)
     if (ThreadScratch(which).capacity() > kScratchKeptSamples) std::vector<std::int16_t>().swap(ThreadScratch(which));
 }
 
@@ -138,11 +122,13 @@ bool ShiftSamples(const WaveData& source, WaveData& target, double factor) {
     std::size_t n = 0;
     if (!ResultFrames(count, factor, 2, n)) return false;
     std::vector<std::int16_t>& samples = ThreadScratch(0);
+    std::vector<std::int16_t>& shifted = ThreadScratch(1);
     samples.resize(count);
+    shifted.resize(n);
     for (std::size_t i = 0; i < count; ++i) samples[i] = GetSample(source.data.data() + 2 * i);
+    ResampleLinear(samples.data(), count, n, factor, shifted.data());
     std::vector<std::uint8_t> bytes(2 * n);
-    std::uint8_t* out = bytes.data();
-    Resample(samples.data(), count, n, factor, [out](std::size_t i, std::int16_t v) { PutSample(out + 2 * i, v); });
+    for (std::size_t i = 0; i < n; ++i) PutSample(bytes.data() + 2 * i, shifted[i]);
     target.SetData(std::move(bytes));
     return true;
   }
@@ -153,16 +139,23 @@ bool ShiftSamples(const WaveData& source, WaveData& target, double factor) {
   if (!ResultFrames(frames, factor, 4, n)) return false;
   std::vector<std::int16_t>& left = ThreadScratch(0);
   std::vector<std::int16_t>& right = ThreadScratch(1);
+  std::vector<std::int16_t>& shiftedLeft = ThreadScratch(2);
+  std::vector<std::int16_t>& shiftedRight = ThreadScratch(3);
   left.resize(frames);
   right.resize(frames);
+  shiftedLeft.resize(n);
+  shiftedRight.resize(n);
   for (std::size_t i = 0; i < frames; ++i) {
     left[i] = GetSample(source.data.data() + 4 * i);
     right[i] = GetSample(source.data.data() + 4 * i + 2);
   }
+  ResampleLinear(left.data(), frames, n, factor, shiftedLeft.data());
+  ResampleLinear(right.data(), frames, n, factor, shiftedRight.data());
   std::vector<std::uint8_t> bytes(4 * n);
-  std::uint8_t* out = bytes.data();
-  Resample(left.data(), frames, n, factor, [out](std::size_t i, std::int16_t v) { PutSample(out + 4 * i, v); });
-  Resample(right.data(), frames, n, factor, [out](std::size_t i, std::int16_t v) { PutSample(out + 4 * i + 2, v); });
+  for (std::size_t i = 0; i < n; ++i) {
+    PutSample(bytes.data() + 4 * i, shiftedLeft[i]);
+    PutSample(bytes.data() + 4 * i + 2, shiftedRight[i]);
+  }
   target.SetData(std::move(bytes));
   return true;
 }
