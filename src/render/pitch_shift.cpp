@@ -145,12 +145,17 @@ bool ShiftSamples(const WaveData& source, WaveData& target, double factor) {
   right.resize(frames);
   shiftedLeft.resize(n);
   shiftedRight.resize(n);
+  bool same = true;
   for (std::size_t i = 0; i < frames; ++i) {
     left[i] = GetSample(source.data.data() + 4 * i);
     right[i] = GetSample(source.data.data() + 4 * i + 2);
+    same &= left[i] == right[i];
   }
+  // A mono recording made stereo has its two channels alike: one is
+  // resampled, for both.
   ResampleLinear(left.data(), frames, n, factor, shiftedLeft.data());
-  ResampleLinear(right.data(), frames, n, factor, shiftedRight.data());
+  if (same) shiftedRight = shiftedLeft;
+  else ResampleLinear(right.data(), frames, n, factor, shiftedRight.data());
   std::vector<std::uint8_t> bytes(4 * n);
   for (std::size_t i = 0; i < n; ++i) {
     PutSample(bytes.data() + 4 * i, shiftedLeft[i]);
