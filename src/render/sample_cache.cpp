@@ -204,17 +204,7 @@ std::shared_ptr<const WaveData> SampleCache::Prepared(const std::string& fileNam
     UseHad(key);
     return wave;
   }
-  const Entry* shifted = nullptr;
-  if (semitones != 0) {
-    const ShiftKey shiftKey{fileName, semitones};
-    auto found = shifted_.find(shiftKey);
-    if (found == shifted_.end()) {
-      Entry made = MakeShifted(decoded, semitones);
-      Keep(BytesOf(made.wave));
-      found = shifted_.emplace(shiftKey, std::move(made)).first;
-    }
-    shifted = &found->second;
-  }
+  const Entry* shifted = semitones != 0 ? &ShiftedEntry(fileName, decoded, semitones) : nullptr;
   Entry made = MakePrepared(decoded, shifted, length);
   Keep(BytesOf(made.wave));
   std::shared_ptr<const WaveData> wave = Replay(prepared_[key] = std::move(made));
@@ -225,19 +215,21 @@ std::shared_ptr<const WaveData> SampleCache::Prepared(const std::string& fileNam
 std::shared_ptr<const WaveData> SampleCache::ShiftedFor(const std::string& fileName,
                                                         const std::shared_ptr<const WaveData>& decoded, int semitones,
                                                         std::uint32_t length) {
-  std::shared_ptr<const WaveData> wave = decoded;
-  if (semitones != 0) {
-    const ShiftKey shiftKey{fileName, semitones};
-    auto found = shifted_.find(shiftKey);
-    if (found == shifted_.end()) {
-      Entry made = MakeShifted(decoded, semitones);
-      Keep(BytesOf(made.wave));
-      found = shifted_.emplace(shiftKey, std::move(made)).first;
-    }
-    wave = Replay(found->second);
-  }
+  std::shared_ptr<const WaveData> wave = semitones != 0 ? Replay(ShiftedEntry(fileName, decoded, semitones)) : decoded;
   UseHad(PreparedKey{fileName, semitones, length});
   return wave;
+}
+
+const SampleCache::Entry& SampleCache::ShiftedEntry(const std::string& fileName,
+                                                    const std::shared_ptr<const WaveData>& decoded, int semitones) {
+  const ShiftKey shiftKey{fileName, semitones};
+  auto found = shifted_.find(shiftKey);
+  if (found == shifted_.end()) {
+    Entry made = MakeShifted(decoded, semitones);
+    Keep(BytesOf(made.wave));
+    found = shifted_.emplace(shiftKey, std::move(made)).first;
+  }
+  return found->second;
 }
 
 void SampleCache::PrepareAhead(const std::vector<PlannedNote>& notes, std::size_t outputBytes, WorkerPool& pool) {

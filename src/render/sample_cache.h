@@ -120,6 +120,9 @@ class SampleCache {
   // any thread.
   Entry ReadDecoded(const std::string& fileName) const;
   Entry MakeShifted(const std::shared_ptr<const WaveData>& decoded, int semitones) const;
+  // The entry of `decoded` shifted `semitones` (not 0), made and kept when missing.
+  const Entry& ShiftedEntry(const std::string& fileName, const std::shared_ptr<const WaveData>& decoded,
+                            int semitones);
   Entry MakePrepared(const std::shared_ptr<const WaveData>& decoded, const Entry* shifted, std::uint32_t length) const;
   void Keep(std::size_t bytes);
   // Counts the foreseen uses of `fileName`'s entries, read as `decoded`.

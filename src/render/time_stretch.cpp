@@ -92,6 +92,22 @@ void TrimScratch(StretchScratch& scratch) {
   trim(scratch.buffers.spare);
 }
 
+// The even and odd 16-bit samples of interleaved pairs (left first) as two
+// sequences; true when they are alike, as a mono recording made stereo has
+// them (the stretch of one is then the stretch of both).
+bool SplitChannels(const WaveData& source, SampleSequence& left, SampleSequence& right) {
+  const std::size_t frames = source.data.size() / 4;
+  left.resize(frames);
+  right.resize(frames);
+  bool alike = true;
+  for (std::size_t i = 0; i < frames; ++i) {
+    left[i] = GetSample(source.data.data() + 4 * i);
+    right[i] = GetSample(source.data.data() + 4 * i + 2);
+    alike &= left[i] == right[i];
+  }
+  return alike;
+}
+
 // As StretchSamples below, lengthening: each sequence's result is worked
 // out as ranges of it (ExtendChannelPieces) and copied into the target's
 // data in pieces, so that the passes never hold the lengthened samples.
@@ -113,17 +129,11 @@ void LengthenSamples(const WaveData& source, WaveData& target, double ratio, int
     target.SetData(std::move(bytes));
     return;
   }
-  const std::size_t frames = source.data.size() / 4;
   SampleSequence& left = scratch.left;
   SampleSequence& right = scratch.right;
-  left.resize(frames);
-  right.resize(frames);
-  for (std::size_t i = 0; i < frames; ++i) {
-    left[i] = GetSample(source.data.data() + 4 * i);
-    right[i] = GetSample(source.data.data() + 4 * i + 2);
-  }
+  const bool alike = SplitChannels(source, left, right);
   const StretchPieces leftPieces = ExtendChannelPieces(left, ratio, guard);
-  const StretchPieces rightPieces = ExtendChannelPieces(right, ratio, guard);
+  const StretchPieces rightPieces = alike ? leftPieces : ExtendChannelPieces(right, ratio, guard);
   const std::size_t n = std::min(leftPieces.length, rightPieces.length);
   std::vector<std::uint8_t> bytes(4 * n);
   StretchedReader leftReader(left, leftPieces);
@@ -168,17 +178,12 @@ void StretchSamples(const WaveData& source, WaveData& target, double ratio, Chan
     target.SetData(std::move(bytes));
     return;
   }
-  const std::size_t frames = source.data.size() / 4;
   SampleSequence& left = scratch.left;
   SampleSequence& right = scratch.right;
-  left.resize(frames);
-  right.resize(frames);
-  for (std::size_t i = 0; i < frames; ++i) {
-    left[i] = GetSample(source.data.data() + 4 * i);
-    right[i] = GetSample(source.data.data() + 4 * i + 2);
-  }
+  const bool alike = SplitChannels(source, left, right);
   stretch(left, ratio, guard, scratch.buffers);
-  stretch(right, ratio, guard, scratch.buffers);
+  if (alike) right = left;
+  else stretch(right, ratio, guard, scratch.buffers);
   const std::size_t n = std::min(left.size(), right.size());
   std::vector<std::uint8_t> bytes(4 * n);
   for (std::size_t i = 0; i < n; ++i) {
