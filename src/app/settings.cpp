@@ -84,7 +84,7 @@ CConfigControl::CConfigControl(const std::string& settingsPath, ConfigData& reco
     else if (FileSize(path) == raw.size()) stored_ = std::move(raw);
   } else if (PathExists(path)) {
     writable_ = false;
-    ShowMessage(Sjis(msg::kSettingsUnreadableBefore) + path + Sjis(msg::kSettingsUnreadableAfter));
+    ShowMessage(FillSjisMessage(msg::kSettingsUnreadable, {path}));
   }
   const auto bytes = data.Pack();
   started_.assign(bytes.begin(), bytes.end());

@@ -5,7 +5,7 @@
 
 #include "band/band_messages.h"
 #include "band/band_render.h"
-#include "band/limiter.h"
+#include "band/lookahead_limiter.h"
 #include "band/loudness.h"
 #include "midi/song_info.h"
 #include "platform/cp932.h"
@@ -75,7 +75,7 @@ SongMix MixSong(std::vector<float> voice, std::vector<float> band, double voiceL
     std::vector<float>().swap(voice);
     std::vector<float>().swap(band);
   }
-  const std::vector<float> limit = LimiterGain(out.mix);
+  const std::vector<float> limit = LookaheadLimiterGain(out.mix);
   for (std::size_t i = 0; i < size; ++i) out.mix[i] *= limit[i / 2];
   if (stems) {
     for (std::size_t i = 0; i < size; ++i) {

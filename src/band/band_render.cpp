@@ -34,8 +34,8 @@ constexpr std::uint64_t kMaxSoundFontBytes = std::uint64_t{2} * 1024 * 1024 * 10
   return Cp932ToUtf8Lossy(cp932Path);
 }
 
-[[maybe_unused]] void ReportSoundFont(const std::string& cp932Path, const char* after) {
-  ShowUtf8Message(std::string(band_msg::kNoSoundFontBefore) + Shown(cp932Path) + after);
+[[maybe_unused]] void ReportSoundFont(const std::string& cp932Path, const char* text) {
+  ShowUtf8Message(FillMessage(text, {Shown(cp932Path)}));
 }
 
 // A system-exclusive message as stored (F0, its length, the bytes, F7)
@@ -300,31 +300,31 @@ void RenderFrames(fluid_synth_t* synth, std::vector<float>& out, std::int64_t fr
 bool SoundFontUsable(const std::string& cp932Path) {
   switch (KindOfFile(cp932Path)) {
     case FileKind::kMissing:
-      ReportSoundFont(cp932Path, band_msg::kNoSoundFontAfter);
+      ReportSoundFont(cp932Path, band_msg::kNoSoundFont);
       return false;
     case FileKind::kRegular:
       break;
     default:
-      ReportSoundFont(cp932Path, band_msg::kSoundFontNotAFileAfter);
+      ReportSoundFont(cp932Path, band_msg::kSoundFontNotAFile);
       return false;
   }
   const auto size = FileSize(cp932Path);
   if (size && *size > kMaxSoundFontBytes) {
-    ReportSoundFont(cp932Path, band_msg::kSoundFontTooLargeAfter);
+    ReportSoundFont(cp932Path, band_msg::kSoundFontTooLarge);
     return false;
   }
   const auto native = NativePath(cp932Path);
   if (!FluidLoaded()) return false;
   if (!native || !Fluid().fluid_is_soundfont(native->c_str())) {
-    ReportSoundFont(cp932Path, band_msg::kSoundFontBrokenAfter);
+    ReportSoundFont(cp932Path, band_msg::kSoundFontBroken);
     return false;
   }
   switch (ReadSoundFontContent(*native)) {
     case SoundFontContent::kUnreadable:
-      ReportSoundFont(cp932Path, band_msg::kSoundFontBrokenAfter);
+      ReportSoundFont(cp932Path, band_msg::kSoundFontBroken);
       return false;
     case SoundFontContent::kNoSounds:
-      ReportSoundFont(cp932Path, band_msg::kSoundFontSilentAfter);
+      ReportSoundFont(cp932Path, band_msg::kSoundFontSilent);
       return false;
     case SoundFontContent::kSounds:
       break;
@@ -363,8 +363,7 @@ std::optional<std::vector<float>> RenderBand(const std::vector<BandEvent>& event
   LastSynthError().clear();
   if (!native || Fluid().fluid_synth_sfload(synth.get(), native->c_str(), 1) == FLUID_FAILED) {
     std::string why = LastSynthError().empty() ? std::string() : " (" + LastSynthError() + ")";
-    ShowUtf8Message(std::string(band_msg::kNoSoundFontBefore) + Shown(request.soundfont) +
-                    band_msg::kSoundFontBrokenAfter + why);
+    ShowUtf8Message(FillMessage(band_msg::kSoundFontBroken, {Shown(request.soundfont)}) + why);
     return std::nullopt;
   }
 

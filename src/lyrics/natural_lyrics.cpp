@@ -162,7 +162,7 @@ class CommentCutter {
   std::vector<EventInfo>& info_;
   std::vector<Line>& lines_;
   int depth_ = 0;
-  LyricNotice comment_;
+  TimedLyric comment_;
   bool carried_ = false;  // the last line ended inside a comment
 };
 

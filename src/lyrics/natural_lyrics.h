@@ -28,17 +28,18 @@
 
 namespace lirabell {
 
-// A piece of lyric text and the tick of its event.
-struct LyricNotice {
+// A piece of lyric text and the tick of its event: a lyric event of the
+// song, or a part of one that the text steps report.
+struct TimedLyric {
   std::int64_t tick = 0;
   std::string text;  // code page 932
 };
 
 // What ConvertLyricsForNatural left out and how it read the lines.
 struct NaturalLyricsReport {
-  std::vector<LyricNotice> comments;      // with their parentheses, at the tick where each opens
-  std::vector<LyricNotice> unread;        // events whose kanji got no reading (their text as written)
-  std::vector<LyricNotice> skippedWords;  // Latin words of more than 3 letters with no entry
+  std::vector<TimedLyric> comments;      // with their parentheses, at the tick where each opens
+  std::vector<TimedLyric> unread;        // events whose kanji got no reading (their text as written)
+  std::vector<TimedLyric> skippedWords;  // Latin words of more than 3 letters with no entry
   int linesReadByEvent = 0;  // display lines whose reading did not fit their events, read event by event
 };
 

@@ -1,7 +1,9 @@
 // Every message the program shows, each text and code written once.
 //
 // Texts are UTF-8 here and turned into code page 932 where they are shown
-// (Sjis(), or ShowCodedMessage() for a coded message). A coded message is
+// (Sjis(), or ShowCodedMessage() for a coded message). A text with a path or
+// a value in it is one template with "{}" where each goes, filled in order
+// by FillMessage() or FillSjisMessage() (platform/messages.h). A coded message is
 // shown system-modal as "TAG%08X text"; the tag names the part of the program
 // that raised it:
 //   GENE  general: memory, opening files, the settings record
@@ -110,12 +112,10 @@ inline constexpr const char* kUnknownTag = "不明なタグが検出されまし
 inline constexpr const char* kDivisionWarning = "分解能警告";
 // No voice list at start-up; the short word is kept as users know it.
 inline constexpr const char* kNoVoiceListAtStart = "err";
-// Converting without a voice: the first part, the voice-library folder, the
-// second part.
-inline constexpr const char* kNoVoiceBeforeFolder =
-    "ボイスが読み込まれていないため、変換できません。リラベルフォルダ「";
-inline constexpr const char* kNoVoiceAfterFolder =
-    "」に voice.csv と、ボイスのフォルダの samples.txt があるか確かめてください。"
+// Converting without a voice; {} the voice-library folder.
+inline constexpr const char* kNoVoice =
+    "ボイスが読み込まれていないため、変換できません。リラベルフォルダ「{}」に voice.csv と、"
+    "ボイスのフォルダの samples.txt があるか確かめてください。"
     "フォルダは設定で変えられます（コマンドラインでは lirabell-conv --set-folder フォルダ）。";
 // The output would be larger than a WAV file can say.
 inline constexpr const char* kSongTooLong = "曲が長すぎるため、WAVファイルに書き出せません。";
@@ -129,43 +129,37 @@ inline constexpr const char* kCheckKanjiToKana3 = "KanjiToKanaFunc 3";
 inline constexpr const char* kCheckFirstAssign = "word_first_assign_len";
 
 // --- Plain messages: what the program refuses to touch ---------------------
-// Each pair goes around a path (code page 932 where shown).
+// Each {} is a path (code page 932 where shown).
 
 // The output path names the song being converted.
-inline constexpr const char* kOutputIsSongBefore = "出力先のファイル「";
-inline constexpr const char* kOutputIsSongAfter =
-    "」は曲のファイルそのものです。曲を上書きしないよう、別の名前を指定してください。";
+inline constexpr const char* kOutputIsSong =
+    "出力先のファイル「{}」は曲のファイルそのものです。曲を上書きしないよう、別の名前を指定してください。";
 // The output path is a folder, device, FIFO or socket.
-inline constexpr const char* kOutputNotAFileBefore = "出力先「";
-inline constexpr const char* kOutputNotAFileAfter =
-    "」はふつうのファイルではない（フォルダ、デバイス、FIFO など）ため、書き出せません。";
+inline constexpr const char* kOutputNotAFile =
+    "出力先「{}」はふつうのファイルではない（フォルダ、デバイス、FIFO など）ため、書き出せません。";
 // Two files of one run (the output and a stem) name the same file, also
-// through a link.
-inline constexpr const char* kOutputsSameFileBefore = "出力先のファイル「";
-inline constexpr const char* kOutputsSameFileMiddle = "」と「";
-inline constexpr const char* kOutputsSameFileAfter =
-    "」は同じファイルになります。一方が他方を上書きしないよう、別の名前を指定してください。";
+// through a link: the earlier one, then the later.
+inline constexpr const char* kOutputsSameFile =
+    "出力先のファイル「{}」と「{}」は同じファイルになります。一方が他方を上書きしないよう、別の名前を指定してください。";
 // The output path is a read-only file.
-inline constexpr const char* kOutputReadOnlyBefore = "出力先のファイル「";
-inline constexpr const char* kOutputReadOnlyAfter = "」は読み取り専用のため、書き換えません。";
+inline constexpr const char* kOutputReadOnly = "出力先のファイル「{}」は読み取り専用のため、書き換えません。";
 // The settings file exists but cannot be read (shown once; it is not written).
-inline constexpr const char* kSettingsUnreadableBefore = "設定ファイル「";
-inline constexpr const char* kSettingsUnreadableAfter =
-    "」が読めないため、既定の設定で動きます。このファイルは書き換えません。";
-// The options file exists but cannot be read (shown once; it is not written).
+inline constexpr const char* kSettingsUnreadable =
+    "設定ファイル「{}」が読めないため、既定の設定で動きます。このファイルは書き換えません。";
+// The options file exists but cannot be read (shown once; it is not written);
+// the path goes between the two parts.
 inline constexpr const char* kOptionsUnreadableBefore = "オプションファイル「";
 inline constexpr const char* kOptionsUnreadableAfter =
     "」が読めないため、自然な歌い方は切で動きます。このファイルは書き換えません。";
 // Neither XDG_CONFIG_HOME nor a home folder: no place for the settings.
 inline constexpr const char* kNoSettingsFolder =
     "設定を置くフォルダがありません（XDG_CONFIG_HOME も HOME も使えません）。設定は保存されません。";
-// A sample-list row recorded outside notes 0-127, system-modal, after its row
-// number, around the note cell.
-inline constexpr const char* kSampleNoteBefore = "行目にエラーがあります。録音した音の高さ「";
-inline constexpr const char* kSampleNoteAfter = "」が 0 から 127 の外にあるため、この行は使いません。";
-// A sample file over the size limit.
-inline constexpr const char* kSampleTooLargeBefore = "サンプルファイル「";
-inline constexpr const char* kSampleTooLargeAfter = "」は 64MB を超えるため、使いません。";
+// A sample-list row recorded outside notes 0-127, system-modal: the row
+// number (from 1), then the note cell.
+inline constexpr const char* kSampleNote =
+    "{}行目にエラーがあります。録音した音の高さ「{}」が 0 から 127 の外にあるため、この行は使いません。";
+// A sample file over the size limit; {} its path.
+inline constexpr const char* kSampleTooLarge = "サンプルファイル「{}」は 64MB を超えるため、使いません。";
 
 // --- Plain messages: the window -------------------------------------------
 

@@ -105,4 +105,33 @@ void Beep(int frequency, int milliseconds) {
   CurrentMessageSink()->Beep(frequency, milliseconds);
 }
 
+namespace {
+
+// The template cut at each "{}", every piece as `piece` gives it, with the
+// values between the pieces.
+template <class Piece>
+std::string Fill(std::string_view text, std::initializer_list<std::string_view> values, Piece piece) {
+  constexpr std::string_view kPlaceholder = "{}";
+  std::string out;
+  for (const std::string_view value : values) {
+    const std::size_t at = text.find(kPlaceholder);
+    if (at == std::string_view::npos) break;
+    if (at > 0) out += piece(text.substr(0, at));
+    out += value;
+    text.remove_prefix(at + kPlaceholder.size());
+  }
+  if (!text.empty()) out += piece(text);
+  return out;
+}
+
+}  // namespace
+
+std::string FillMessage(std::string_view utf8Template, std::initializer_list<std::string_view> values) {
+  return Fill(utf8Template, values, [](std::string_view piece) { return std::string(piece); });
+}
+
+std::string FillSjisMessage(std::string_view utf8Template, std::initializer_list<std::string_view> cp932Values) {
+  return Fill(utf8Template, cp932Values, [](std::string_view piece) { return Sjis(piece); });
+}
+
 }  // namespace lirabell

@@ -9,8 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/message_catalog.h"
@@ -118,5 +120,13 @@ void ShowCodedMessage(const char* tag, std::uint32_t code, const std::string& te
 std::string FormatCodedMessage(const char* tag, std::uint32_t code, const std::string& text);
 
 void Beep(int frequency, int milliseconds);
+
+// A catalogue template with each "{}" replaced, in order, by the next of
+// `values`. The values go in as they are and are never searched themselves
+// (a path may hold "{}"); a "{}" with no value left stays as it is.
+std::string FillMessage(std::string_view utf8Template, std::initializer_list<std::string_view> values);
+// The same in code page 932: the template's text converted with Sjis(), the
+// values (code page 932 already) put in unchanged.
+std::string FillSjisMessage(std::string_view utf8Template, std::initializer_list<std::string_view> cp932Values);
 
 }  // namespace lirabell

@@ -86,7 +86,7 @@ bool ReadSampleFile(WaveData& sample, const std::string& voiceFolder, const std:
     return false;
   }
   if (const auto size = FileSize(path); size && *size > kMaxSampleFileBytes) {
-    ShowMessage(Sjis(msg::kSampleTooLargeBefore) + path + Sjis(msg::kSampleTooLargeAfter));
+    ShowMessage(FillSjisMessage(msg::kSampleTooLarge, {path}));
     return false;
   }
   ReadWaveFile(sample, path);

@@ -9,6 +9,10 @@
 
 namespace lirabell {
 
+// The settings' "reverb" is this echo and nothing else: ApplyReverb is
+// AddEchoes with the delay in seconds (EchoDelayFrames), the same bytes that
+// WriteWaveFileWithEcho streams to a file. (It is not a room reverb; the
+// band's reverb is FluidSynth's own, band/band_render.cpp.)
 // Halves the wave and adds `repeats` echoes `delaySeconds` apart, the k-th at
 // level / k; the wave grows by one delay. Only 16-bit mono or stereo is
 // processed: other formats are refused with a message and stay. A negative

@@ -87,7 +87,7 @@ class SilenceAhead {
 };
 
 void ReportNoVoice(const Voice& voice) {
-  ShowMessage(Sjis(msg::kNoVoiceBeforeFolder) + voice.library + Sjis(msg::kNoVoiceAfterFolder));
+  ShowMessage(FillSjisMessage(msg::kNoVoice, {voice.library}));
 }
 
 // A song loaded and its lyrics read as `singing` reads them, ready to be
@@ -197,15 +197,15 @@ int AllCores() { return static_cast<int>(std::max(1u, std::thread::hardware_conc
 
 bool OutputMayBeWritten(const std::string& inputPath, const std::string& outputPath) {
   if (IsSameFile(inputPath, outputPath)) {
-    ShowMessage(Sjis(msg::kOutputIsSongBefore) + outputPath + Sjis(msg::kOutputIsSongAfter));
+    ShowMessage(FillSjisMessage(msg::kOutputIsSong, {outputPath}));
     return false;
   }
   switch (InspectOutputTarget(outputPath)) {
     case OutputTarget::kNotAFile:
-      ShowMessage(Sjis(msg::kOutputNotAFileBefore) + outputPath + Sjis(msg::kOutputNotAFileAfter));
+      ShowMessage(FillSjisMessage(msg::kOutputNotAFile, {outputPath}));
       return false;
     case OutputTarget::kReadOnly:
-      ShowMessage(Sjis(msg::kOutputReadOnlyBefore) + outputPath + Sjis(msg::kOutputReadOnlyAfter));
+      ShowMessage(FillSjisMessage(msg::kOutputReadOnly, {outputPath}));
       return false;
     default:
       return true;
@@ -217,8 +217,7 @@ bool OutputsMayBeWritten(const std::string& inputPath, const std::vector<std::st
     if (!OutputMayBeWritten(inputPath, outputPaths[i])) return false;
     for (std::size_t j = 0; j < i; ++j) {
       if (!SameWriteDestination(outputPaths[j], outputPaths[i])) continue;
-      ShowMessage(Sjis(msg::kOutputsSameFileBefore) + outputPaths[j] + Sjis(msg::kOutputsSameFileMiddle) +
-                  outputPaths[i] + Sjis(msg::kOutputsSameFileAfter));
+      ShowMessage(FillSjisMessage(msg::kOutputsSameFile, {outputPaths[j], outputPaths[i]}));
       return false;
     }
   }

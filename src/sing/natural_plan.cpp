@@ -197,8 +197,8 @@ std::string Quoted(const std::string& cp932) {
 std::vector<std::pair<std::int64_t, std::string>> NotSungPlanLines(const SongPlan& plan) {
   std::vector<std::pair<std::int64_t, std::string>> out;
   const NaturalLyricsReport& lyrics = plan.lyrics;
-  auto add = [&out](const std::vector<LyricNotice>& notices, const char* what) {
-    for (const LyricNotice& notice : notices)
+  auto add = [&out](const std::vector<TimedLyric>& notices, const char* what) {
+    for (const TimedLyric& notice : notices)
       out.emplace_back(notice.tick, "# not sung at tick " + std::to_string(notice.tick) + ": " + what + " " +
                                         Quoted(notice.text));
   };
@@ -212,13 +212,13 @@ std::vector<std::pair<std::int64_t, std::string>> NotSungPlanLines(const SongPla
 NaturalSummary SummarizeNaturalPlan(const SongPlan& plan) {
   NaturalSummary summary;
   const NaturalLyricsReport& lyrics = plan.lyrics;
-  for (const LyricNotice& comment : lyrics.comments)
+  for (const TimedLyric& comment : lyrics.comments)
     summary.lyricNotes.push_back("comment not sung at tick " + std::to_string(comment.tick) + ": " +
                                  Quoted(comment.text));
-  for (const LyricNotice& event : lyrics.unread)
+  for (const TimedLyric& event : lyrics.unread)
     summary.lyricNotes.push_back("no reading for the kanji of " + Quoted(event.text) + " at tick " +
                                  std::to_string(event.tick) + " (not sung; give it a ruby reading)");
-  for (const LyricNotice& word : lyrics.skippedWords)
+  for (const TimedLyric& word : lyrics.skippedWords)
     summary.lyricNotes.push_back("word not sung at tick " + std::to_string(word.tick) + ": " + Quoted(word.text) +
                                  " (not in english.csv)");
   if (lyrics.linesReadByEvent > 0)

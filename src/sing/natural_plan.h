@@ -18,17 +18,12 @@
 #include <vector>
 
 #include "list/list_file.h"
+#include "lyrics/natural_lyrics.h"
 #include "midi/event_list.h"
 #include "sing/song_plan.h"
 #include "singer/join_table.h"
 
 namespace lirabell {
-
-// One lyric event of the lyric track: its absolute tick and its text.
-struct TimedLyric {
-  std::int64_t tick = 0;
-  std::string text;  // code page 932
-};
 
 // One melody note: absolute tick, note number, length in ticks.
 struct MelodyNote {
@@ -37,7 +32,8 @@ struct MelodyNote {
   int duration = 0;
 };
 
-// The lyric events of the song's lyric track, in track order.
+// The lyric events of the song's lyric track (absolute tick and text), in
+// track order.
 std::vector<TimedLyric> LyricEventsOf(const MidiSong& song);
 
 // The notes of the melody channel (0) of the song's melody track, in order.

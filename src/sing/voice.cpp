@@ -48,8 +48,7 @@ void DropRowsOutsideTheNoteRange(CListFile& sampleList) {
       kept.push_back(std::move(sampleList.cells[static_cast<std::size_t>(row)]));
       continue;
     }
-    ShowMessage(std::to_string(row + 1) + Sjis(msg::kSampleNoteBefore) + sampleList.Cell(row, 2) +
-                    Sjis(msg::kSampleNoteAfter),
+    ShowMessage(FillSjisMessage(msg::kSampleNote, {std::to_string(row + 1), sampleList.Cell(row, 2)}),
                 MessageStyle::SystemModal);
   }
   sampleList.cells = std::move(kept);

@@ -12,6 +12,16 @@ namespace lirabell::singer {
 namespace {
 
 constexpr std::size_t kHop = SampleKnowledge::kFrameHop;
+// A frame is periodic where its best normalised correlation at a lag reaches
+// this; under it the frame is taken as unvoiced (noise and breath
+// correlate weakly).
+constexpr double kPeriodicCorrelation = 0.6;
+// The period is the shortest lag whose correlation is this share of the best
+// one (its multiples correlate nearly as well, and are not the pitch).
+constexpr double kNearlyAsGoodShare = 0.92;
+// Below this correlation two periods are not alike enough to tell where one
+// lines up with the other.
+constexpr double kAlikeCorrelation = 0.5;
 // A quiet stretch longer than this (frames) before a syllable's sound
 // parts it from what the recording holds before it.
 constexpr std::size_t kLeadInPauseFrames = 6;
@@ -67,11 +77,11 @@ double FramePeriod(const std::vector<float>& x, std::size_t centre, std::size_t 
   }
   double best = 0;
   for (std::size_t lag = minLag + 1; lag <= maxLag; ++lag) best = std::max(best, r[lag]);
-  if (best < 0.6) return 0;
+  if (best < kPeriodicCorrelation) return 0;
   // The shortest lag that is nearly as good: a multiple of the period
   // correlates too, and is not the pitch.
   for (std::size_t lag = minLag + 1; lag <= maxLag; ++lag) {
-    if (r[lag] >= 0.92 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1]) {
+    if (r[lag] >= kNearlyAsGoodShare * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1]) {
       const double den = r[lag - 1] - 2 * r[lag] + r[lag + 1];
       const double shift = den < 0 ? 0.5 * (r[lag - 1] - r[lag + 1]) / den : 0;
       return static_cast<double>(lag) + std::clamp(shift, -0.5, 0.5);
@@ -91,7 +101,7 @@ std::size_t LikestPeriodAt(const std::vector<float>& x, std::size_t mark, std::s
   double ea = 0;
   for (std::size_t j = 0; j < 2 * half; ++j) ea += static_cast<double>(a[j]) * a[j];
   std::size_t best = fallback;
-  double bestScore = 0.5;  // below this the periods are not alike enough to tell
+  double bestScore = kAlikeCorrelation;
   for (std::size_t c = lo; c < hi; ++c) {
     const float* b = x.data() + (c - half);
     double dot = 0, eb = 0;
@@ -155,15 +165,78 @@ std::size_t SampleKnowledge::NearestMark(double position) const {
   return static_cast<double>(marks[j]) - position < position - static_cast<double>(marks[j - 1]) ? j : j - 1;
 }
 
-SampleKnowledge AnalyseSample(std::vector<float> input, double rate, int nominalNote,
-                              const std::optional<SampleTiming>& timing) {
-  SampleKnowledge k;
-  k.wave = ToSingRate(std::move(input), rate);
-  // No syllable is longer; a longer file costs no more than this.
-  if (k.wave.size() > kMaxRecordingSamples) k.wave.resize(kMaxRecordingSamples);
-  const std::vector<float>& x = k.wave;
-  const std::size_t frames = x.size() / kHop + 1;
-  // Level per frame (two hops centred on the frame).
+namespace {
+
+// The steps of AnalyseSample, in the order it takes them. Frames are
+// kFrameHop samples apart; levels are RMS with full scale 1.
+
+// A recording whose loudest frame is under this level is silence: nothing
+// in it is sung (-100 dB, under any recording's noise floor).
+constexpr double kSilenceLevel = 1e-5;
+// A frame at this share of the loudest frame's level is sound (-40 dB):
+// what is quieter is room noise or the tail of a breath.
+constexpr double kSoundShare = 0.01;
+// Frames under this share of the loudest (-30 dB) are not searched for a
+// period: too quiet for the correlation to tell voicing from noise.
+constexpr double kPitchedShare = 0.03;
+// The note numbers a voice may name for its recordings (C1 to C7); others
+// are taken as the nearest of them.
+constexpr int kLowestNominalNote = 24;
+constexpr int kHighestNominalNote = 96;
+// The f0 is looked for this many semitones either side of the named note
+// (a recording is sung near it; an octave error lies outside)...
+constexpr double kF0SearchSemitones = 10.0;
+// ...and never below or above what a singing voice reaches (Hz).
+constexpr double kLowestF0Hz = 55.0;
+constexpr double kHighestF0Hz = 1200.0;
+// A voiced frame gets at least this voicing; an unvoiced one at most this
+// share of its neighbourhood's (frames of voice next to unvoiced ones blend).
+constexpr float kVoicedFloor = 0.5f;
+constexpr float kUnvoicedShare = 0.5f;
+// Voiced runs shorter than this (frames, 15 ms) are a click or a glitch of
+// the period search, not a vowel, and get no pitch marks.
+constexpr std::size_t kMinVoicedRunFrames = 3;
+// The vowel starts where its run first reaches this share of the run's
+// loudest frame (the consonant's voiced part before it is quieter)...
+constexpr double kVowelOnsetShare = 0.5;
+// ...and is held while its level stays over this share of its median level
+// (the fade at its end is not held).
+constexpr double kVowelHeldShare = 0.6;
+// The held part keeps this many frames off the vowel's start (the level
+// still settles there) and one off its end.
+constexpr std::size_t kSteadyAfterOnsetFrames = 2;
+// A held part that ends no more than this many frames after it starts is
+// too short to hold from: the whole voiced run is taken instead.
+constexpr std::size_t kMinSteadyFrames = 4;
+// The oto's preutterance is not taken where it lies this long before the
+// vowel found in the sound and the voicing there is under kVoicedShareAtBeat
+// (it points into an unvoiced consonant).
+constexpr double kConsonantLeadSeconds = 0.03;
+constexpr float kVoicedShareAtBeat = 0.5f;
+// The oto timing is taken only where this much held sound is left after it.
+constexpr double kHeldAfterTimingSeconds = 0.05;
+// An oto overlap longer than this (ms) is a mistake in the voice's file: the
+// singer's default overlap is taken.
+constexpr double kMaxOverlapMs = 500;
+// The signal a pitch mark is placed on is smoothed over 1/kMarkSmoothing of
+// the vowel's period (the peaks of its upper partials do not count); the next
+// mark's peak is looked for within 1/kPeakSearch of a period of where it is
+// due, and the period most like the last within 1/kLikenessSearch.
+constexpr double kMarkSmoothing = 4;
+constexpr double kPeakSearch = 4;
+constexpr double kLikenessSearch = 8;
+// A mark's level is the average of this many marks either side of it (one
+// period alone wobbles with the grain's phase)...
+constexpr std::size_t kGainNeighbourMarks = 3;
+// ...and its gain to the held level stays within these (6 dB either way:
+// more would lift noise or crush an accent).
+constexpr double kMinMarkGain = 0.5;
+constexpr double kMaxMarkGain = 2.0;
+// The oto timing is in milliseconds.
+constexpr double kMsPerSecond = 1000.0;
+
+// Level per frame (over the two hops centred on the frame).
+std::vector<double> FrameLevels(const std::vector<float>& x, std::size_t frames) {
   std::vector<double> rms(frames, 0.0);
   for (std::size_t f = 0; f < frames; ++f) {
     const std::size_t c = f * kHop;
@@ -173,31 +246,42 @@ SampleKnowledge AnalyseSample(std::vector<float> input, double rate, int nominal
     for (std::size_t i = from; i < to; ++i) sum += static_cast<double>(x[i]) * x[i];
     rms[f] = to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0;
   }
-  const double loudest = *std::max_element(rms.begin(), rms.end());
-  k.voicing.assign(frames, 0.0f);
-  k.f0.assign(frames, 0.0f);
-  if (!(loudest > 1e-5)) return k;  // silence: nothing to sing
+  return rms;
+}
+
+// The first sample that a frame's level takes in: one hop before the frame.
+std::size_t FirstSampleOfFrame(std::size_t frame) { return frame * kHop >= kHop ? frame * kHop - kHop : 0; }
+
+// Where the sound starts and ends: from the first frame at kSoundShare of the
+// loudest to the last.
+void FindSound(SampleKnowledge& k, const std::vector<double>& rms, double loudest) {
+  const std::size_t frames = rms.size();
   std::size_t firstLoud = frames, lastLoud = 0;
   for (std::size_t f = 0; f < frames; ++f) {
-    if (rms[f] < loudest * 0.01) continue;
+    if (rms[f] < loudest * kSoundShare) continue;
     firstLoud = std::min(firstLoud, f);
     lastLoud = f;
   }
-  k.soundStart = firstLoud * kHop >= kHop ? firstLoud * kHop - kHop : 0;
-  k.soundEnd = std::min(x.size(), lastLoud * kHop + kHop);
+  k.soundStart = FirstSampleOfFrame(firstLoud);
+  k.soundEnd = std::min(k.wave.size(), lastLoud * kHop + kHop);
+}
 
-  // f0 within about ten semitones of the note the voice names.
-  const double nominal = NoteHz(std::clamp(nominalNote, 24, 96));
-  const double lowHz = std::max(55.0, nominal / std::pow(2.0, 10.0 / 12.0));
-  const double highHz = std::min(1200.0, nominal * std::pow(2.0, 10.0 / 12.0));
+// The period (samples) of each frame, 0 where it is unvoiced: f0 within
+// kF0SearchSemitones of the note the voice names, lone voiced or unvoiced
+// frames following their neighbours, then a median of three.
+std::vector<float> FramePeriods(const std::vector<float>& x, const std::vector<double>& rms, double loudest,
+                                int nominalNote) {
+  const std::size_t frames = rms.size();
+  const double nominal = NoteHz(std::clamp(nominalNote, kLowestNominalNote, kHighestNominalNote));
+  const double lowHz = std::max(kLowestF0Hz, nominal / std::pow(2.0, kF0SearchSemitones / 12.0));
+  const double highHz = std::min(kHighestF0Hz, nominal * std::pow(2.0, kF0SearchSemitones / 12.0));
   const auto minLag = static_cast<std::size_t>(kSingRate / highHz);
   const auto maxLag = static_cast<std::size_t>(kSingRate / lowHz) + 1;
   std::vector<float> period(frames, 0.0f);
   for (std::size_t f = 0; f < frames; ++f) {
-    if (rms[f] < loudest * 0.03) continue;
+    if (rms[f] < loudest * kPitchedShare) continue;
     period[f] = static_cast<float>(FramePeriod(x, f * kHop, minLag, maxLag));
   }
-  // A lone voiced or unvoiced frame follows its neighbours; then a median of three.
   for (std::size_t f = 1; f + 1 < frames; ++f) {
     if (period[f] == 0 && period[f - 1] > 0 && period[f + 1] > 0) period[f] = 0.5f * (period[f - 1] + period[f + 1]);
     else if (period[f] > 0 && period[f - 1] == 0 && period[f + 1] == 0) period[f] = 0;
@@ -209,93 +293,115 @@ SampleKnowledge AnalyseSample(std::vector<float> input, double rate, int nominal
       smooth[f] = std::max(std::min(a, b), std::min(std::max(a, b), c));
     }
   }
-  period = smooth;
+  return smooth;
+}
+
+// The f0 of each frame from its period, and its voicing: the share of voiced
+// frames around it, at least kVoicedFloor where it is voiced itself.
+void SetF0AndVoicing(SampleKnowledge& k, const std::vector<float>& period) {
+  const std::size_t frames = period.size();
   for (std::size_t f = 0; f < frames; ++f) k.f0[f] = period[f] > 0 ? static_cast<float>(kSingRate / period[f]) : 0;
   for (std::size_t f = 0; f < frames; ++f) {
     float sum = 0;
     int n = 0;
     for (std::size_t g = f > 0 ? f - 1 : 0; g <= std::min(frames - 1, f + 1); ++g, ++n) sum += period[g] > 0 ? 1.0f : 0.0f;
-    k.voicing[f] = period[f] > 0 ? std::max(0.5f, sum / static_cast<float>(n)) : sum / static_cast<float>(n) * 0.5f;
+    k.voicing[f] = period[f] > 0 ? std::max(kVoicedFloor, sum / static_cast<float>(n))
+                                 : sum / static_cast<float>(n) * kUnvoicedShare;
   }
+}
 
-  // Voiced runs of at least three frames; the longest is the vowel.
-  struct Run { std::size_t from, to; };
-  std::vector<Run> runs;
+// Frames [from, to) of a voiced stretch.
+struct VoicedRun {
+  std::size_t from, to;
+};
+
+// The voiced runs of at least kMinVoicedRunFrames frames, in order.
+std::vector<VoicedRun> VoicedRuns(const std::vector<float>& period) {
+  const std::size_t frames = period.size();
+  std::vector<VoicedRun> runs;
   for (std::size_t f = 0; f < frames;) {
     if (period[f] == 0) { ++f; continue; }
     std::size_t g = f;
     while (g < frames && period[g] > 0) ++g;
-    if (g - f >= 3) runs.push_back({f, g});
+    if (g - f >= kMinVoicedRunFrames) runs.push_back({f, g});
     f = g;
   }
-  k.vowelStart = k.soundStart;
-  k.steadyStart = k.steadyEnd = 0;
-  if (runs.empty()) {
-    k.voicing.assign(frames, 0.0f);
-    return k;
-  }
-  const Run vowel = *std::max_element(runs.begin(), runs.end(),
-                                      [](const Run& a, const Run& b) { return a.to - a.from < b.to - b.from; });
+  return runs;
+}
+
+// The vowel in its voiced run (frames): where it sets in and the part of it
+// that is held at an even level.
+struct VowelFrames {
+  std::size_t onset;
+  std::size_t steadyFrom, steadyTo;
+};
+
+VowelFrames FindVowel(const std::vector<double>& rms, const VoicedRun& vowel) {
   double runLoudest = 0;
   for (std::size_t f = vowel.from; f < vowel.to; ++f) runLoudest = std::max(runLoudest, rms[f]);
   std::size_t onset = vowel.from;
-  while (onset + 1 < vowel.to && rms[onset] < 0.5 * runLoudest) ++onset;
+  while (onset + 1 < vowel.to && rms[onset] < kVowelOnsetShare * runLoudest) ++onset;
   std::vector<double> held;
   for (std::size_t f = onset; f < vowel.to; ++f) held.push_back(rms[f]);
   const double heldLevel = Median(held);
   std::size_t last = vowel.to - 1;
-  while (last > onset && rms[last] < 0.6 * heldLevel) --last;
-  std::size_t steadyFrom = std::min(onset + 2, last);
+  while (last > onset && rms[last] < kVowelHeldShare * heldLevel) --last;
+  std::size_t steadyFrom = std::min(onset + kSteadyAfterOnsetFrames, last);
   std::size_t steadyTo = last > 1 ? last - 1 : last;
-  if (steadyTo <= steadyFrom + 4) {  // too short to hold: the whole run
+  if (steadyTo <= steadyFrom + kMinSteadyFrames) {
     steadyFrom = vowel.from;
     steadyTo = vowel.to - 1;
   }
-  // The syllable's sound is what leads into its vowel without a pause: a
-  // recording cut with a lead-in (near-silence, a breath, a click, a stop's
-  // closure before its burst) starts where that ends, and what comes
-  // before is never sung.
-  {
-    std::size_t first = vowel.from, quiet = 0;
-    for (std::size_t f = vowel.from; f-- > 0;) {
-      if (rms[f] >= loudest * 0.01) {
-        first = f;
-        quiet = 0;
-      } else if (++quiet > kLeadInPauseFrames) {
-        break;
-      }
+  return {onset, steadyFrom, steadyTo};
+}
+
+// The syllable's sound is what leads into its vowel without a pause: a
+// recording cut with a lead-in (near-silence, a breath, a click, a stop's
+// closure before its burst) starts where that ends, and what comes before is
+// never sung. The first frame of that sound (`vowelFrom` when none leads in).
+std::size_t LeadInStart(const std::vector<double>& rms, double loudest, std::size_t vowelFrom) {
+  std::size_t first = vowelFrom, quiet = 0;
+  for (std::size_t f = vowelFrom; f-- > 0;) {
+    if (rms[f] >= loudest * kSoundShare) {
+      first = f;
+      quiet = 0;
+    } else if (++quiet > kLeadInPauseFrames) {
+      break;
     }
-    k.soundStart = std::max(k.soundStart, first * kHop >= kHop ? first * kHop - kHop : 0);
   }
-  k.vowelStart = std::max(k.soundStart, onset * kHop);
-  k.steadyStart = steadyFrom * kHop;
-  k.steadyEnd = std::min(x.size(), steadyTo * kHop);
+  return first;
+}
 
-  if (timing) {
-    // The oto timing, where it falls inside the sound and before the held part.
-    const double preutter = timing->preutteranceMs * kSingRate / 1000.0;
-    const double consonant = timing->consonantMs * kSingRate / 1000.0;
-    // Not where the sound is still an unvoiced consonant well before the
-    // vowel (a voice whose timing gives every recording the same numbers).
-    const bool inConsonant = preutter + 0.03 * kSingRate < static_cast<double>(k.vowelStart) &&
-                             k.VoicingAt(preutter) < 0.5f;
-    if (preutter >= static_cast<double>(k.soundStart) && preutter + 0.05 * kSingRate < static_cast<double>(k.steadyEnd) &&
-        !inConsonant)
-      k.vowelStart = static_cast<std::size_t>(preutter);
-    const double fixedEnd = std::max(consonant, static_cast<double>(k.vowelStart));
-    if (fixedEnd > static_cast<double>(k.steadyStart) && fixedEnd + 0.05 * kSingRate < static_cast<double>(k.steadyEnd))
-      k.steadyStart = static_cast<std::size_t>(fixedEnd);
-    if (timing->overlapMs >= 0 && timing->overlapMs <= 500) k.overlapSeconds = timing->overlapMs / 1000.0;
-  }
+// The oto timing, where it falls inside the sound and before the held part.
+void TakeOtoTiming(SampleKnowledge& k, const SampleTiming& timing) {
+  const double preutter = timing.preutteranceMs * kSingRate / kMsPerSecond;
+  const double consonant = timing.consonantMs * kSingRate / kMsPerSecond;
+  // Not where the sound is still an unvoiced consonant well before the
+  // vowel (a voice whose timing gives every recording the same numbers).
+  const bool inConsonant = preutter + kConsonantLeadSeconds * kSingRate < static_cast<double>(k.vowelStart) &&
+                           k.VoicingAt(preutter) < kVoicedShareAtBeat;
+  if (preutter >= static_cast<double>(k.soundStart) &&
+      preutter + kHeldAfterTimingSeconds * kSingRate < static_cast<double>(k.steadyEnd) && !inConsonant)
+    k.vowelStart = static_cast<std::size_t>(preutter);
+  const double fixedEnd = std::max(consonant, static_cast<double>(k.vowelStart));
+  if (fixedEnd > static_cast<double>(k.steadyStart) &&
+      fixedEnd + kHeldAfterTimingSeconds * kSingRate < static_cast<double>(k.steadyEnd))
+    k.steadyStart = static_cast<std::size_t>(fixedEnd);
+  if (timing.overlapMs >= 0 && timing.overlapMs <= kMaxOverlapMs) k.overlapSeconds = timing.overlapMs / kMsPerSecond;
+}
 
-  // Pitch marks: one per period, on the peaks of the signal smoothed over a
-  // quarter period, through every voiced run.
+// Pitch marks: one per period, on the peaks of the signal smoothed over a
+// part of a period, through every voiced run.
+void PlacePitchMarks(SampleKnowledge& k, const std::vector<float>& period, const std::vector<VoicedRun>& runs,
+                     const VoicedRun& vowel) {
+  const std::vector<float>& x = k.wave;
+  const std::size_t frames = period.size();
   const double runPeriod = [&] {
     std::vector<double> p;
     for (std::size_t f = vowel.from; f < vowel.to; ++f) p.push_back(period[f]);
     return Median(p);
   }();
-  const std::size_t span = std::max<std::size_t>(1, static_cast<std::size_t>(runPeriod / 4));
+  const std::size_t span = std::max<std::size_t>(1, static_cast<std::size_t>(runPeriod / kMarkSmoothing));
   std::vector<double> prefix(x.size() + 1, 0.0);
   for (std::size_t i = 0; i < x.size(); ++i) prefix[i + 1] = prefix[i] + x[i];
   auto smoothed = [&](std::size_t i) {
@@ -316,7 +422,7 @@ SampleKnowledge AnalyseSample(std::vector<float> input, double rate, int nominal
     const std::size_t f = std::min(frames - 1, (position + kHop / 2) / kHop);
     return period[f] > 0 ? static_cast<double>(period[f]) : fallback;
   };
-  for (const Run& run : runs) {
+  for (const VoicedRun& run : runs) {
     const std::size_t from = run.from * kHop;
     const std::size_t to = std::min(x.size(), run.to * kHop);
     double t = periodAt(from, runPeriod);
@@ -327,19 +433,24 @@ SampleKnowledge AnalyseSample(std::vector<float> input, double rate, int nominal
       k.marks.push_back(mark);
       k.markPeriod.push_back(static_cast<float>(t));
       const double next = static_cast<double>(mark) + t;
-      const auto lo = static_cast<std::size_t>(next - t / 4);
-      const auto hi = static_cast<std::size_t>(next + t / 4) + 1;
+      const auto lo = static_cast<std::size_t>(next - t / kPeakSearch);
+      const auto hi = static_cast<std::size_t>(next + t / kPeakSearch) + 1;
       if (hi >= to) break;
       // The period after this mark at the same place in its wave as this one:
       // where it is most like the period around this mark. (The highest
       // peak alone jumps between two peaks of nearly one height from period
       // to period, and grains taken at such marks do not line up.)
-      const auto near = static_cast<std::size_t>(next - t / 8);
-      const auto far = static_cast<std::size_t>(next + t / 8) + 1;
+      const auto near = static_cast<std::size_t>(next - t / kLikenessSearch);
+      const auto far = static_cast<std::size_t>(next + t / kLikenessSearch) + 1;
       mark = std::max(mark + 1, LikestPeriodAt(x, mark, static_cast<std::size_t>(t), near, far, peakIn(lo, hi)));
     }
   }
-  // The level of each period, evened out over the held part.
+}
+
+// The level of each period, evened out over the held part; the held part's
+// median f0.
+void EvenOutMarkLevels(SampleKnowledge& k) {
+  const std::vector<float>& x = k.wave;
   k.markGain.assign(k.marks.size(), 1.0f);
   std::vector<double> level(k.marks.size(), 0.0);
   for (std::size_t j = 0; j < k.marks.size(); ++j) {
@@ -358,20 +469,61 @@ SampleKnowledge AnalyseSample(std::vector<float> input, double rate, int nominal
   }
   const double reference = Median(steadyLevels);
   k.steadyF0 = Median(steadyF0);
-  if (reference > 0) {
-    for (std::size_t j = 0; j < k.marks.size(); ++j) {
-      if (k.marks[j] < k.vowelStart) continue;
-      double sum = 0;
-      int n = 0;
-      for (std::size_t i = j >= 3 ? j - 3 : 0; i < std::min(k.marks.size(), j + 4); ++i, ++n) sum += level[i];
-      const double local = sum / n;
-      const double gain = local > 0 ? std::clamp(reference / local, 0.5, 2.0) : 1.0;
-      // (Taken up over the vowel's first periods: the sound before it keeps
-      // its own level, and a step at the vowel's start would be heard.)
-      const double ramp = std::min(1.0, static_cast<double>(k.marks[j] - k.vowelStart) / (kGainRampSeconds * kSingRate));
-      k.markGain[j] = static_cast<float>(1.0 + (gain - 1.0) * ramp);
-    }
+  if (!(reference > 0)) return;
+  for (std::size_t j = 0; j < k.marks.size(); ++j) {
+    if (k.marks[j] < k.vowelStart) continue;
+    double sum = 0;
+    int n = 0;
+    for (std::size_t i = j >= kGainNeighbourMarks ? j - kGainNeighbourMarks : 0;
+         i < std::min(k.marks.size(), j + kGainNeighbourMarks + 1); ++i, ++n)
+      sum += level[i];
+    const double local = sum / n;
+    const double gain = local > 0 ? std::clamp(reference / local, kMinMarkGain, kMaxMarkGain) : 1.0;
+    // (Taken up over the vowel's first periods: the sound before it keeps
+    // its own level, and a step at the vowel's start would be heard.)
+    const double ramp = std::min(1.0, static_cast<double>(k.marks[j] - k.vowelStart) / (kGainRampSeconds * kSingRate));
+    k.markGain[j] = static_cast<float>(1.0 + (gain - 1.0) * ramp);
   }
+}
+
+}  // namespace
+
+SampleKnowledge AnalyseSample(std::vector<float> input, double rate, int nominalNote,
+                              const std::optional<SampleTiming>& timing) {
+  SampleKnowledge k;
+  k.wave = ToSingRate(std::move(input), rate);
+  // No syllable is longer; a longer file costs no more than this.
+  if (k.wave.size() > kMaxRecordingSamples) k.wave.resize(kMaxRecordingSamples);
+  const std::size_t frames = k.wave.size() / kHop + 1;
+  const std::vector<double> rms = FrameLevels(k.wave, frames);
+  const double loudest = *std::max_element(rms.begin(), rms.end());
+  k.voicing.assign(frames, 0.0f);
+  k.f0.assign(frames, 0.0f);
+  if (!(loudest > kSilenceLevel)) return k;  // silence: nothing to sing
+  FindSound(k, rms, loudest);
+
+  const std::vector<float> period = FramePeriods(k.wave, rms, loudest, nominalNote);
+  SetF0AndVoicing(k, period);
+
+  // The longest voiced run is the vowel.
+  const std::vector<VoicedRun> runs = VoicedRuns(period);
+  k.vowelStart = k.soundStart;
+  k.steadyStart = k.steadyEnd = 0;
+  if (runs.empty()) {
+    k.voicing.assign(frames, 0.0f);
+    return k;
+  }
+  const VoicedRun vowel = *std::max_element(
+      runs.begin(), runs.end(), [](const VoicedRun& a, const VoicedRun& b) { return a.to - a.from < b.to - b.from; });
+  const VowelFrames found = FindVowel(rms, vowel);
+  k.soundStart = std::max(k.soundStart, FirstSampleOfFrame(LeadInStart(rms, loudest, vowel.from)));
+  k.vowelStart = std::max(k.soundStart, found.onset * kHop);
+  k.steadyStart = found.steadyFrom * kHop;
+  k.steadyEnd = std::min(k.wave.size(), found.steadyTo * kHop);
+  if (timing) TakeOtoTiming(k, *timing);
+
+  PlacePitchMarks(k, period, runs, vowel);
+  EvenOutMarkLevels(k);
   if (k.marks.empty()) k.voicing.assign(frames, 0.0f);
   return k;
 }

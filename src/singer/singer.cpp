@@ -9,7 +9,7 @@
 
 #include "render/worker_pool.h"
 #include "singer/breaths.h"
-#include "singer/limiter.h"
+#include "singer/soft_limiter.h"
 #include "singer/psola.h"
 #include "singer/unit_threads.h"
 

@@ -4,7 +4,7 @@
 // (sample_analysis.h); the notes become legato units (voice_line.h) sung
 // along continuous pitch and level curves (pitch_curve.h) by TD-PSOLA
 // (psola.h), and the mix is brought to one loudness (voice_loudness.h) and
-// goes through a soft limiter (limiter.h) into the 16-bit stereo output.
+// goes through a soft limiter (soft_limiter.h) into the 16-bit stereo output.
 #pragma once
 
 #include <memory>

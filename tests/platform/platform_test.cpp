@@ -106,6 +106,54 @@ TEST(Messages, CatalogueEntriesShowTheirTagCodeAndText) {
                                                     "M0DT04000005 " + J("分解能が0のため、曲の長さを計算できません。")}));
 }
 
+TEST(Messages, TemplatesAreFilledInOrderAndValuesAreNeverSearched) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> values;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"「{}」と「{}」", {"a", "b"}, "「a」と「b」"},
+      {"{}行目", {"12"}, "12行目"},
+      {"「{}」", {"{}x{}"}, "「{}x{}」"},  // a path that holds the placeholder itself
+      {"「{}」と「{}」", {"a"}, "「a」と「{}」"},
+      {"なし", {"a"}, "なし"},
+      {"{}", {""}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string_view> views(c.values.begin(), c.values.end());
+    std::string filled;
+    switch (views.size()) {
+      case 1: filled = FillMessage(c.text, {views[0]}); break;
+      case 2: filled = FillMessage(c.text, {views[0], views[1]}); break;
+    }
+    EXPECT_EQ(filled, c.expected) << c.text;
+  }
+  // In code page 932 the template's text is converted and the values (code
+  // page 932 already) stay as they are: here ボ, whose second byte is "{",
+  // before a "}".
+  const std::string path = J("ボ") + "}";
+  ASSERT_EQ(path, "\x83\x7B}");
+  EXPECT_EQ(FillSjisMessage("出力先「{}」です。", {path}), J("出力先「") + path + J("」です。"));
+}
+
+TEST(Messages, EveryTemplateOfTheCatalogueTakesItsValues) {
+  const auto count = [](std::string_view text) {
+    int n = 0;
+    for (std::size_t at = text.find("{}"); at != std::string_view::npos; at = text.find("{}", at + 2)) ++n;
+    return n;
+  };
+  const std::vector<std::pair<const char*, int>> templates = {
+      {msg::kNoVoice, 1},          {msg::kOutputIsSong, 1},        {msg::kOutputNotAFile, 1},
+      {msg::kOutputsSameFile, 2},  {msg::kOutputReadOnly, 1},      {msg::kSettingsUnreadable, 1},
+      {msg::kSampleNote, 2},       {msg::kSampleTooLarge, 1},
+  };
+  for (const auto& [text, values] : templates) {
+    EXPECT_EQ(count(text), values) << text;
+    EXPECT_NO_THROW(Sjis(text)) << text;
+  }
+}
+
 TEST(Files, ReplacingWritesWholeFilesOnly) {
   test::TempDir dir;
   std::string path = dir.File("out.bin");

@@ -76,9 +76,9 @@ Result Sing(const std::vector<NoteAt>& notes, const std::vector<LyricAt>& lyrics
   return result;
 }
 
-std::vector<std::string> Texts(const std::vector<LyricNotice>& notices) {
+std::vector<std::string> Texts(const std::vector<TimedLyric>& notices) {
   std::vector<std::string> out;
-  for (const LyricNotice& notice : notices) out.push_back(std::to_string(notice.tick) + " " + Cp932ToUtf8Lossy(notice.text));
+  for (const TimedLyric& notice : notices) out.push_back(std::to_string(notice.tick) + " " + Cp932ToUtf8Lossy(notice.text));
   return out;
 }
 

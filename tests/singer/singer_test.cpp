@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "singer/breaths.h"
-#include "singer/limiter.h"
+#include "singer/soft_limiter.h"
 #include "singer/pitch_model.h"
 #include "singer/psola.h"
 #include "singer/voice_loudness.h"

@@ -1,4 +1,4 @@
-#include "band/limiter.h"
+#include "band/lookahead_limiter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 namespace lirabell {
 
-std::vector<float> LimiterGain(const std::vector<float>& mix, const LimiterShape& shape) {
+std::vector<float> LookaheadLimiterGain(const std::vector<float>& mix, const LookaheadLimiterShape& shape) {
   const std::size_t frames = mix.size() / 2;
   const std::size_t window = static_cast<std::size_t>(std::max(1, shape.lookaheadFrames));
   // The gain each frame needs on its own.

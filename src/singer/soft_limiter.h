@@ -6,9 +6,9 @@
 
 namespace lirabell::singer {
 
-// Below this the mix passes unchanged; above it bends toward kLimiterCeiling.
-inline constexpr double kLimiterKnee = 0.75;
-inline constexpr double kLimiterCeiling = 0.98;
+// Below this the mix passes unchanged; above it bends toward kSoftLimitCeiling.
+inline constexpr double kSoftLimitKnee = 0.75;
+inline constexpr double kSoftLimitCeiling = 0.98;
 
 // A mix sample (1.0 = full scale) limited.
 double SoftLimit(double value);

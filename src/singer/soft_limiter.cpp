@@ -1,4 +1,4 @@
-#include "singer/limiter.h"
+#include "singer/soft_limiter.h"
 
 #include <cmath>
 
@@ -7,9 +7,9 @@ namespace lirabell::singer {
 double SoftLimit(double value) {
   if (!std::isfinite(value)) return 0;
   const double magnitude = std::abs(value);
-  if (magnitude <= kLimiterKnee) return value;
-  const double room = kLimiterCeiling - kLimiterKnee;
-  const double bent = kLimiterKnee + room * std::tanh((magnitude - kLimiterKnee) / room);
+  if (magnitude <= kSoftLimitKnee) return value;
+  const double room = kSoftLimitCeiling - kSoftLimitKnee;
+  const double bent = kSoftLimitKnee + room * std::tanh((magnitude - kSoftLimitKnee) / room);
   return value < 0 ? -bent : bent;
 }
 

@@ -6,12 +6,12 @@
 #include <random>
 #include <vector>
 
-#include "band/limiter.h"
+#include "band/lookahead_limiter.h"
 
 namespace lirabell {
 namespace {
 
-TEST(Limiter, HoldsEveryFrameUnderTheCeilingWithoutSteps) {
+TEST(LookaheadLimiter, HoldsEveryFrameUnderTheCeilingWithoutSteps) {
   std::mt19937 random(7);
   std::normal_distribution<float> noise(0.0f, 0.3f);
   struct Case {
@@ -25,8 +25,8 @@ TEST(Limiter, HoldsEveryFrameUnderTheCeilingWithoutSteps) {
   std::vector<float> start(2 * 1000, 0.0f);
   start[0] = start[1] = 2.0f;  // a peak on the first frame
   for (const Case& c : {Case{"noise", noisy}, Case{"clicks", clicks}, Case{"start", start}}) {
-    const LimiterShape shape;
-    const std::vector<float> gain = LimiterGain(c.mix, shape);
+    const LookaheadLimiterShape shape;
+    const std::vector<float> gain = LookaheadLimiterGain(c.mix, shape);
     ASSERT_EQ(gain.size(), c.mix.size() / 2) << c.what;
     float largestStep = 0;
     for (std::size_t f = 0; f < gain.size(); ++f) {
@@ -40,10 +40,10 @@ TEST(Limiter, HoldsEveryFrameUnderTheCeilingWithoutSteps) {
   }
 }
 
-TEST(Limiter, LeavesAQuietMixAlone) {
+TEST(LookaheadLimiter, LeavesAQuietMixAlone) {
   std::vector<float> quiet(2 * 4410);
   for (std::size_t i = 0; i < quiet.size(); ++i) quiet[i] = 0.8f * std::sin(0.01f * static_cast<float>(i));
-  for (float g : LimiterGain(quiet)) EXPECT_EQ(g, 1.0f);
+  for (float g : LookaheadLimiterGain(quiet)) EXPECT_EQ(g, 1.0f);
 }
 
 }  // namespace

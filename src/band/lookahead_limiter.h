@@ -8,7 +8,7 @@
 
 namespace lirabell {
 
-struct LimiterShape {
+struct LookaheadLimiterShape {
   float ceiling = 0.891f;       // -1 dBFS
   int lookaheadFrames = 220;    // 5 ms at 44.1 kHz
   int releaseFrames = 4410;     // about 100 ms back towards full gain
@@ -16,6 +16,6 @@ struct LimiterShape {
 
 // One gain per frame of the interleaved stereo `mix` (0 < gain <= 1), such
 // that gain x |sample| <= ceiling for both channels of every frame.
-std::vector<float> LimiterGain(const std::vector<float>& mix, const LimiterShape& shape = {});
+std::vector<float> LookaheadLimiterGain(const std::vector<float>& mix, const LookaheadLimiterShape& shape = {});
 
 }  // namespace lirabell
