@@ -1,5 +1,5 @@
 // lirabell-conv on Windows: the batch conversion and the options of the
-// command line, or the window (app/window_win32) when no song is given.
+// command line, or the window (window_win32/) when no song is given.
 //
 // The command-line text after the program's name is read as the window
 // program reads it: its first two double-quoted strings are the song and the
@@ -19,7 +19,7 @@
 #include "app/arguments.h"
 #include "app/cli.h"
 #include "app/startup.h"
-#include "app/window_win32/window_main.h"
+#include "window_win32/window_main.h"
 #include "platform/cp932.h"
 #include "platform/messages.h"
 #include "platform/signals.h"

@@ -1,4 +1,4 @@
-#include "app/window/pickers.h"
+#include "window/pickers.h"
 
 #include <QFileDialog>
 #include <QStringList>

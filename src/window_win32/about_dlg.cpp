@@ -1,6 +1,6 @@
-#include "app/window_win32/about_dlg.h"
+#include "window_win32/about_dlg.h"
 
-#include "app/window_win32/resource_ids.h"
+#include "window_win32/resource_ids.h"
 
 namespace lirabell {
 

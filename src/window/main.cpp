@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/arguments.h"
-#include "app/window/svg_png_painter.h"
-#include "app/window/window_main.h"
+#include "window/svg_png_painter.h"
+#include "window/window_main.h"
 #include "platform/signals.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "app/window/lirabell_conv_dlg.h"
+#include "window/lirabell_conv_dlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,15 +27,15 @@
 #include "app/settings.h"
 #include "app/settings_dialog_actions.h"
 #include "app/startup.h"
-#include "app/window/about_dlg.h"
-#include "app/window/config_dlg.h"
-#include "app/window/control_ids.h"
-#include "app/window/dialog_units.h"
-#include "app/window/pickers.h"
-#include "app/window/plan_roll.h"
-#include "app/window/program_icon.h"
-#include "app/window/song_player.h"
-#include "app/window/work_thread.h"
+#include "window/about_dlg.h"
+#include "window/config_dlg.h"
+#include "window/control_ids.h"
+#include "window/dialog_units.h"
+#include "window/pickers.h"
+#include "window/plan_roll.h"
+#include "window/program_icon.h"
+#include "window/song_player.h"
+#include "window/work_thread.h"
 #include "band/band_options.h"
 #include "picture/song_sheet.h"
 #include "platform/cp932.h"
@@ -95,46 +95,33 @@ QString ProgressText(const WorkProgress::Figures& figures) {
 
 }  // namespace
 
-// Shows that work is running: busy cursor, commands disabled (the window
-// itself keeps answering). Scopes may nest; the outermost one ends the busy
-// state, and closes the window when a close was agreed to meanwhile.
-class CLirabellConvDlg::BusyScope {
- public:
-  explicit BusyScope(CLirabellConvDlg& window) : window_(window), outermost_(!window.busy_) {
-    if (!outermost_) return;
-    window_.busy_ = true;
-    SetButtonsEnabled(false);
+// Shows that work is running or no more: busy cursor, commands disabled (the
+// window itself keeps answering). At the end, closes the window when a close
+// was agreed to meanwhile.
+void CLirabellConvDlg::ShowBusy(bool busy) {
+  convertButton_->setEnabled(!busy);
+  settingsButton_->setEnabled(!busy);
+  exitButton_->setEnabled(!busy);
+  playButton_->setEnabled(!busy);
+  naturalBox_->setEnabled(!busy);
+  bandBox_->setEnabled(!busy && BandAvailable());
+  if (busy) {
     QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    return;
   }
-  ~BusyScope() {
-    if (!outermost_) return;
-    QApplication::restoreOverrideCursor();
-    SetButtonsEnabled(true);
-    window_.busy_ = false;
-    if (window_.closeAfterWork_) {
-      CLirabellConvDlg* window = &window_;
-      QTimer::singleShot(0, window, [window] {
-        const int result = window->closeAfterWork_.value_or(QDialog::Rejected);
-        window->closeAfterWork_.reset();
-        window->QDialog::done(result);
-      });
-    }
+  QApplication::restoreOverrideCursor();
+  if (closeAfterWork_) {
+    QTimer::singleShot(0, this, [this] {
+      const int result = closeAfterWork_.value_or(QDialog::Rejected);
+      closeAfterWork_.reset();
+      QDialog::done(result);
+    });
   }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
+}
 
- private:
-  void SetButtonsEnabled(bool enabled) {
-    window_.convertButton_->setEnabled(enabled);
-    window_.settingsButton_->setEnabled(enabled);
-    window_.exitButton_->setEnabled(enabled);
-    window_.playButton_->setEnabled(enabled);
-    window_.naturalBox_->setEnabled(enabled);
-    window_.bandBox_->setEnabled(enabled && BandAvailable());
-  }
-  CLirabellConvDlg& window_;
-  bool outermost_;
-};
+BusyScope CLirabellConvDlg::Busy() {
+  return BusyScope(busy_, [this](bool busy) { ShowBusy(busy); });
+}
 
 CLirabellConvDlg::CLirabellConvDlg(FilePicker& picker, QWidget* parent)
     : QDialog(parent),
@@ -262,7 +249,7 @@ bool CLirabellConvDlg::ChooseSong(const std::string& path, bool report) {
     // Planned as a conversion plans it, off the window's thread; when the
     // conversion itself is about to report on the song, its messages are
     // not shown twice.
-    BusyScope busy(*this);
+    const BusyScope busy = Busy();
     workStatus_->setText(QStringLiteral("曲を読んでいます…"));
     RecordingSink quiet;
     const Voice voice = VoiceOf(state_);
@@ -320,7 +307,7 @@ void CLirabellConvDlg::OnPlay() {
   }
   std::vector<std::uint8_t> samples;
   {
-    BusyScope busy(*this);
+    const BusyScope busy = Busy();
     // Converted as Convert would, into a file of its own that goes with it.
     QTemporaryDir folder;
     const auto wave = folder.isValid() ? PathFromUtf8(folder.filePath(QStringLiteral("play.wav")).toStdString())
@@ -455,7 +442,7 @@ void CLirabellConvDlg::OnConvert() {
   std::string output;
   if (PromptSaveFile(picker_, this, output) == 0) return;
   StopPlaying();
-  BusyScope busy(*this);
+  const BusyScope busy = Busy();
   RunConversion(input, output);
 }
 

@@ -1,4 +1,4 @@
-#include "app/window/svg_png_painter.h"
+#include "window/svg_png_painter.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "app/window_win32/pickers.h"
+#include "window_win32/pickers.h"
 
 #include <commdlg.h>
 #include <shlobj.h>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/external_path.h"
-#include "app/window_win32/dialog_text.h"
+#include "window_win32/dialog_text.h"
 #include "platform/files.h"
 
 namespace lirabell {

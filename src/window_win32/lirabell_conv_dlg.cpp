@@ -1,44 +1,32 @@
-#include "app/window_win32/lirabell_conv_dlg.h"
+#include "window_win32/lirabell_conv_dlg.h"
 
 #include <string>
 
 #include "app/settings.h"
 #include "app/startup.h"
-#include "app/window_win32/about_dlg.h"
-#include "app/window_win32/config_dlg.h"
-#include "app/window_win32/dialog_text.h"
-#include "app/window_win32/pickers.h"
-#include "app/window_win32/resource_ids.h"
+#include "window_win32/about_dlg.h"
+#include "window_win32/config_dlg.h"
+#include "window_win32/dialog_text.h"
+#include "window_win32/pickers.h"
+#include "window_win32/resource_ids.h"
 #include "platform/files.h"
 
 namespace lirabell {
 
-// Shows that a conversion is running: wait cursor, buttons disabled, and
-// the window cannot be closed (the conversion's message boxes keep the
-// dialog loop running meanwhile).
-class CLirabellConvDlg::BusyScope {
- public:
-  explicit BusyScope(CLirabellConvDlg& window) : window_(window) {
-    window_.busy_ = true;
-    SetButtonsEnabled(false);
-    previousCursor_ = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-    ::UpdateWindow(window_.window_);
-  }
-  ~BusyScope() {
-    ::SetCursor(previousCursor_);
-    SetButtonsEnabled(true);
-    window_.busy_ = false;
-  }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-
- private:
-  void SetButtonsEnabled(bool enabled) {
-    for (int id : {IDC_CONVERT, IDC_SETTINGS, IDOK}) ::EnableWindow(::GetDlgItem(window_.window_, id), enabled);
-  }
-  CLirabellConvDlg& window_;
-  HCURSOR previousCursor_ = nullptr;
-};
+// Shows that a conversion is running or no more: wait cursor, buttons
+// disabled, and the window cannot be closed (the conversion's message boxes
+// keep the dialog loop running meanwhile).
+BusyScope CLirabellConvDlg::Busy() {
+  return BusyScope(busy_, [this](bool busy) {
+    for (int id : {IDC_CONVERT, IDC_SETTINGS, IDOK}) ::EnableWindow(::GetDlgItem(window_, id), !busy);
+    if (busy) {
+      cursorBeforeBusy_ = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+      ::UpdateWindow(window_);
+    } else {
+      ::SetCursor(cursorBeforeBusy_);
+    }
+  });
+}
 
 CLirabellConvDlg::CLirabellConvDlg() : ModalDialog(IDD_LIRABELLCONV_DIALOG) {}
 
@@ -122,7 +110,7 @@ void CLirabellConvDlg::OnConvert() {
   if (PromptOpenFile(window_, input, "XF midi files|*.mid|") == 0) return;
   std::string output;
   if (PromptSaveFile(window_, output) == 0) return;
-  BusyScope busy(*this);
+  const BusyScope busy = Busy();
   ConvertOptions options = ConvertOptionsOf(state_);
   options.band = {};  // this window offers no band
   ConvertSong(input, output, VoiceOf(state_), EchoOf(state_.config), options);

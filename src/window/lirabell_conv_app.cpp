@@ -1,6 +1,6 @@
-#include "app/window/lirabell_conv_app.h"
+#include "window/lirabell_conv_app.h"
 
-#include "app/window/lirabell_conv_dlg.h"
+#include "window/lirabell_conv_dlg.h"
 
 namespace lirabell {
 

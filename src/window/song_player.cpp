@@ -1,4 +1,4 @@
-#include "app/window/song_player.h"
+#include "window/song_player.h"
 
 #include <QAudioFormat>
 #include <QAudioSink>

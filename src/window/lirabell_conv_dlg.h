@@ -21,6 +21,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/busy_scope.h"
 #include "platform/work_progress.h"
 
 class QAction;
@@ -104,7 +105,9 @@ class CLirabellConvDlg : public QDialog {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  class BusyScope;
+  // The window busy while the scope lasts (app/busy_scope.h).
+  BusyScope Busy();
+  void ShowBusy(bool busy);
 
   FilePicker& picker_;
   AppState state_;

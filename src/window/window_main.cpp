@@ -1,13 +1,13 @@
-#include "app/window/window_main.h"
+#include "window/window_main.h"
 
 #include <QApplication>
 
 #include <cstdlib>
 
-#include "app/window/lirabell_conv_app.h"
-#include "app/window/message_box_sink.h"
-#include "app/window/pickers.h"
-#include "app/window/program_icon.h"
+#include "window/lirabell_conv_app.h"
+#include "window/message_box_sink.h"
+#include "window/pickers.h"
+#include "window/program_icon.h"
 #include "platform/messages.h"
 
 namespace lirabell {

@@ -1,10 +1,10 @@
-#include "app/window_win32/lirabell_conv_app.h"
+#include "window_win32/lirabell_conv_app.h"
 
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
 
-#include "app/window_win32/lirabell_conv_dlg.h"
+#include "window_win32/lirabell_conv_dlg.h"
 
 namespace lirabell {
 

@@ -13,7 +13,7 @@
 
 #include "app/options_file.h"
 #include "app/settings.h"
-#include "app/window_win32/modal_dialog.h"
+#include "window_win32/modal_dialog.h"
 #include "list/list_file.h"
 
 namespace lirabell {

@@ -1,4 +1,4 @@
-#include "app/window/plan_roll.h"
+#include "window/plan_roll.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,12 +1,12 @@
-#include "app/window/about_dlg.h"
+#include "window/about_dlg.h"
 
 #include <QLabel>
 #include <QPushButton>
 
 #include "app/dialog_layout.h"
-#include "app/window/control_ids.h"
-#include "app/window/dialog_units.h"
-#include "app/window/program_icon.h"
+#include "window/control_ids.h"
+#include "window/dialog_units.h"
+#include "window/program_icon.h"
 
 namespace lirabell {
 

@@ -1,8 +1,8 @@
-#include "app/window_win32/window_main.h"
+#include "window_win32/window_main.h"
 
 #include <windows.h>
 
-#include "app/window_win32/lirabell_conv_app.h"
+#include "window_win32/lirabell_conv_app.h"
 #include "platform/messages.h"
 
 namespace lirabell {

@@ -1,4 +1,4 @@
-#include "app/window_win32/config_dlg.h"
+#include "window_win32/config_dlg.h"
 
 #include <commctrl.h>
 
@@ -8,9 +8,9 @@
 
 #include "app/external_path.h"
 #include "app/settings_dialog_actions.h"
-#include "app/window_win32/dialog_text.h"
-#include "app/window_win32/pickers.h"
-#include "app/window_win32/resource_ids.h"
+#include "window_win32/dialog_text.h"
+#include "window_win32/pickers.h"
+#include "window_win32/resource_ids.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
 #include "platform/limits.h"

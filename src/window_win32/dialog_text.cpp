@@ -1,4 +1,4 @@
-#include "app/window_win32/dialog_text.h"
+#include "window_win32/dialog_text.h"
 
 #include "platform/cp932.h"
 #include "platform/wide_text_windows.h"

@@ -1,4 +1,4 @@
-#include "app/window/dialog_units.h"
+#include "window/dialog_units.h"
 
 #include <QApplication>
 #include <QFontInfo>

@@ -1,4 +1,4 @@
-#include "app/window/config_dlg.h"
+#include "window/config_dlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,9 +11,9 @@
 
 #include "app/dialog_layout.h"
 #include "app/settings_dialog_actions.h"
-#include "app/window/control_ids.h"
-#include "app/window/dialog_units.h"
-#include "app/window/pickers.h"
+#include "window/control_ids.h"
+#include "window/dialog_units.h"
+#include "window/pickers.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
 #include "platform/limits.h"

@@ -1,4 +1,4 @@
-#include "app/window/message_box_sink.h"
+#include "window/message_box_sink.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,4 +1,4 @@
-#include "app/window_win32/modal_dialog.h"
+#include "window_win32/modal_dialog.h"
 
 #include <exception>
 #include <string>

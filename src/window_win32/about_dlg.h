@@ -1,7 +1,7 @@
 // The version dialog (template 100): icon, two lines of text, OK.
 #pragma once
 
-#include "app/window_win32/modal_dialog.h"
+#include "window_win32/modal_dialog.h"
 
 namespace lirabell {
 

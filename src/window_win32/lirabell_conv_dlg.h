@@ -7,7 +7,8 @@
 #pragma once
 
 #include "app/app_state.h"
-#include "app/window_win32/modal_dialog.h"
+#include "app/busy_scope.h"
+#include "window_win32/modal_dialog.h"
 
 namespace lirabell {
 
@@ -22,7 +23,8 @@ class CLirabellConvDlg : public ModalDialog {
   INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  class BusyScope;
+  // The window busy while the scope lasts (app/busy_scope.h).
+  BusyScope Busy();
 
   void OnInitDialog();
   void OnConvert();   // button 1000
@@ -34,6 +36,7 @@ class CLirabellConvDlg : public ModalDialog {
   HICON icon_ = nullptr;       // the program icon, large
   HICON smallIcon_ = nullptr;  // and small (both shared: never destroyed)
   bool busy_ = false;
+  HCURSOR cursorBeforeBusy_ = nullptr;
 };
 
 }  // namespace lirabell

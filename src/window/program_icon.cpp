@@ -1,4 +1,4 @@
-#include "app/window/program_icon.h"
+#include "window/program_icon.h"
 
 #include <QColor>
 #include <QPainter>

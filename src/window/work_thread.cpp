@@ -1,4 +1,4 @@
-#include "app/window/work_thread.h"
+#include "window/work_thread.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
