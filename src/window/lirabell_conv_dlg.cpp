@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/dialog_layout.h"
+#include "app/conversion_request.h"
 #include "app/external_path.h"
 #include "app/settings.h"
 #include "app/settings_dialog_actions.h"
@@ -36,8 +37,8 @@
 #include "window/program_icon.h"
 #include "window/song_player.h"
 #include "window/work_thread.h"
-#include "band/band_options.h"
 #include "picture/song_sheet.h"
+#include "sing/conversion_options.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
 #include "platform/limits.h"
@@ -127,9 +128,10 @@ CLirabellConvDlg::CLirabellConvDlg(FilePicker& picker, QWidget* parent)
     : QDialog(parent),
       picker_(picker),
       converter_([](AppState& state, const std::string& in, const std::string& out, WorkProgress& progress) {
-        ConvertOptions options = ConvertOptionsOf(state);
-        options.progress = &progress;
-        ConvertSong(in, out, VoiceOf(state), EchoOf(state.config), options);
+        auto options = ConversionOptionsOf(state, {}, out);
+        if (!options) return;
+        options->progress = &progress;
+        ConvertSong(in, out, VoiceOf(state), EchoOf(state.config), *options);
       }),
       runner_([](QDialog& dialog) { return dialog.exec(); }) {
   setWindowTitle(QString::fromUtf8(layout::kMain.caption));
@@ -253,7 +255,7 @@ bool CLirabellConvDlg::ChooseSong(const std::string& path, bool report) {
     workStatus_->setText(QStringLiteral("曲を読んでいます…"));
     RecordingSink quiet;
     const Voice voice = VoiceOf(state_);
-    const ConvertOptions options = ConvertOptionsOf(state_);
+    const ConvertOptions options = PlanOptionsOf(state_, false);
     RunWhileEventsGoOn(
         [&] {
           plan = PlanSong(path, voice, options, [&sheet](const MidiSong& loaded) { sheet = ReadSongSheet(loaded); });

@@ -163,7 +163,7 @@ void CConfigDlg::OnOK() {
   config_.voiceIndex = static_cast<std::int32_t>(::SendDlgItemMessageW(window_, IDC_VOICE, CB_GETCURSEL, 0, 0));
   for (const ReverbControl& control : kReverbControls) config_.*control.value = Position(control.upDown);
   // A rate that is no number keeps the old one.
-  singer::SingerSettings typed = options_.singing;
+  SingerSettings typed = options_.singing;
   ReadSingingValue("vibrato-rate", Utf8FromDialog(DialogItemText(window_, IDC_VIBRATO_RATE_EDIT)), typed);
   SingingFields singing;
   for (const SingingSpin& spin : kSingingSpins) singing.*spin.field = Position(spin.upDown);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/settings.h"
+#include "app/conversion_request.h"
 #include "app/startup.h"
 #include "window_win32/about_dlg.h"
 #include "window_win32/config_dlg.h"
@@ -111,9 +112,11 @@ void CLirabellConvDlg::OnConvert() {
   std::string output;
   if (PromptSaveFile(window_, output) == 0) return;
   const BusyScope busy = Busy();
-  ConvertOptions options = ConvertOptionsOf(state_);
-  options.band = {};  // this window offers no band
-  ConvertSong(input, output, VoiceOf(state_), EchoOf(state_.config), options);
+  ConversionAsk asked;
+  asked.bandOffered = false;  // this window offers no band
+  const auto options = ConversionOptionsOf(state_, asked, output);
+  if (!options) return;
+  ConvertSong(input, output, VoiceOf(state_), EchoOf(state_.config), *options);
 }
 
 void CLirabellConvDlg::OnSettings() {
