@@ -12,6 +12,7 @@
 
 #include "app/cli.h"
 #include "app/command_errors.h"
+#include "app/conversion_request.h"
 #include "app/run_outputs.h"
 #include "app/startup.h"
 #include "platform/child_process.h"
@@ -107,7 +108,7 @@ BandOptions BandOfRuns(const Arguments& request) {
   BandOptions band = request.band;
   RecordingSink quiet;
   const ScopedMessageSink scoped(&quiet);
-  band.accompaniment = band.accompaniment || ReadStoredSettings().options.accompaniment;
+  band.accompaniment = AccompanimentOn(band, ReadStoredSettings().options);
   return band;
 }
 

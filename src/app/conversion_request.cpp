@@ -4,6 +4,10 @@
 
 namespace lirabell {
 
+bool AccompanimentOn(const BandOptions& asked, const ExtraOptions& stored) {
+  return asked.accompaniment || stored.accompaniment;
+}
+
 ConvertOptions PlanOptionsOf(const AppState& state, bool natural) {
   ConvertOptions options;
   options.natural = natural || state.options.natural;
@@ -18,7 +22,7 @@ std::optional<ConvertOptions> ConversionOptionsOf(const AppState& state, const C
   if (asked.jobs > 0) options.jobs = asked.jobs;
   if (asked.bandOffered) {
     options.band = asked.band;
-    options.band.accompaniment = asked.band.accompaniment || state.options.accompaniment;
+    options.band.accompaniment = AccompanimentOn(asked.band, state.options);
     const std::string& soundfont = asked.band.soundfont.empty() ? state.options.soundfont : asked.band.soundfont;
     options.band.soundfont.clear();
     if (!soundfont.empty()) {

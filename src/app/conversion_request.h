@@ -31,6 +31,10 @@ struct ConversionAsk {
   bool bandOffered = true;  // false: a front-end without a band (the Windows window); nothing of it is taken
 };
 
+// The accompaniment's switch of a run: on when the front-end asks for it or
+// the options file chooses it.
+bool AccompanimentOn(const BandOptions& asked, const ExtraOptions& stored);
+
 // The options of a plan: natural singing, the singer's settings and the
 // dictionaries beside the program. A plan plays no band: nothing of it is
 // looked at.
