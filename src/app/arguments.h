@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "band/band_options.h"
+#include "sing/conversion_options.h"
 
 namespace lirabell {
 

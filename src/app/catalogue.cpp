@@ -1,7 +1,5 @@
 #include "app/catalogue.h"
 
-#include "band/audio_file.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -14,10 +12,9 @@
 
 #include "app/cli.h"
 #include "app/command_errors.h"
+#include "app/conversion_request.h"
 #include "app/run_outputs.h"
 #include "app/startup.h"
-#include "band/accompaniment.h"
-#include "band/audio_file.h"
 #include "platform/child_process.h"
 #include "platform/files.h"
 #include "platform/limits.h"
@@ -111,12 +108,12 @@ BandOptions BandOfRuns(const Arguments& request) {
   BandOptions band = request.band;
   RecordingSink quiet;
   const ScopedMessageSink scoped(&quiet);
-  band.accompaniment = band.accompaniment || ReadStoredSettings().options.accompaniment;
+  band.accompaniment = AccompanimentOn(band, ReadStoredSettings().options);
   return band;
 }
 
 // Looks at the songs before any starts: a song given again is dropped; one
-// any of whose files (FilesOfRun: the output and its stems) is refused is
+// any of whose files (FilesOfConversion: the output and its stems) is refused is
 // shown and marked refused. Every file of every song is planned here, so
 // that no two songs write one file, whatever order they run in.
 std::vector<Song> ChooseSongs(const Arguments& request) {
@@ -150,7 +147,7 @@ std::vector<Song> ChooseSongs(const Arguments& request) {
     }
     byArgument.emplace(arg, chosen.size());
     if (identity) byFile.emplace(*identity, chosen.size());
-    const std::vector<std::string> files = FilesOfRun(band, song.output);
+    const std::vector<std::string> files = FilesOfConversion(band, song.output);
     for (const std::string& file : files) {
       const std::string what = file == song.output ? "its output" : "its stem";
       const auto cp932 = PathFromUtf8(file);
@@ -377,7 +374,7 @@ class CatalogueRun {
       auto size = path ? FileSize(*path) : std::nullopt;
       if (request_.band.format.value_or(AudioFormat::kWav) != AudioFormat::kWav) {
         // A compressed file: its length as the decoder reads it.
-        if (auto seconds = path ? AudioFileSeconds(*path) : std::nullopt) song.seconds = *seconds;
+        if (auto seconds = path ? AudioFileSecondsOf(*path) : std::nullopt) song.seconds = *seconds;
       } else if (size && *size >= kWavHeaderBytes) {
         song.seconds = static_cast<double>(*size - kWavHeaderBytes) / static_cast<double>(kOutputByteRate);
       }

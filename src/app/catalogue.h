@@ -19,7 +19,7 @@
 // file name in front of every line. One failing song never stops the others.
 //
 // Before anything starts, the songs are looked at, and every file each
-// would write (its output and, with the band, its stems: FilesOfRun): a song
+// would write (its output and, with the band, its stems: FilesOfConversion): a song
 // given twice is converted once; a song one of whose files would be another
 // song's file (by name, or through a link) is refused; so is one whose file
 // is a song (given, or any file that starts as a song file does), even with

@@ -13,7 +13,7 @@
 #include "app/arguments.h"
 #include "app/catalogue.h"
 #include "app/command_errors.h"
-#include "app/startup.h"
+#include "app/conversion_request.h"
 #include "app/options_file.h"
 #include "app/png_painter.h"
 #include "app/plan_picture_command.h"
@@ -25,8 +25,6 @@
 #include "platform/files.h"
 #include "platform/limits.h"
 #include "platform/messages.h"
-#include "band/accompaniment.h"
-#include "band/band_render.h"
 #include "sing/conversion.h"
 #include "sing/natural_plan.h"
 
@@ -109,7 +107,7 @@ int ShowSettings(std::ostream& out) {
   out << "natural singer: " << ShownSingingSettings(stored.options.singing) << " (" << Display(OptionsFilePath())
       << ")\n";
   out << "accompaniment: " << (stored.options.accompaniment ? "on" : "off") << " (SoundFont: "
-      << (stored.options.soundfont.empty() ? std::string(kDefaultSoundFont) : stored.options.soundfont) << ")\n";
+      << (stored.options.soundfont.empty() ? SystemSoundFont() : stored.options.soundfont) << ")\n";
   return kExitWritten;
 }
 
@@ -249,19 +247,12 @@ void PrintSummary(std::ostream& out, const std::string& outputArg, const Convers
   }
 }
 
-// The mode of a run: natural singing when asked for on the command line or
-// chosen in the options file (read at start-up).
-bool NaturalMode(bool asked, const AppState& state) { return asked || state.options.natural; }
-
 int Plan(const std::string& songArg, bool natural, std::ostream& out) {
   auto song = PathArgument(songArg, "song file");
   if (!song) return kExitUsage;
   AppState state;
   RunStartup(state);
-  ConvertOptions options;
-  options.natural = NaturalMode(natural, state);
-  options.dictionaryFolder = state.startDirectory;
-  const SongPlan plan = PlanSong(*song, VoiceOf(state), options);
+  const SongPlan plan = PlanSong(*song, VoiceOf(state), PlanOptionsOf(state, natural));
   // Natural singing: the lyric text not sung, as "#" lines before the notes
   // from its tick on.
   const auto notSung = NotSungPlanLines(plan);
@@ -289,25 +280,8 @@ int Plan(const std::string& songArg, bool natural, std::ostream& out) {
   return plan.planned ? kExitWritten : kExitNotWritten;
 }
 
-// The accompaniment of a run: asked for on the command line or chosen in
-// the options file, with the command line's SoundFont, else the file's
-// (code page 932). nullopt after the message for a SoundFont path that
-// cannot be used.
-std::optional<BandOptions> BandOf(const BandOptions& asked, const AppState& state) {
-  BandOptions band = asked;
-  band.accompaniment = asked.accompaniment || state.options.accompaniment;
-  const std::string& file = asked.soundfont.empty() ? state.options.soundfont : asked.soundfont;
-  band.soundfont.clear();
-  if (!file.empty()) {
-    auto path = PathArgument(file, "SoundFont file");
-    if (!path) return std::nullopt;
-    band.soundfont = *path;
-  }
-  return band;
-}
-
-int Convert(const std::string& inArg, const std::string& outArg, bool quiet, bool natural, int jobs,
-            const BandOptions& askedBand, std::ostream& out) {
+int Convert(const std::string& inArg, const std::string& outArg, bool quiet, const ConversionAsk& asked,
+            std::ostream& out) {
   auto in = PathArgument(inArg, "song file");
   if (!in) return kExitUsage;
   auto outPath = PathArgument(outArg, "output file");
@@ -321,24 +295,20 @@ int Convert(const std::string& inArg, const std::string& outArg, bool quiet, boo
           "Give one song file and one WAV file, or convert several songs into a folder with --out-dir DIR SONG...");
     return kExitUsage;
   }
-  if (OtherSongAmongStems(*in, *outPath, outArg, askedBand)) return kExitUsage;
+  if (OtherSongAmongStems(*in, *outPath, outArg, asked.band)) return kExitUsage;
   AppState state;
   RunStartup(state);
-  ConvertOptions options = ConvertOptionsOf(state);
-  options.natural = NaturalMode(natural, state);
-  options.jobs = jobs;
-  const auto band = BandOf(askedBand, state);
-  if (!band) {
+  const auto options = ConversionOptionsOf(state, asked, *outPath);
+  if (!options) {
     state.Shutdown();
     return kExitUsage;
   }
-  options.band = *band;
   // The options file may have asked for the accompaniment, and so the stems.
-  if (OtherSongAmongStems(*in, *outPath, outArg, *band)) {
+  if (OtherSongAmongStems(*in, *outPath, outArg, options->band)) {
     state.Shutdown();
     return kExitUsage;
   }
-  ConversionReport report = ConvertSong(*in, *outPath, VoiceOf(state), EchoOf(state.config), options);
+  ConversionReport report = ConvertSong(*in, *outPath, VoiceOf(state), EchoOf(state.config), *options);
   if (report.written && !quiet) PrintSummary(out, outArg, report);
   state.Shutdown();
   return report.written ? kExitWritten : kExitNotWritten;
@@ -417,8 +387,11 @@ int ImportVoice(const Arguments& request, std::ostream& out) {
 }
 
 int RunSong(const Arguments& request, std::ostream& out) {
-  return Convert(request.song, request.output, request.quiet, request.natural,
-                 request.jobs > 0 ? request.jobs : AllCores(), request.band, out);
+  ConversionAsk asked;
+  asked.natural = request.natural;
+  asked.jobs = request.jobs;
+  asked.band = request.band;
+  return Convert(request.song, request.output, request.quiet, asked, out);
 }
 
 // What the parsed command line asks for, with its exit status (or the window).

@@ -1,4 +1,4 @@
-// The command line of lirabell-conv (main.cpp on Linux, main_windows.cpp):
+// The command line of lirabell-conv (app/main.cpp on Linux, window_win32/main.cpp):
 // its grammar is app/arguments.h; this runs what it asks for.
 //
 //   lirabell-conv IN.mid OUT.wav     convert at once (batch run)

@@ -73,23 +73,23 @@ std::string Shown(const std::string& path) {
 struct SingingKey {
   const char* key;
   double low, high;  // a number's range; low == high: on/off
-  double singer::SingerSettings::*number;
-  bool singer::SingerSettings::*flag;
+  double SingerSettings::*number;
+  bool SingerSettings::*flag;
 };
 constexpr SingingKey kSingingKeys[] = {
-    {"vibrato-depth", 0, 200, &singer::SingerSettings::vibratoCents, nullptr},
-    {"vibrato-rate", 0, 12, &singer::SingerSettings::vibratoHz, nullptr},
-    {"vibrato-onset", 0, 1000, &singer::SingerSettings::vibratoOnsetMs, nullptr},
-    {"glide", 0, 300, &singer::SingerSettings::glideMs, nullptr},
-    {"overshoot", 0, 50, &singer::SingerSettings::overshootPercent, nullptr},
-    {"preparation", 0, 100, &singer::SingerSettings::preparationCents, nullptr},
-    {"fluctuation", 0, 100, &singer::SingerSettings::fluctuationCents, nullptr},
-    {"breath", 0, 200, &singer::SingerSettings::breathPercent, nullptr},
-    {"follow-bends", 0, 0, nullptr, &singer::SingerSettings::followBends},
-    {"follow-expression", 0, 0, nullptr, &singer::SingerSettings::followExpression},
+    {"vibrato-depth", 0, 200, &SingerSettings::vibratoCents, nullptr},
+    {"vibrato-rate", 0, 12, &SingerSettings::vibratoHz, nullptr},
+    {"vibrato-onset", 0, 1000, &SingerSettings::vibratoOnsetMs, nullptr},
+    {"glide", 0, 300, &SingerSettings::glideMs, nullptr},
+    {"overshoot", 0, 50, &SingerSettings::overshootPercent, nullptr},
+    {"preparation", 0, 100, &SingerSettings::preparationCents, nullptr},
+    {"fluctuation", 0, 100, &SingerSettings::fluctuationCents, nullptr},
+    {"breath", 0, 200, &SingerSettings::breathPercent, nullptr},
+    {"follow-bends", 0, 0, nullptr, &SingerSettings::followBends},
+    {"follow-expression", 0, 0, nullptr, &SingerSettings::followExpression},
 };
 
-void ReadSinging(const SingingKey& key, const std::string& value, singer::SingerSettings& settings) {
+void ReadSinging(const SingingKey& key, const std::string& value, SingerSettings& settings) {
   if (key.flag) {
     if (value == "on") settings.*key.flag = true;
     else if (value == "off") settings.*key.flag = false;
@@ -102,7 +102,7 @@ void ReadSinging(const SingingKey& key, const std::string& value, singer::Singer
   settings.*key.number = std::clamp(number, key.low, key.high);
 }
 
-std::string SingingValue(const SingingKey& key, const singer::SingerSettings& settings) {
+std::string SingingValue(const SingingKey& key, const SingerSettings& settings) {
   if (key.flag) return settings.*key.flag ? "on" : "off";
   char text[32];
   std::snprintf(text, sizeof text, "%g", settings.*key.number);
@@ -133,7 +133,7 @@ std::string WithKey(const std::string& text, const std::string& key, const std::
 
 }  // namespace
 
-std::string ShownSingingSettings(const singer::SingerSettings& settings) {
+std::string ShownSingingSettings(const SingerSettings& settings) {
   std::string text;
   for (const SingingKey& key : kSingingKeys) text += std::string(text.empty() ? "" : ", ") + key.key + " " + SingingValue(key, settings);
   return text;
@@ -145,7 +145,7 @@ std::optional<SingingRange> SingingRangeOf(std::string_view key) {
   return std::nullopt;
 }
 
-void ReadSingingValue(const std::string& key, const std::string& value, singer::SingerSettings& settings) {
+void ReadSingingValue(const std::string& key, const std::string& value, SingerSettings& settings) {
   for (const SingingKey& singing : kSingingKeys)
     if (key == singing.key) ReadSinging(singing, value, settings);
 }
@@ -184,7 +184,7 @@ OptionsWrite WriteOptionsFile(const std::string& path, const ExtraOptions& optio
   // they are not their defaults).
   std::string text = *old;
   text = WithKey(text, "natural", options.natural ? "on" : "off", true, end);
-  const singer::SingerSettings defaults;
+  const SingerSettings defaults;
   for (const SingingKey& key : kSingingKeys) {
     const std::string value = SingingValue(key, options.singing);
     text = WithKey(text, key.key, value, value != SingingValue(key, defaults), end);

@@ -8,7 +8,7 @@
 //   soundfont=PATH          the SoundFont of the band (UTF-8); the system's when missing or empty
 //
 // How the natural singer sings (singer/pitch_curve.h), each written only
-// once it differs from its default (singer::SingerSettings) or the file
+// once it differs from its default (SingerSettings) or the file
 // already has it; 0 turns an amount off:
 //   vibrato-depth=CENTS    the usual vibrato depth either way, 0-200
 //   vibrato-rate=HZ        the usual vibrato rate, 0-12
@@ -29,19 +29,19 @@
 #include <string>
 #include <string_view>
 
-#include "singer/pitch_curve.h"
+#include "sing/conversion_options.h"
 
 namespace lirabell {
 
 struct ExtraOptions {
   bool natural = false;
-  singer::SingerSettings singing;
+  SingerSettings singing;
   bool accompaniment = false;
   std::string soundfont;  // UTF-8; empty: the system's General MIDI SoundFont
 };
 
 // The singing settings as --show-settings gives them ("vibrato-depth 80, ...").
-std::string ShownSingingSettings(const singer::SingerSettings& settings);
+std::string ShownSingingSettings(const SingerSettings& settings);
 
 // The range of the singing key `key` that takes a number ("glide": 0-300);
 // nullopt for an on/off key and for a key that is not a singing key.
@@ -53,7 +53,7 @@ std::optional<SingingRange> SingingRangeOf(std::string_view key);
 // Takes `value` for the singing key `key` ("vibrato-rate", ...) into
 // `settings` as a line of the file would: out of range at the nearest end,
 // no number (or on/off) leaves the setting as it is. Other keys do nothing.
-void ReadSingingValue(const std::string& key, const std::string& value, singer::SingerSettings& settings);
+void ReadSingingValue(const std::string& key, const std::string& value, SingerSettings& settings);
 
 // The file in the settings folder (code page 932 path).
 std::string OptionsFilePath();

@@ -7,6 +7,7 @@
 
 #include "app/cli.h"
 #include "app/command_errors.h"
+#include "app/conversion_request.h"
 #include "app/png_painter.h"
 #include "app/run_outputs.h"
 #include "app/startup.h"
@@ -63,12 +64,9 @@ int PlanPictureCommand(const Arguments& request, std::ostream& out) {
   if (!OutputMayBeWritten(*song, *picture)) return kExitNotWritten;
   AppState state;
   RunStartup(state);
-  ConvertOptions options;
-  options.natural = request.natural || state.options.natural;
-  options.dictionaryFolder = state.startDirectory;
   SongSheet sheet;
   const SongPlan plan =
-      PlanSong(*song, VoiceOf(state), options, [&sheet](const MidiSong& loaded) { sheet = ReadSongSheet(loaded); });
+      PlanSong(*song, VoiceOf(state), PlanOptionsOf(state, request.natural), [&sheet](const MidiSong& loaded) { sheet = ReadSongSheet(loaded); });
   state.Shutdown();
   if (!plan.planned) return kExitNotWritten;
   if (sheet.title.empty()) {

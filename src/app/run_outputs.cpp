@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/command_errors.h"
-#include "band/accompaniment.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
 
@@ -16,7 +15,7 @@ bool IsSongFile(const std::string& cp932Path) {
 
 bool OtherSongAmongStems(const std::string& in, const std::string& outPath, const std::string& outArg,
                          const BandOptions& band) {
-  for (const std::string& file : FilesOfRun(band, outPath)) {
+  for (const std::string& file : FilesOfConversion(band, outPath)) {
     if (file == outPath || !IsSongFile(file) || IsSameFile(in, file)) continue;
     const auto shown = NativePath(file);
     CommandLineError("\"" + (shown ? *shown : Cp932ToUtf8Lossy(file)) + "\", the stem of \"" + outArg +

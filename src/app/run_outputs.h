@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "band/band_options.h"
+#include "sing/conversion_options.h"
 
 namespace lirabell {
 
@@ -16,7 +16,7 @@ namespace lirabell {
 bool IsSongFile(const std::string& cp932Path);
 
 // True, after the message, when a stem the run would write beside `outPath`
-// (FilesOfRun; `outArg` the output as given) is a song file other than the
+// (FilesOfConversion; `outArg` the output as given) is a song file other than the
 // song converted (`in`): refused as the output itself would be. The song
 // itself is the conversion's to refuse.
 bool OtherSongAmongStems(const std::string& in, const std::string& outPath, const std::string& outArg,

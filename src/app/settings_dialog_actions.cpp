@@ -12,7 +12,7 @@ namespace lirabell {
 
 namespace {
 
-bool SameSinging(const singer::SingerSettings& a, const singer::SingerSettings& b) {
+bool SameSinging(const SingerSettings& a, const SingerSettings& b) {
   return a.vibratoCents == b.vibratoCents && a.vibratoHz == b.vibratoHz && a.vibratoOnsetMs == b.vibratoOnsetMs &&
          a.overshootPercent == b.overshootPercent && a.preparationCents == b.preparationCents &&
          a.fluctuationCents == b.fluctuationCents && a.breathPercent == b.breathPercent &&
@@ -23,16 +23,16 @@ bool SameSinging(const singer::SingerSettings& a, const singer::SingerSettings& 
 struct WholeField {
   const char* key;
   int SingingFields::*field;
-  double singer::SingerSettings::*setting;
+  double SingerSettings::*setting;
 };
 constexpr WholeField kWholeFields[] = {
-    {"vibrato-depth", &SingingFields::vibratoCents, &singer::SingerSettings::vibratoCents},
-    {"vibrato-onset", &SingingFields::vibratoOnsetMs, &singer::SingerSettings::vibratoOnsetMs},
-    {"glide", &SingingFields::glideMs, &singer::SingerSettings::glideMs},
-    {"overshoot", &SingingFields::overshootPercent, &singer::SingerSettings::overshootPercent},
-    {"preparation", &SingingFields::preparationCents, &singer::SingerSettings::preparationCents},
-    {"fluctuation", &SingingFields::fluctuationCents, &singer::SingerSettings::fluctuationCents},
-    {"breath", &SingingFields::breathPercent, &singer::SingerSettings::breathPercent},
+    {"vibrato-depth", &SingingFields::vibratoCents, &SingerSettings::vibratoCents},
+    {"vibrato-onset", &SingingFields::vibratoOnsetMs, &SingerSettings::vibratoOnsetMs},
+    {"glide", &SingingFields::glideMs, &SingerSettings::glideMs},
+    {"overshoot", &SingingFields::overshootPercent, &SingerSettings::overshootPercent},
+    {"preparation", &SingingFields::preparationCents, &SingerSettings::preparationCents},
+    {"fluctuation", &SingingFields::fluctuationCents, &SingerSettings::fluctuationCents},
+    {"breath", &SingingFields::breathPercent, &SingerSettings::breathPercent},
 };
 
 }  // namespace
@@ -47,7 +47,7 @@ int FieldMaximum(int SingingFields::*field) {
   return 0;
 }
 
-SingingFields SingingFieldsOf(const singer::SingerSettings& settings) {
+SingingFields SingingFieldsOf(const SingerSettings& settings) {
   SingingFields fields;
   for (const WholeField& whole : kWholeFields)
     fields.*whole.field = static_cast<int>(std::lround(settings.*whole.setting));
@@ -57,9 +57,9 @@ SingingFields SingingFieldsOf(const singer::SingerSettings& settings) {
   return fields;
 }
 
-singer::SingerSettings SingingFromFields(const singer::SingerSettings& old, const SingingFields& fields) {
+SingerSettings SingingFromFields(const SingerSettings& old, const SingingFields& fields) {
   const SingingFields shown = SingingFieldsOf(old);
-  singer::SingerSettings settings = old;
+  SingerSettings settings = old;
   // A whole number as the options file would take it.
   for (const WholeField& whole : kWholeFields)
     if (fields.*whole.field != shown.*whole.field)
@@ -75,7 +75,7 @@ singer::SingerSettings SingingFromFields(const singer::SingerSettings& old, cons
   return settings;
 }
 
-void StoreNaturalSettings(ExtraOptions& options, bool natural, const singer::SingerSettings& singing) {
+void StoreNaturalSettings(ExtraOptions& options, bool natural, const SingerSettings& singing) {
   if (options.natural == natural && SameSinging(options.singing, singing)) return;
   options.natural = natural;
   options.singing = singing;

@@ -37,19 +37,19 @@ struct SingingFields {
 int FieldMaximum(int SingingFields::*field);
 
 // What the dialog shows for `settings` (whole numbers rounded).
-SingingFields SingingFieldsOf(const singer::SingerSettings& settings);
+SingingFields SingingFieldsOf(const SingerSettings& settings);
 
 // The settings the dialog's `fields` give, starting from `old`: a field left
 // as `old` was shown keeps its exact value (a depth of 30.4, shown as 30,
 // stays 30.4), the rate too when it is within 0.05 of the old one (a box of one
 // decimal shows 6.25 as 6.3); each
 // value is brought into its range as the options file would.
-singer::SingerSettings SingingFromFields(const singer::SingerSettings& old, const SingingFields& fields);
+SingerSettings SingingFromFields(const SingerSettings& old, const SingingFields& fields);
 
 // Sets the natural-singing switch and the singer's settings of the run's
 // options and, when that changes them, writes them into the options file;
 // says so in a message when they cannot be saved.
-void StoreNaturalSettings(ExtraOptions& options, bool natural, const singer::SingerSettings& singing);
+void StoreNaturalSettings(ExtraOptions& options, bool natural, const SingerSettings& singing);
 
 // The same for the accompaniment switch (the song's band under the voice).
 void StoreAccompaniment(ExtraOptions& options, bool accompaniment);

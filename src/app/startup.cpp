@@ -63,16 +63,6 @@ Voice VoiceOf(const AppState& state) {
   return voice;
 }
 
-ConvertOptions ConvertOptionsOf(const AppState& state) {
-  ConvertOptions options;
-  options.natural = state.options.natural;
-  options.singing = state.options.singing;
-  options.dictionaryFolder = state.startDirectory;
-  options.band.accompaniment = state.options.accompaniment;
-  options.band.soundfont = PathFromUtf8(state.options.soundfont).value_or(state.options.soundfont);
-  return options;
-}
-
 Echo EchoOf(const ConfigData& config) {
   Echo echo;
   echo.delay = config.UsedReverbDelay();

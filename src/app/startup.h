@@ -32,13 +32,6 @@ ConfigData DefaultConfig();
 // The chosen voice of the state's voice library (not loaded: no sample list).
 Voice VoiceOf(const AppState& state);
 
-// A conversion's options as the run's settings give them: natural singing
-// and the singer's settings, the band's switch and SoundFont (the options
-// file's UTF-8 name in code page 932; one without that form is kept as
-// written, so that the band says it cannot open it rather than quietly
-// taking the system's), and the dictionaries beside the program.
-ConvertOptions ConvertOptionsOf(const AppState& state);
-
 // The echo of the settings record, its values brought into range.
 Echo EchoOf(const ConfigData& config);
 

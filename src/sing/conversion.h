@@ -9,41 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "band/band_options.h"
 #include "midi/event_list.h"
-#include "platform/work_progress.h"
+#include "sing/conversion_options.h"
 #include "sing/song_plan.h"
 #include "sing/voice.h"
-#include "singer/pitch_curve.h"
 
 namespace lirabell {
-
-// The echo added on the way to the file: `repeats` echoes `delay` 1/100 s
-// apart at `level` % each, as the settings hold them (in range). Off when
-// the delay or the level is 0.
-struct Echo {
-  int delay = 0;
-  int level = 0;
-  int repeats = 0;
-
-  bool On() const { return level != 0 && delay != 0; }
-};
-
-// Every core of the machine (at least 1).
-int AllCores();
-
-struct ConvertOptions {
-  bool natural = false;   // natural singing (sing/natural_plan.h) instead of one lyric per note
-  int jobs = AllCores();  // threads that shift and stretch samples (the bytes are the same for any number)
-  std::string dictionaryFolder = ".";  // where kanji.csv and english.csv are read (code page 932)
-  singer::SingerSettings singing;      // how natural singing sings
-  BandOptions band;  // the accompaniment, the stems, the output's format (band/accompaniment.h)
-  // Watched from another thread when given: told how far the conversion has
-  // come (planning, notes sung, the band's frames, writing), and asked
-  // between notes and blocks whether to stop (ConversionReport::cancelled;
-  // the progress's stage is then kStopped).
-  WorkProgress* progress = nullptr;
-};
 
 // What a conversion did, for the batch summary.
 struct ConversionReport {

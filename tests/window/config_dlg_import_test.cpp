@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "app/window/config_dlg.h"
+#include "window/config_dlg.h"
 #include "support/test_support.h"
 #include "support/wav_fixture.h"
 #include "window_fixture.h"

@@ -9,8 +9,8 @@
 #include <QTest>
 
 #include "app/settings_dialog_actions.h"
-#include "app/window/config_dlg.h"
-#include "app/window/lirabell_conv_dlg.h"
+#include "window/config_dlg.h"
+#include "window/lirabell_conv_dlg.h"
 #include "support/test_support.h"
 #include "window_fixture.h"
 

@@ -18,8 +18,8 @@
 #include <map>
 #include <set>
 
-#include "app/window/control_ids.h"
-#include "app/window/lirabell_conv_dlg.h"
+#include "window/control_ids.h"
+#include "window/lirabell_conv_dlg.h"
 #include "band/band_options.h"
 #include "band/band_render.h"
 #include "platform/cp932.h"

@@ -13,9 +13,9 @@
 #include <chrono>
 #include <thread>
 
-#include "app/window/about_dlg.h"
-#include "app/window/lirabell_conv_dlg.h"
-#include "app/window/message_box_sink.h"
+#include "window/about_dlg.h"
+#include "window/lirabell_conv_dlg.h"
+#include "window/message_box_sink.h"
 #include "support/test_support.h"
 #include "window_fixture.h"
 

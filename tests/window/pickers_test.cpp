@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/window/pickers.h"
+#include "window/pickers.h"
 #include "platform/cp932.h"
 #include "platform/message_catalog.h"
 #include "support/test_support.h"

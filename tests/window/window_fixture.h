@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/settings.h"
-#include "app/window/pickers.h"
+#include "window/pickers.h"
 #include "platform/files.h"
 #include "platform/messages.h"
 #include "support/test_support.h"

@@ -21,12 +21,12 @@
 #include <string>
 
 #include "app/settings.h"
-#include "app/window/about_dlg.h"
-#include "app/window/config_dlg.h"
-#include "app/window/control_ids.h"
-#include "app/window/lirabell_conv_dlg.h"
-#include "app/window/plan_roll.h"
-#include "app/window/pickers.h"
+#include "window/about_dlg.h"
+#include "window/config_dlg.h"
+#include "window/control_ids.h"
+#include "window/lirabell_conv_dlg.h"
+#include "window/plan_roll.h"
+#include "window/pickers.h"
 #include "platform/files.h"
 
 namespace {
