@@ -156,7 +156,7 @@ ExtraOptions ReadOptionsFile(const std::string& path) {
   ExtraOptions options;
   const auto text = ReadWhole(path);
   if (!text) {
-    ShowUtf8Message(std::string(msg::kOptionsUnreadableBefore) + Shown(path) + msg::kOptionsUnreadableAfter);
+    ShowUtf8Message(FillMessage(msg::kOptionsUnreadable, {Shown(path)}));
     return options;
   }
   for (const std::string& line : LinesWithEnds(*text)) {

@@ -133,8 +133,8 @@ SongAudioWrite WriteSongAudio(const MidiSong& song, const std::vector<BandEvent>
   if (!AddAudioFile(files, outputPath, mix, format, tags)) return result;
   if (!files.Commit()) {
     const auto shown = NativePath(outputPath);
-    ShowUtf8Message(std::string(band_msg::kNotWrittenBefore) + (shown ? *shown : Cp932ToUtf8Lossy(outputPath)) +
-                    band_msg::kNotWrittenAfter + band_msg::kCannotPlaceFile);
+    ShowUtf8Message(
+        FillMessage(band_msg::kNotWritten, {shown ? *shown : Cp932ToUtf8Lossy(outputPath), band_msg::kCannotPlaceFile}));
     return result;
   }
   result.written = true;

@@ -117,7 +117,7 @@ std::string Shown(const std::string& cp932Path) {
 }
 
 void ReportNotWritten(const std::string& cp932Path, const std::string& why) {
-  ShowUtf8Message(std::string(band_msg::kNotWrittenBefore) + Shown(cp932Path) + band_msg::kNotWrittenAfter + why);
+  ShowUtf8Message(FillMessage(band_msg::kNotWritten, {Shown(cp932Path), why}));
 }
 
 }  // namespace

@@ -33,9 +33,8 @@ inline constexpr const char* kSynthFailed = "伴奏のシンセサイザーを�
 // A song too long for an accompaniment.
 inline constexpr const char* kSongTooLongForBand =
     "曲が 30 分を超えるため、伴奏を付けられません。何も書き出していません。";
-// A file not written; the reason follows.
-inline constexpr const char* kNotWrittenBefore = "ファイル「";
-inline constexpr const char* kNotWrittenAfter = "」を書き出せませんでした: ";
+// A file not written, and why.
+inline constexpr const char* kNotWritten = "ファイル「{}」を書き出せませんでした: {}";
 inline constexpr const char* kCannotWriteFile = msg::kCannotOpen;
 // The files of a run were written, and one could not be given its name.
 inline constexpr const char* kCannotPlaceFile = "書き上げたファイルをその名前に移せませんでした。";

@@ -146,11 +146,9 @@ inline constexpr const char* kOutputReadOnly = "出力先のファイル「{}」
 // The settings file exists but cannot be read (shown once; it is not written).
 inline constexpr const char* kSettingsUnreadable =
     "設定ファイル「{}」が読めないため、既定の設定で動きます。このファイルは書き換えません。";
-// The options file exists but cannot be read (shown once; it is not written);
-// the path goes between the two parts.
-inline constexpr const char* kOptionsUnreadableBefore = "オプションファイル「";
-inline constexpr const char* kOptionsUnreadableAfter =
-    "」が読めないため、自然な歌い方は切で動きます。このファイルは書き換えません。";
+// The options file exists but cannot be read (shown once; it is not written).
+inline constexpr const char* kOptionsUnreadable =
+    "オプションファイル「{}」が読めないため、自然な歌い方は切で動きます。このファイルは書き換えません。";
 // Neither XDG_CONFIG_HOME nor a home folder: no place for the settings.
 inline constexpr const char* kNoSettingsFolder =
     "設定を置くフォルダがありません（XDG_CONFIG_HOME も HOME も使えません）。設定は保存されません。";

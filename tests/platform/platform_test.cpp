@@ -146,7 +146,7 @@ TEST(Messages, EveryTemplateOfTheCatalogueTakesItsValues) {
   const std::vector<std::pair<const char*, int>> templates = {
       {msg::kNoVoice, 1},          {msg::kOutputIsSong, 1},        {msg::kOutputNotAFile, 1},
       {msg::kOutputsSameFile, 2},  {msg::kOutputReadOnly, 1},      {msg::kSettingsUnreadable, 1},
-      {msg::kSampleNote, 2},       {msg::kSampleTooLarge, 1},
+      {msg::kSampleNote, 2},       {msg::kSampleTooLarge, 1},      {msg::kOptionsUnreadable, 1},
   };
   for (const auto& [text, values] : templates) {
     EXPECT_EQ(count(text), values) << text;
