@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,8 @@ std::vector<std::int16_t> Voiced() {
   std::vector<std::int16_t> wave(22050);
   for (std::size_t i = 0; i < wave.size(); ++i) {
     const double t = static_cast<double>(i) / 44100.0;
-    wave[i] = static_cast<std::int16_t>(9000 * std::sin(2 * M_PI * 200 * t) + 4000 * std::sin(2 * M_PI * 400 * t) +
-                                        2000 * std::sin(2 * M_PI * 600 * t));
+    wave[i] = static_cast<std::int16_t>(9000 * std::sin(2 * std::numbers::pi * 200 * t) + 4000 * std::sin(2 * std::numbers::pi * 400 * t) +
+                                        2000 * std::sin(2 * std::numbers::pi * 600 * t));
   }
   return wave;
 }
