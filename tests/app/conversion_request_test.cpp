@@ -26,16 +26,19 @@ struct SoundFontCase {
 
 TEST(ConversionRequest, ASoundFontWithoutACodePage932PathIsRefusedTheSameWayFromEveryFrontEnd) {
   const std::string longName = "/sf/" + std::string(260, 'a') + ".sf2";
-  const std::vector<SoundFontCase> cases = {
+  std::vector<SoundFontCase> cases = {
       {"options file, band on (the window's way in)", "/sf/歌😀.sf2", "", true, true, "cannot be written in Shift-JIS"},
       {"options file, band off: still a setting that can never work", "/sf/歌😀.sf2", "", false, true,
        "cannot be written in Shift-JIS"},
       {"asked for (--soundfont)", "", "/sf/한.sf2", true, true, "cannot be written in Shift-JIS"},
       {"asked for over a good stored one", "/sf/gm.sf2", "/sf/한.sf2", false, true, "cannot be written in Shift-JIS"},
-      {"a backslash in a name", "/sf/a\\b.sf2", "", true, true, "has a \"\\\" in a name"},
       {"longer than a path buffer", longName, "", true, true, "is longer than 259 bytes"},
       {"a front-end without a band takes none of it", "/sf/歌😀.sf2", "", true, false, nullptr},
   };
+#ifndef _WIN32
+  // On Windows "\\" separates the folders of a path.
+  cases.push_back({"a backslash in a name", "/sf/a\\b.sf2", "", true, true, "has a \"\\\" in a name"});
+#endif
   for (const SoundFontCase& c : cases) {
     AppState state;
     state.options.soundfont = c.stored;
